@@ -1,0 +1,87 @@
+#pragma once
+// The state that every command of the program shares. The main window owns
+// one instance and the command-line tool another; the commands in the core
+// read and write it directly.
+
+#include "app/GumCalibrationData.h"
+#include "common/TypesMisc.h"
+#include "image/Bitmap24.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mixalys {
+
+// Indices of ColourSpace.
+enum TColourSpace : std::int32_t { csRGB = 0, csNormalisedRGB = 1, csHSI = 2, csYCbCr = 3 };
+
+inline constexpr std::array<const char*, 4> ColourSpaceNames = {"RGB", "Normalised RGB", "HSI", "YCbCr"};
+inline constexpr std::array<std::int32_t, 7> ConstrictionRadii = {0, 1, 3, 5, 7, 11, 15};
+
+// The constriction box's item texts: "<none>", "1 pixels", ... "15 pixels".
+std::vector<std::string> ConstrictionItemTexts();
+// The name of a colour-space index, or an empty text for an index out of range.
+std::string ColourSpaceName(std::int32_t space);
+
+inline constexpr int RescaleSize = 1000;
+inline constexpr int DefaultChewingCycles = 20;
+inline constexpr int MinWindowWidth = 1006;
+inline constexpr int MinWindowHeight = 692;
+
+// Results graph type (item index of the graph-type radio group).
+enum TGraphType : std::int32_t { gtFullCycleRange = 0, gtGaussCurve = 1 };
+
+struct ProgramState {
+    // Image and analysis state
+    TBitmap24 SourceBitmap;
+    std::int32_t ImageWidth = 0;
+    std::int32_t ImageHeight = 0;
+    T2DV3Array PixelRGB;
+    T2DV3Array PixelColours;
+    T2DIntegerArray ScribbleMap;
+    T2DByteArray ForegroundMask;
+    std::string ImageFileName1;
+    std::string ImageFileName2;
+    std::int32_t ColourSpace = csHSI;
+    std::int32_t ErodeForeground = 0;
+    std::vector<TGumCalibrationData> CalibrationGums;
+    std::array<std::string, 11> ResultNumbers{};
+    float DensityBandwidth = 0.1f;
+    std::int32_t ScribbleRadius = 7;
+    bool Scribbling = false;
+    std::array<std::uint8_t, 3> BorderColour{0, 0, 0};  // blue, green, red
+
+    // View state. The view buffer exists only where there is a view.
+    std::optional<TBitmap24> ViewBitmap;
+    float ZoomFactor = 1.0f;
+    float ZoomToFit = 1.0f;
+    std::int32_t ZoomStep = 4;
+    std::string ImageSizeCaption;  // text of the image-size label
+
+    // Plot state
+    float PlotZoom = 800.0f;
+    bool AnaglyphOn = false;
+    std::int32_t AxesStyle = 2;
+    float PointSize = 2.0f;
+    std::int32_t PointSizeMax = 1;
+    std::int32_t PlotMouseX = 0;
+    std::int32_t PlotMouseY = 0;
+    bool PlotMouseButton = false;
+    bool PlotNeedsSetup = true;
+
+    // Settings state
+    std::string IniFileName;
+
+    // Settings that the window keeps in its controls; the core reads them here.
+    bool RescaleImage = true;         // "Rescale Image on Loading"
+    bool ThresholdThumbnail = true;   // "Show Threshold in Thumbnail"
+    bool ExportFullPath = false;      // "Show Full Path in Results"
+    std::string ChewCyclesText = "20";
+    std::int32_t CalibrationIndex = 0;  // item of the calibration box: 0 "<none>", k the gum k-1
+    std::int32_t GraphType = gtGaussCurve;
+};
+
+}  // namespace mixalys

@@ -1,0 +1,139 @@
+#pragma once
+// The message table: every text and format that the user can see, in one
+// place, exactly as the program shows it. Formats are filled with Format()
+// (common/NumberFormat.h).
+
+namespace mixalys::StrRes {
+
+// Product
+inline constexpr const char* ProductName = "Mixalys";
+
+// Fixed lists
+inline constexpr const char* ColourSpaceRGB = "RGB";
+inline constexpr const char* ColourSpaceNormalisedRGB = "Normalised RGB";
+inline constexpr const char* ColourSpaceHSI = "HSI";
+inline constexpr const char* ColourSpaceYCbCr = "YCbCr";
+inline constexpr const char* None = "<none>";
+inline constexpr const char* PixelsFormat = "%d pixels";
+inline constexpr const char* AxesNone = "None";
+inline constexpr const char* AxesBox = "Box";
+inline constexpr const char* AxesTripod = "Tripod";
+inline constexpr const char* AxesCross = "Cross";
+
+// Settings and calibration
+inline constexpr const char* GenericGumName = "Generic";
+inline constexpr const char* CouldNotSaveSettings = "Could not save configuration settings.";
+
+// Image loading
+inline constexpr const char* ImageSizeFormat = "Pixels: %d x %d - %s - %s";
+inline constexpr const char* OpenDialogTitle = "Select one or two image files";
+inline constexpr const char* OpenFilterAll = "All (*.jpg;*.jpeg;*.bmp;*.png;*.tif;*.tiff)|*.jpg;*.jpeg;*.bmp;*.png;*.tif;*.tiff";
+inline constexpr const char* OpenFilterTypes =
+    "JPEG Image files (*.jpg;*.jpeg)|*.jpg;*.jpeg|Bitmap files (*.bmp)|*.bmp|PNG files (*.png)|*.png|"
+    "TIFF files (*.tif, *.tiff)|*.tif;*.tiff";
+inline constexpr const char* OpenFilterAnyFile = "All files (*.*)|*.*";
+inline constexpr const char* CouldNotLoadTiff = "Could not load Tiff file";
+
+// Segmentation
+inline constexpr const char* CalibrationSpaceChangeFormat =
+    "Calibration data uses [%s] colour space.\r\nSelected Colour Space will be changed to match the calibration gum.";
+
+// Results
+inline constexpr const char* ResultImageFilesFormat = "Image Files\t%s\t%s";
+inline constexpr const char* ResultColourSpaceFormat = "Colour Space\t%s";
+inline constexpr const char* ResultNumberOfPixelsFormat = "Number of Pixels\t%d";
+inline constexpr const char* ResultChewingCyclesFormat = "Specimen Chewing Cycles\t%d";
+inline constexpr const char* ResultChannelAverageFormat = "Ch %d Average\t%.5f";
+inline constexpr const char* ResultChannelStDevFormat = "Ch %d St. Dev.\t%.5f";
+inline constexpr const char* ResultReferenceFormat = "Using [%s] as reference (channel %d):";
+inline constexpr const char* ResultNormalStDevFormat = "Normal St. Dev. for %d cycles\t%.5f";
+inline constexpr const char* ResultStDevSpreadFormat = "St. Dev. for %d cycles\t%.5f";
+inline constexpr const char* ResultZScoreFormat = "Z score\t%.3f";
+inline constexpr const char* ScientificFormat = "%e";
+
+// Results graph
+inline constexpr const char* GraphNoCalibrationData = "No Calibration Data";
+inline constexpr const char* GraphZScoreFormat = "Z score: %.3f";
+inline constexpr const char* GraphTypeCaption = "Graph Type:";
+inline constexpr const char* GraphTypeFullCycleRange = "Full Cycle Range";
+inline constexpr const char* GraphTypeGaussCurve = "Gauss Curve";
+
+// Export
+inline constexpr const char* NoImageLoaded = "Cannot write the data to file: no image is loaded.";
+inline constexpr const char* CouldNotWriteFileFormat = "Could not write the data to file: %s";
+inline constexpr const char* RGBLineFormat = "%d\t%d\t%d";
+inline constexpr const char* SaveTextFilter = "Text files|*.txt|All files|*.*";
+inline constexpr const char* SavePngFilter = "PNG files (*.png)|*.png";
+inline constexpr const char* ExcelNotFound = "Excel could not be found on this computer.";
+
+// OpenGL layer
+inline constexpr const char* GLActiveContextsCannotBeDeleted = "Active contexts cannot be deleted.";
+inline constexpr const char* GLContextStillInUse = "Cannot delete rendering context. It is still in use by another thread.";
+inline constexpr const char* GLContextActiveInOtherThread = "Rendering context already active in another thread.";
+inline constexpr const char* GLIncoherentPair = "Incoherent DC/RC pair.";
+inline constexpr const char* GLDCMustNotBeZero = "DC must not be 0";
+inline constexpr const char* GLRCMustNotBeZero = "RC must not be 0";
+inline constexpr const char* GLUnbalancedDeactivation = "Unbalanced deactivation.";
+inline constexpr const char* GLDeleteContextFailed = "wglDeleteContext failed";
+inline constexpr const char* GLMakeCurrentFailed = "wglMakeCurrent failed";
+
+// Window: tabs, labels, buttons
+inline constexpr const char* TabImage = "Image";
+inline constexpr const char* TabPlot = "Plot";
+inline constexpr const char* LabelColourSpace = "Colour Space:";
+inline constexpr const char* LabelCalibrationGum = "Calibration Gum:";
+inline constexpr const char* LabelConstriction = "Foreground Constriction:";
+inline constexpr const char* LabelChewingCycles = "Specimen Chewing Cycles:";
+inline constexpr const char* ButtonCopy = "Copy";
+inline constexpr const char* ButtonSendToExcel = "Send to Excel";
+inline constexpr const char* ButtonCalcAndSend = "Calculate and Send to Excel";
+inline constexpr const char* SmoothPoints = "Smooth Points";
+inline constexpr const char* ImageViewHint =
+    "|[Mouse drag]: Foreground Scribble, [+Shift]: Background Scribble, [+Ctrl]: Erase Scribble.";
+
+// Window: menus
+inline constexpr const char* MenuFile = "File";
+inline constexpr const char* MenuCalculate = "Calculate";
+inline constexpr const char* MenuOptions = "Options";
+inline constexpr const char* MenuHelp = "Help";
+
+// Window: commands (caption, hint)
+inline constexpr const char* ActionExitCaption = "Exit";
+inline constexpr const char* ActionExitHint = "Exit|Exit.";
+inline constexpr const char* ActionOpenImageCaption = "Open Images...";
+inline constexpr const char* ActionOpenImageHint = "Open Images|Open one or two images.";
+inline constexpr const char* ActionAboutCaption = "About";
+inline constexpr const char* ActionAboutHint = "About Mixalys";
+inline constexpr const char* ActionAnaglyphCaption = "3D";
+inline constexpr const char* ActionAnaglyphHint = "View with 3D Glasses|";
+inline constexpr const char* ActionZoomInCaption = "Zoom In";
+inline constexpr const char* ActionZoomInHint = "Zoom In|Zoom In.";
+inline constexpr const char* ActionZoomOutCaption = "Zoom Out";
+inline constexpr const char* ActionZoomOutHint = "Zoom Out|Zoom Out.";
+inline constexpr const char* ActionZoomFitCaption = "Fit All";
+inline constexpr const char* ActionZoomFitHint = "Best Fit|Zoom to Best Fit.";
+inline constexpr const char* ActionRescaleImageCaption = "Rescale Image on Loading";
+inline constexpr const char* ActionRescaleImageHint =
+    "Rescale Image to 1000px|Rescales image to a maximum size of 1000 pixels on loading.";
+inline constexpr const char* ActionThresholdThumbCaption = "Show Threshold in Thumbnail";
+inline constexpr const char* ActionThresholdThumbHint =
+    "Show Threshold in Thumbnail|Show thresholded image in thumbnail, otherwise show membership function.";
+inline constexpr const char* ActionExportFullPathCaption = "Show Full Path in Results";
+inline constexpr const char* ActionExportFullPathHint = "Show and export full path of image file.";
+inline constexpr const char* ActionClearBackCaption = "Clear Background";
+inline constexpr const char* ActionClearBackHint = "Clear Background|Clear Background Scribbles.";
+inline constexpr const char* ActionClearAllCaption = "Clear All";
+inline constexpr const char* ActionClearAllHint = "Clear All|Clear all Scribbles.";
+inline constexpr const char* ActionClearForeCaption = "Clear Foreground";
+inline constexpr const char* ActionClearForeHint = "Clear Foreground|Clear Foreground Scribbles.";
+inline constexpr const char* ActionBorderColorCaption = "Border Colour...";
+inline constexpr const char* ActionCalculateCaption = "Calculate";
+inline constexpr const char* ActionSaveRGBCaption = "Save RGB values...";
+inline constexpr const char* ActionSaveRGBHint = "Save RGB values|Save RGB values of foreground pixels to a file.";
+inline constexpr const char* ActionSavePNGCaption = "Save Masked Image...";
+inline constexpr const char* ActionSavePNGHint = "Save Masked Image|Save the image with background pixels set to transparent.";
+inline constexpr const char* CopyHint = "Copy|Copy all text to Clipboard.";
+inline constexpr const char* SendToExcelHint = "Send to Excel|Send to Excel in one Row.";
+inline constexpr const char* PointSizeHint = "Point Size|Point Size.";
+
+}  // namespace mixalys::StrRes

@@ -1,0 +1,59 @@
+#pragma once
+// Helpers shared by the tests.
+
+#include "common/UserInterface.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mixalys::test {
+
+// The public conformance images beside the repository, or an empty path when
+// that folder is absent (tests then skip).
+std::filesystem::path SharedTestData();
+#define MIXALYS_REQUIRE_TESTDATA(path)                                                    \
+    do {                                                                                  \
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << "test data absent: " << path; \
+    } while (0)
+
+// Small fixtures kept in the repository (tests/data).
+std::filesystem::path RepoTestData();
+
+// A fresh empty folder for one test, removed at destruction.
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// Records every message the core shows, in order.
+struct TMessageRecord {
+    TMessageKind Kind;
+    TMessageButton Button;
+    std::string Text;
+    friend bool operator==(const TMessageRecord&, const TMessageRecord&) = default;
+};
+
+class TRecordingUserInterface : public IUserInterface {
+public:
+    void ShowMessage(TMessageKind kind, TMessageButton button, const std::string& text) override {
+        Messages.push_back({kind, button, text});
+    }
+    void SetBusy(bool busy) override { BusyChanges.push_back(busy); }
+
+    std::vector<TMessageRecord> Messages;
+    std::vector<bool> BusyChanges;
+};
+
+}  // namespace mixalys::test
