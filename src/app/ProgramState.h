@@ -30,6 +30,8 @@ inline constexpr int RescaleSize = 1000;
 inline constexpr int DefaultChewingCycles = 20;
 inline constexpr int MinWindowWidth = 1006;
 inline constexpr int MinWindowHeight = 692;
+inline constexpr int ResultsGraphWidth = 246;
+inline constexpr int ResultsGraphHeight = 214;
 
 // Results graph type (item index of the graph-type radio group).
 enum TGraphType : std::int32_t { gtFullCycleRange = 0, gtGaussCurve = 1 };
@@ -53,6 +55,12 @@ struct ProgramState {
     std::int32_t ScribbleRadius = 7;
     bool Scribbling = false;
     std::array<std::uint8_t, 3> BorderColour{0, 0, 0};  // blue, green, red
+
+    // What Calculate and the results show: the thumbnail's picture, the lines
+    // of the results text and the results graph's picture.
+    TBitmap24 Thumbnail;
+    std::vector<std::string> MemoResults;
+    TBitmap24 ResultsGraph{ResultsGraphWidth, ResultsGraphHeight, 255};
 
     // View state. The view buffer exists only where there is a view.
     std::optional<TBitmap24> ViewBitmap;

@@ -1,0 +1,32 @@
+#pragma once
+// Conversion of the working image into the per-pixel colour grids.
+//
+// PixelRGB holds every pixel's red, green and blue byte divided by 255;
+// PixelColours the three channels of the selected colour space, each in [0, 1]:
+//   RGB             R, G, B
+//   Normalised RGB  R/(R+G+B), G/(R+G+B), 0.5
+//   HSI             hue, saturation, intensity (red 0.5, yellow 2/3, green 5/6,
+//                   cyan 1, blue 1/6, magenta 1/3; grey hue 0.5, saturation 0)
+//   YCbCr           BT.601 studio range rescaled to 0..1 (grey: Cb = Cr = 0.5)
+
+#include "app/ProgramState.h"
+#include "common/TypesMisc.h"
+
+#include <cstdint>
+
+namespace mixalys {
+
+// One pixel's channels in `colourSpace` from its extracted (R, G, B) values,
+// each a byte divided by 255 and rounded to a float. An unknown space leaves
+// the values unchanged.
+vector3 ConvertColour(std::int32_t colourSpace, const vector3& rgb);
+
+// Fills every element of PixelRGB and PixelColours from SourceBitmap in the
+// current ColourSpace. The grids must already have the working image's size.
+void GetPixelsFromImage(ProgramState& state);
+
+// The colour-space box's change: ColourSpace := index, then the pixels are
+// converted again. The mask and the results stay as they are.
+void ChangeColourSpace(ProgramState& state, std::int32_t index);
+
+}  // namespace mixalys
