@@ -33,6 +33,12 @@ inline constexpr const char* OpenFilterTypes =
     "TIFF files (*.tif, *.tiff)|*.tif;*.tiff";
 inline constexpr const char* OpenFilterAnyFile = "All files (*.*)|*.*";
 inline constexpr const char* CouldNotLoadTiff = "Could not load Tiff file";
+inline constexpr const char* ImageTooLargeFormat = "%s: the picture of %d x %d pixels is larger than the limit of %d megapixels.";
+inline constexpr const char* WorkingImageTooLargeFormat =
+    "%s: the working picture of %d x %d pixels would be larger than the limit of %d megapixels. "
+    "Turn on \"Rescale Image on Loading\" to open it.";
+inline constexpr const char* FileTooLargeFormat = "%s: the file of %d bytes is too large to hold a picture that can be opened.";
+inline constexpr const char* CannotReadFileFormat = "%s: the file cannot be read: %s";
 
 // Segmentation
 inline constexpr const char* CalibrationSpaceChangeFormat =
