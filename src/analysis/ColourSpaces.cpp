@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace mixalys {
 
@@ -23,24 +27,70 @@ const std::array<float, 256>& ByteToUnit() {
 
 const float kOneThird = ToSingle(1.0 / 3.0);
 
+// atan2(y, x) for finite, non-zero x and y by a polynomial, absolute error
+// below 1e-14. Written without data-dependent branches (pixel colours are
+// random to the branch predictor) so that many pixels overlap in flight.
+inline double Atan2Approximation(double y, double x) {
+    constexpr double kPi = std::numbers::pi;
+    constexpr double kTanPiOver8 = 0.41421356237309503;  // sqrt(2) - 1
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const bool swapped = ay > ax;
+    const double t = std::min(ax, ay) / std::max(ax, ay);  // in (0, 1]
+    const bool reduced = t > kTanPiOver8;
+    const double u = reduced ? (t - 1.0) / (t + 1.0) : t;  // |u| <= sqrt(2) - 1
+    const double z = u * u;
+    // (atan(u) - u) / u^3 as a polynomial in u^2 (least-squares Chebyshev
+    // fit), evaluated in pairs to keep the chain of dependent steps short.
+    const double z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const double p01 = -0.33333333333336435 + 0.20000000000157436 * z;
+    const double p23 = -0.14285714292849208 + 0.11111110892000603 * z;
+    const double p45 = -0.09090884453079928 + 0.07691530878903494 * z;
+    const double p67 = -0.06653899657751015 + 0.057592684430337 * z;
+    const double p89 = -0.045504303230125755 + 0.023576634814632007 * z;
+    const double p = (p01 + z2 * p23) + z4 * (p45 + z2 * p67) + z8 * p89;
+    double a = (reduced ? kPi / 4 : 0.0) + (u + u * z * p);
+    a = swapped ? kPi / 2 - a : a;
+    a = x < 0 ? kPi - a : a;
+    return std::copysign(a, y);
+}
+
+// atan2(y, x) rounded to a float, bit for bit what ToSingle(std::atan2(y, x))
+// gives, in a fraction of the time: the approximation decides the float
+// whenever both ends of its error interval round to the same float; the rare
+// values closer than that to a rounding boundary, zeros and non-finite values
+// go to libm.
+inline float Atan2ToSingle(double y, double x, double approximation) {
+    constexpr double kErrorBound = 1e-13;
+    const float lo = ToSingle(approximation - kErrorBound);
+    const float hi = ToSingle(approximation + kErrorBound);
+    if (lo == hi && x != 0.0 && y != 0.0 && std::isfinite(approximation)) return lo;
+    return ToSingle(std::atan2(y, x));
+}
+
+// A quotient of two floats computed in double and rounded to a float is the
+// correctly rounded float quotient, so float division gives the same bits.
 vector3 NormalisedRGB(float R, float G, float B) {
     const float s = ToSingle(static_cast<double>(R) + G + B);
-    if (s != 0.0f) return {ToSingle(R / static_cast<double>(s)), ToSingle(G / static_cast<double>(s)), 0.5f};
+    if (s != 0.0f) return {R / s, G / s, 0.5f};
     return {kOneThird, kOneThird, 0.5f};
 }
 
-vector3 HSI(float R, float G, float B) {
+const double kHalfSqrt3 = std::sqrt(3.0) / 2.0;
+
+// The hue's angle comes from the point (x, y) of the normalised colour.
+struct THuePoint {
+    double y, x;
+};
+
+// Saturation and intensity, and the point whose angle gives the hue.
+inline THuePoint HSIWithoutHue(float R, float G, float B, vector3& out) {
     const float s = ToSingle(static_cast<double>(R) + G + B);
     float r = kOneThird, g = kOneThird, b = kOneThird;
     if (s != 0.0f) {
-        r = ToSingle(R / static_cast<double>(s));
-        g = ToSingle(G / static_cast<double>(s));
-        b = ToSingle(B / static_cast<double>(s));
+        r = R / s;
+        g = G / s;
+        b = B / s;
     }
-    const double y = (std::sqrt(3.0) / 2.0) * (static_cast<double>(g) - b);
-    const double x = (2.0 * r - g - b) / 2.0;
-    const float a = ToSingle(std::atan2(y, x));
-    const float hue = ToSingle((a / std::numbers::pi + 1.0) / 2.0);
     float saturation = 0.0f;
     // A grey pixel has saturation 0 exactly; the rounding of 1/3 would
     // otherwise leave some grey levels a few 1e-8 above it.
@@ -48,15 +98,85 @@ vector3 HSI(float R, float G, float B) {
         const float m = std::min({r, g, b});
         saturation = std::max(ToSingle(1.0 - 3.0 * m), 0.0f);
     }
-    const float intensity = ToSingle((static_cast<double>(R) + G + B) / 3.0);
-    return {hue, saturation, intensity};
+    out[1] = saturation;
+    out[2] = ToSingle((static_cast<double>(R) + G + B) / 3.0);
+    return {kHalfSqrt3 * (static_cast<double>(g) - b), (2.0 * r - g - b) / 2.0};
+}
+
+inline float HueOfAngle(float a) { return ToSingle((a / std::numbers::pi + 1.0) / 2.0); }
+
+vector3 HSI(float R, float G, float B) {
+    vector3 out;
+    const THuePoint p = HSIWithoutHue(R, G, B, out);
+    out[0] = HueOfAngle(Atan2ToSingle(p.y, p.x, Atan2Approximation(p.y, p.x)));
+    return out;
+}
+
+// The vector helpers are inlined; the note about their calling convention
+// without AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Four lanes of Atan2Approximation at once, with the same operations in the
+// same order, so each lane gives the same bits as the scalar function.
+typedef double TDouble4 __attribute__((vector_size(32)));
+typedef long long TMask4 __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline TDouble4 Select(TMask4 mask, TDouble4 ifTrue, TDouble4 ifFalse) {
+    return (TDouble4)((mask & (TMask4)ifTrue) | (~mask & (TMask4)ifFalse));
+}
+
+[[gnu::always_inline]] inline TDouble4 Atan2Approximation4(TDouble4 y, TDouble4 x) {
+    constexpr double kPi = std::numbers::pi;
+    const TMask4 signBit = {LLONG_MIN, LLONG_MIN, LLONG_MIN, LLONG_MIN};
+    const TDouble4 zero = {0, 0, 0, 0}, one = zero + 1.0;
+    const TDouble4 ax = (TDouble4)((TMask4)x & ~signBit), ay = (TDouble4)((TMask4)y & ~signBit);
+    const TMask4 swapped = ay > ax;
+    const TDouble4 t = Select(swapped, ax, ay) / Select(swapped, ay, ax);
+    const TMask4 reduced = t > 0.41421356237309503;
+    const TDouble4 u = Select(reduced, (t - one) / (t + one), t);
+    const TDouble4 z = u * u;
+    const TDouble4 z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const TDouble4 p01 = -0.33333333333336435 + 0.20000000000157436 * z;
+    const TDouble4 p23 = -0.14285714292849208 + 0.11111110892000603 * z;
+    const TDouble4 p45 = -0.09090884453079928 + 0.07691530878903494 * z;
+    const TDouble4 p67 = -0.06653899657751015 + 0.057592684430337 * z;
+    const TDouble4 p89 = -0.045504303230125755 + 0.023576634814632007 * z;
+    const TDouble4 p = (p01 + z2 * p23) + z4 * (p45 + z2 * p67) + z8 * p89;
+    TDouble4 a = Select(reduced, zero + kPi / 4, zero) + (u + u * z * p);
+    a = Select(swapped, kPi / 2 - a, a);
+    a = Select(x < zero, kPi - a, a);
+    return (TDouble4)(((TMask4)a & ~signBit) | ((TMask4)y & signBit));
+}
+
+// A row at a time, in passes, so that the long arithmetic of many pixels
+// overlaps; gives exactly what HSI() gives pixel by pixel.
+void HSIRow(const vector3* rgb, vector3* out, int n, std::vector<double>& ys, std::vector<double>& xs,
+            std::vector<double>& angles) {
+    const std::size_t padded = (static_cast<std::size_t>(n) + 3) & ~std::size_t{3};
+    ys.assign(padded, 1.0);
+    xs.assign(padded, 1.0);
+    angles.resize(padded);
+    for (int i = 0; i < n; ++i) {
+        const THuePoint p = HSIWithoutHue(rgb[i][0], rgb[i][1], rgb[i][2], out[i]);
+        ys[i] = p.y;
+        xs[i] = p.x;
+    }
+    for (std::size_t i = 0; i < padded; i += 4) {
+        TDouble4 y, x;
+        std::memcpy(&y, &ys[i], sizeof y);
+        std::memcpy(&x, &xs[i], sizeof x);
+        const TDouble4 a = Atan2Approximation4(y, x);
+        std::memcpy(&angles[i], &a, sizeof a);
+    }
+    for (int i = 0; i < n; ++i) out[i][0] = HueOfAngle(Atan2ToSingle(ys[i], xs[i], angles[i]));
 }
 
 vector3 YCbCr(float R, float G, float B) {
     const float y = ToSingle(65.481 * R + 128.553 * G + 24.966 * B + 16.0);
     const float cb = ToSingle(-37.797 * R - 74.203 * G + 112.0 * B + 128.0);
     const float cr = ToSingle(112.0 * R - 93.786 * G - 18.214 * B + 128.0);
-    return {ToSingle((y - 16.0) / 219.0), ToSingle((cb - 16.0) / 224.0), ToSingle((cr - 16.0) / 224.0)};
+    // The subtractions are exact in float and the quotients correctly rounded.
+    return {(y - 16.0f) / 219.0f, (cb - 16.0f) / 224.0f, (cr - 16.0f) / 224.0f};
 }
 
 }  // namespace
@@ -74,6 +194,28 @@ vector3 ConvertColour(std::int32_t colourSpace, const vector3& rgb) {
     }
 }
 
+namespace {
+
+void ConvertRows(ProgramState& state, int yBegin, int yEnd) {
+    const auto& unit = ByteToUnit();
+    const std::int32_t space = state.ColourSpace;
+    const int w = state.ImageWidth;
+    std::vector<double> ys, xs, angles;
+    for (int y = yBegin; y < yEnd; ++y) {
+        const std::uint8_t* src = state.SourceBitmap.ScanLine(y);
+        vector3* rgbRow = state.PixelRGB.Row(y);
+        vector3* colourRow = state.PixelColours.Row(y);
+        for (int x = 0; x < w; ++x, src += 3) rgbRow[x] = {unit[src[2]], unit[src[1]], unit[src[0]]};
+        if (space == csHSI) {
+            HSIRow(rgbRow, colourRow, w, ys, xs, angles);
+        } else {
+            for (int x = 0; x < w; ++x) colourRow[x] = ConvertColour(space, rgbRow[x]);
+        }
+    }
+}
+
+}  // namespace
+
 void GetPixelsFromImage(ProgramState& state) {
     const int w = state.ImageWidth;
     const int h = state.ImageHeight;
@@ -81,17 +223,17 @@ void GetPixelsFromImage(ProgramState& state) {
         state.PixelRGB.Height() != h || state.PixelColours.Width() != w || state.PixelColours.Height() != h)
         throw std::logic_error("pixel grids do not have the working image's size");
 
-    const auto& unit = ByteToUnit();
-    const std::int32_t space = state.ColourSpace;
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* src = state.SourceBitmap.ScanLine(y);
-        vector3* rgbRow = state.PixelRGB.Row(y);
-        vector3* colourRow = state.PixelColours.Row(y);
-        for (int x = 0; x < w; ++x, src += 3) {
-            const vector3 rgb{unit[src[2]], unit[src[1]], unit[src[0]]};
-            rgbRow[x] = rgb;
-            colourRow[x] = ConvertColour(space, rgb);
-        }
+    // Every pixel is converted on its own, so the rows can be shared between
+    // two threads without changing a single bit. Copying alone is limited by
+    // memory and gains nothing from a second thread.
+    constexpr std::int64_t kMinPixelsForThreads = 1 << 16;
+    if (state.ColourSpace != csRGB && static_cast<std::int64_t>(w) * h >= kMinPixelsForThreads) {
+        const int split = h / 2;
+        std::thread second([&state, split, h] { ConvertRows(state, split, h); });
+        ConvertRows(state, 0, split);
+        second.join();
+    } else {
+        ConvertRows(state, 0, h);
     }
 }
 
