@@ -1,0 +1,370 @@
+#include "image/Tiff.h"
+
+#include "app/StrRes.h"
+#include "image/ImageLimits.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+
+namespace mixalys {
+
+namespace {
+
+constexpr std::uint16_t TypeByte = 1;
+constexpr std::uint16_t TypeShort = 3;
+constexpr std::uint16_t TypeLong = 4;
+
+constexpr std::uint16_t TagImageWidth = 256;
+constexpr std::uint16_t TagImageLength = 257;
+constexpr std::uint16_t TagBitsPerSample = 258;
+constexpr std::uint16_t TagCompression = 259;
+constexpr std::uint16_t TagPhotometric = 262;
+constexpr std::uint16_t TagStripOffsets = 273;
+constexpr std::uint16_t TagSamplesPerPixel = 277;
+constexpr std::uint16_t TagRowsPerStrip = 278;
+constexpr std::uint16_t TagStripByteCounts = 279;
+constexpr std::uint16_t TagColorMap = 320;
+constexpr std::uint16_t TagExtraSamples = 338;
+
+constexpr int PhotometricBlackIsZero = 1;
+constexpr int PhotometricRGB = 2;
+constexpr int PhotometricPalette = 3;
+
+// A palette index is one 8- or 16-bit sample, so no usable colour map has more
+// than 2^16 colours; larger ones are refused rather than allocated.
+constexpr int MaxPaletteBits = 16;
+
+// A BitsPerSample entry cannot sensibly list more values than SamplesPerPixel
+// can count.
+constexpr std::uint32_t MaxBitsPerSampleCount = 65535;
+
+// The whole file is in memory; positions are 64-bit so that offset arithmetic
+// on 32-bit file values cannot wrap, and bytes beyond the end read as zero.
+class TByteSource {
+public:
+    explicit TByteSource(std::span<const std::uint8_t> data) : m_data(data) {}
+
+    std::uint64_t Size() const { return m_data.size(); }
+    std::uint8_t At(std::uint64_t pos) const { return pos < m_data.size() ? m_data[pos] : 0; }
+    bool Holds(std::uint64_t pos, std::uint64_t count) const {
+        return pos <= m_data.size() && count <= m_data.size() - pos;
+    }
+    const std::uint8_t* Ptr(std::uint64_t pos) const { return m_data.data() + pos; }
+
+    // The bytes at `pos` taken little-endian, as a little-endian machine
+    // would load them; the reader's byte-order conversion does the rest.
+    std::uint16_t Raw16(std::uint64_t pos) const {
+        return static_cast<std::uint16_t>(At(pos) | (At(pos + 1) << 8));
+    }
+    std::uint32_t Raw32(std::uint64_t pos) const {
+        return static_cast<std::uint32_t>(Raw16(pos)) | (static_cast<std::uint32_t>(Raw16(pos + 2)) << 16);
+    }
+
+    // An unsigned integer of `len` bytes (0, 1, 2 or 4) in the given byte order.
+    std::uint64_t UInt(std::uint64_t pos, std::uint64_t len, bool le) const {
+        std::uint64_t value = 0;
+        for (std::uint64_t i = 0; i < len; ++i) {
+            if (le)
+                value |= static_cast<std::uint64_t>(At(pos + i)) << (8 * i);
+            else
+                value = (value << 8) | At(pos + i);
+        }
+        return value;
+    }
+
+private:
+    std::span<const std::uint8_t> m_data;
+};
+
+std::uint32_t FieldTypeSize(std::uint16_t type) {
+    switch (type) {
+        case 1: return 1;  // BYTE
+        case 2: return 1;  // ASCII
+        case 3: return 2;  // SHORT
+        case 4: return 4;  // LONG
+        case 5: return 8;  // RATIONAL
+        default: return 0;
+    }
+}
+
+bool IsStripTableType(std::uint16_t type) { return type == TypeByte || type == TypeShort || type == TypeLong; }
+
+// Widths and heights above the range of the 32-bit fields are kept as the
+// largest value; `overflow` then marks the image as too large.
+std::int32_t ToSide(std::uint32_t value, bool& overflow) {
+    constexpr auto max = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+    if (value > max) {
+        overflow = true;
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+enum class TPixelRule { Grey8, Grey16, Rgb8, Rgb16, Palette8, Palette16 };
+
+inline std::uint16_t Sample16(const std::uint8_t* p, bool le) {
+    return le ? static_cast<std::uint16_t>(p[0] | (p[1] << 8)) : static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+
+inline void Put16(std::uint8_t* out, std::uint16_t value) {
+    out[0] = static_cast<std::uint8_t>(value & 0xFF);
+    out[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// Decodes one row of `width` pixels of `bpp` bytes each. False when a palette
+// index lies outside the colour map.
+bool DecodeRow(TPixelRule rule, const std::uint8_t* in, std::uint8_t* out, std::uint64_t width, std::uint64_t bpp,
+               bool le, const std::vector<std::uint16_t>& map, std::uint32_t colours) {
+    switch (rule) {
+        case TPixelRule::Grey8:
+            for (std::uint64_t x = 0; x < width; ++x, in += bpp) *out++ = in[0];
+            return true;
+        case TPixelRule::Grey16:
+            for (std::uint64_t x = 0; x < width; ++x, in += bpp, out += 2) Put16(out, Sample16(in, le));
+            return true;
+        case TPixelRule::Rgb8:
+            for (std::uint64_t x = 0; x < width; ++x, in += bpp, out += 3) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+            }
+            return true;
+        case TPixelRule::Rgb16:
+            for (std::uint64_t x = 0; x < width; ++x, in += bpp, out += 6) {
+                Put16(out, Sample16(in + 4, le));
+                Put16(out + 2, Sample16(in + 2, le));
+                Put16(out + 4, Sample16(in, le));
+            }
+            return true;
+        case TPixelRule::Palette8:
+        case TPixelRule::Palette16: {
+            const bool wide = rule == TPixelRule::Palette16;
+            for (std::uint64_t x = 0; x < width; ++x, in += bpp) {
+                const std::uint32_t i = wide ? Sample16(in, le) : in[0];
+                if (i >= colours) return false;
+                const std::uint16_t blue = map[2 * colours + i], green = map[colours + i], red = map[i];
+                if (wide) {
+                    Put16(out, blue);
+                    Put16(out + 2, green);
+                    Put16(out + 4, red);
+                    out += 6;
+                } else {
+                    out[0] = static_cast<std::uint8_t>(blue);
+                    out[1] = static_cast<std::uint8_t>(green);
+                    out[2] = static_cast<std::uint8_t>(red);
+                    out += 3;
+                }
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TTiffImage::TTiffImage(IUserInterface& ui) : m_ui(ui) {}
+
+std::uint16_t TTiffImage::Conv16(std::uint16_t value) const {
+    return LE ? value : static_cast<std::uint16_t>((value >> 8) | (value << 8));
+}
+
+std::uint32_t TTiffImage::Conv32(std::uint32_t value) const {
+    if (LE) return value;
+    return (value >> 24) | ((value >> 8) & 0x0000FF00u) | ((value << 8) & 0x00FF0000u) | (value << 24);
+}
+
+bool TTiffImage::Fail() {
+    m_ui.ShowMessage(TMessageKind::Error, TMessageButton::OK, StrRes::CouldNotLoadTiff);
+    return false;
+}
+
+bool TTiffImage::LoadFromStream(std::span<const std::uint8_t> aMS) {
+    TooLarge = false;
+    try {
+        return Load(aMS);
+    } catch (const std::exception&) {
+        // Out of memory while setting up the output, in practice.
+        return Fail();
+    }
+}
+
+bool TTiffImage::Load(std::span<const std::uint8_t> data) {
+    const TByteSource src(data);
+
+    // Header.
+    const std::uint8_t order0 = src.At(0), order1 = src.At(1);
+    if (!((order0 == 'I' && order1 == 'I') || (order0 == 'M' && order1 == 'M'))) return false;
+    LE = order0 == 'I';
+    const std::uint64_t dirOffset = Conv32(src.Raw32(4));
+
+    // First directory. Entries past the end read as zeros, i.e. tag 0, which
+    // nothing uses.
+    const std::uint16_t entryCount = Conv16(src.Raw16(dirOffset));
+    bool haveBitsEntry = false;
+    TDirEntry bitsEntry;
+    std::uint64_t bitsEntryValuePos = 0;
+    std::uint32_t extraSamples = 0;
+    bool sideOverflow = false;
+    for (std::uint32_t index = 0; index < entryCount; ++index) {
+        const std::uint64_t pos = dirOffset + 2 + 12 * static_cast<std::uint64_t>(index);
+        const TDirEntry entry{src.Raw16(pos), src.Raw16(pos + 2), src.Raw32(pos + 4), src.Raw32(pos + 8)};
+        const std::uint64_t valuePos = pos + 8;
+        const std::uint16_t type = Conv16(entry._Type);
+        const std::uint32_t count = Conv32(entry._Count);
+        const std::uint16_t value16 = Conv16(static_cast<std::uint16_t>(entry._Value & 0xFFFF));
+        const std::uint32_t value32 = Conv32(entry._Value);
+        // Dimensions may be SHORT or LONG; read LONG ones whole, or big-endian
+        // files would give 0 and wide images would be cut to 16 bits.
+        const std::uint32_t shortOrLong = type == TypeLong ? value32 : value16;
+        // Strip tables lie in the entry itself when they fit in 4 bytes.
+        const bool inlineValues = static_cast<std::uint64_t>(count) * FieldTypeSize(type) <= 4;
+        const auto tablePos = static_cast<std::int32_t>(inlineValues ? static_cast<std::uint32_t>(valuePos) : value32);
+
+        switch (Conv16(entry._Tag)) {
+            case TagImageWidth: width = ToSide(shortOrLong, sideOverflow); break;
+            case TagImageLength: height = ToSide(shortOrLong, sideOverflow); break;
+            case TagBitsPerSample:
+                haveBitsEntry = true;
+                bitsEntry = entry;
+                bitsEntryValuePos = valuePos;
+                break;
+            case TagCompression: Compression = value16; break;
+            case TagPhotometric: Photometric = value16; break;
+            case TagStripOffsets:
+                m_StripOffsetsType = type;
+                StripOffsetsLen = static_cast<std::int32_t>(FieldTypeSize(type));
+                NStrips = static_cast<std::int32_t>(count);
+                StripOffsets = tablePos;
+                break;
+            case TagSamplesPerPixel: SamplesPerPixel = value16; break;
+            case TagRowsPerStrip: RowsPerStrip = shortOrLong; break;
+            case TagStripByteCounts:
+                m_StripByteCountsType = type;
+                StripByteCountsLen = static_cast<std::int32_t>(FieldTypeSize(type));
+                StripByteCounts = tablePos;
+                break;
+            case TagColorMap: ColorMapOffset = value32; break;
+            case TagExtraSamples: extraSamples = count; break;
+            default: break;
+        }
+    }
+
+    // What this reader does not handle at all.
+    if (Photometric > PhotometricPalette) return false;
+    if (Compression != 1) return false;
+    if (Photometric == PhotometricPalette && ColorMapOffset == 0) return false;
+
+    // Samples.
+    if (extraSamples > static_cast<std::uint32_t>(SamplesPerPixel)) return Fail();
+    const std::int32_t storedSamples = SamplesPerPixel;
+    SamplesPerPixel -= static_cast<std::int32_t>(extraSamples);
+    if (haveBitsEntry) {
+        const std::uint32_t valueCount = Conv32(bitsEntry._Count);
+        if (valueCount == 0 || valueCount > MaxBitsPerSampleCount) return Fail();
+        const std::uint64_t base = 2 * static_cast<std::uint64_t>(valueCount) <= 4 ? bitsEntryValuePos
+                                                                                   : Conv32(bitsEntry._Value);
+        BitPerSample.assign(valueCount, 0);
+        for (std::uint32_t k = 0; k < valueCount; ++k) BitPerSample[k] = Conv16(src.Raw16(base + 2 * std::uint64_t{k}));
+    }
+    const std::int32_t bits = BitPerSample[0];
+    const std::int64_t sampleBytes = bits / 8;
+    const std::int64_t bpp = static_cast<std::int64_t>(storedSamples) * sampleBytes;
+    const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+
+    // Only an image with pixels needs a decoding rule; an empty one (say, a
+    // file without a directory) passes.
+    if (pixels > 0) {
+        if (Photometric != PhotometricBlackIsZero && Photometric != PhotometricRGB && Photometric != PhotometricPalette)
+            return Fail();
+        if (sampleBytes != 1 && sampleBytes != 2) return Fail();  // also below 8 bits: no progress per row
+        if (bpp > 8) return Fail();
+        if (storedSamples < (Photometric == PhotometricRGB ? 3 : 1)) return Fail();
+        if (NStrips == 0) return Fail();  // no strips, e.g. a tiled file: nothing could be decoded
+    }
+
+    // Colour map; entries beyond the end of the data read as 0.
+    std::uint32_t colours = 0;
+    if (Photometric == PhotometricPalette) {
+        if (bits > MaxPaletteBits) return Fail();
+        colours = std::uint32_t{1} << bits;
+        ColorMapArray.assign(3 * static_cast<std::size_t>(colours), 0);
+        for (std::size_t k = 0; k < ColorMapArray.size(); ++k) {
+            const std::uint16_t entry = Conv16(src.Raw16(ColorMapOffset + 2 * static_cast<std::uint64_t>(k)));
+            ColorMapArray[k] = sampleBytes == 1 ? static_cast<std::uint16_t>(entry & 0xFF) : entry;
+        }
+    }
+
+    if (sideOverflow || pixels > MaxDecodedPixels) {
+        TooLarge = true;
+        return false;
+    }
+
+    // Output. Palette images write three samples where the file stores one,
+    // so the output is sized for whichever is more. Bytes no strip writes stay 0.
+    const std::int64_t outBpp = Photometric == PhotometricBlackIsZero ? sampleBytes : 3 * sampleBytes;
+    theStream.clear();
+    if (pixels > 0)
+        theStream.assign(static_cast<std::size_t>(pixels * std::max<std::int64_t>(SamplesPerPixel * sampleBytes, outBpp)),
+                         0);
+
+    // Strips. Decoding ends once `height` rows are written: rows a strip claims
+    // beyond that are not read, so neither the strip count nor the byte counts
+    // can make the work or the output outgrow the image.
+    if (height > 0 && NStrips != 0) {
+        if (!IsStripTableType(m_StripOffsetsType)) return Fail();
+        if (m_StripByteCountsType != 0 && !IsStripTableType(m_StripByteCountsType)) return Fail();
+        const std::uint64_t strips = static_cast<std::uint32_t>(NStrips);
+        const std::uint64_t offsetsPos = static_cast<std::uint32_t>(StripOffsets);
+        const std::uint64_t countsPos = static_cast<std::uint32_t>(StripByteCounts);
+        const std::uint64_t offsetLen = static_cast<std::uint32_t>(StripOffsetsLen);
+        const std::uint64_t countLen = static_cast<std::uint32_t>(StripByteCountsLen);
+        const std::uint64_t rows = static_cast<std::uint64_t>(height);
+
+        if (width == 0) {
+            // Rows of no pixels: a strip that claims bytes cannot be decoded.
+            // Table entries past the end of the data read as 0 and claim none.
+            const std::uint64_t visited = std::min(strips, rows);
+            for (std::uint64_t s = 0; s < visited; ++s) {
+                const std::uint64_t pos = countsPos + countLen * s;
+                if (countLen == 0 || pos >= src.Size()) break;
+                if (src.UInt(pos, countLen, LE) > 0) return Fail();
+            }
+        } else {
+            TPixelRule rule = TPixelRule::Grey8;
+            if (Photometric == PhotometricBlackIsZero)
+                rule = sampleBytes == 1 ? TPixelRule::Grey8 : TPixelRule::Grey16;
+            else if (Photometric == PhotometricRGB)
+                rule = sampleBytes == 1 ? TPixelRule::Rgb8 : TPixelRule::Rgb16;
+            else
+                rule = sampleBytes == 1 ? TPixelRule::Palette8 : TPixelRule::Palette16;
+            const auto columns = static_cast<std::uint64_t>(width);
+            const auto pixelBytes = static_cast<std::uint64_t>(bpp);
+            const std::uint64_t rowBytes = columns * pixelBytes;
+            const std::uint64_t outRowBytes = columns * static_cast<std::uint64_t>(outBpp);
+            const std::uint64_t defaultCount = rows * rowBytes / strips;
+            std::uint64_t rowsDone = 0;
+            for (std::uint64_t s = 0; s < strips && rowsDone < rows; ++s) {
+                const std::uint64_t offset = src.UInt(offsetsPos + offsetLen * s, offsetLen, LE);
+                std::uint64_t byteCount = src.UInt(countsPos + countLen * s, countLen, LE);
+                if (byteCount == 0) byteCount = defaultCount;
+                // Whole rows, at least one; a partial row counts as a whole one.
+                const std::uint64_t stripRows =
+                    std::min(std::max<std::uint64_t>(1, (byteCount + rowBytes - 1) / rowBytes), rows - rowsDone);
+                for (std::uint64_t r = 0; r < stripRows; ++r, ++rowsDone) {
+                    const std::uint64_t pos = offset + r * rowBytes;
+                    if (!src.Holds(pos, rowBytes)) return Fail();
+                    if (!DecodeRow(rule, src.Ptr(pos), theStream.data() + rowsDone * outRowBytes, columns, pixelBytes,
+                                   LE, ColorMapArray, colours))
+                        return Fail();
+                }
+            }
+        }
+    }
+
+    if (Photometric == PhotometricPalette) SamplesPerPixel = 3;
+    return true;
+}
+
+}  // namespace mixalys

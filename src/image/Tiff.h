@@ -1,0 +1,78 @@
+#pragma once
+// The program's own TIFF reader: uncompressed strip images, either byte order,
+// palette colour, RGB or black-is-zero grey, 8- or 16-bit samples. Only the
+// first image directory is decoded. The pixels come out packed, ready to be
+// copied into a 24-bit bitmap:
+//   - rows in stored order, each row `width` pixels, no padding;
+//   - palette and RGB images: three samples per pixel, blue, green, red;
+//     grey images: one sample per pixel;
+//   - 8-bit images one byte per sample, 16-bit images two (little-endian).
+
+#include "common/UserInterface.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace mixalys {
+
+// One 12-byte directory entry as it lies in the file: each field is the file's
+// bytes taken little-endian, so it must pass through the byte-order conversion
+// before use.
+struct TDirEntry {
+    std::uint16_t _Tag = 0;
+    std::uint16_t _Type = 0;
+    std::uint32_t _Count = 0;
+    std::uint32_t _Value = 0;
+};
+
+class TTiffImage {
+public:
+    explicit TTiffImage(IUserInterface& ui);
+    virtual ~TTiffImage() = default;
+    TTiffImage(const TTiffImage&) = delete;
+    TTiffImage& operator=(const TTiffImage&) = delete;
+
+    // Decodes the TIFF file held in `aMS`. True when pixels were decoded into
+    // `theStream`. False either silently (not a TIFF file, a compression,
+    // colour model or layout this reader does not handle, or TooLarge) or
+    // after telling the user "Could not load Tiff file" (damaged or
+    // undecodable data). The fields are not reset first: a second call starts
+    // from what the first one left, except TooLarge.
+    bool LoadFromStream(std::span<const std::uint8_t> aMS);
+
+    std::vector<std::uint8_t> theStream;     // decoded pixels
+    std::int32_t width = 0;                  // ImageWidth
+    std::int32_t height = 0;                 // ImageLength
+    bool LE = false;                         // "II" file (else "MM")
+    std::int32_t Photometric = 0;            // PhotometricInterpretation
+    std::int32_t Compression = 1;
+    std::uint32_t RowsPerStrip = 0xFFFFFFFFu;  // as read; decoding ignores it
+    std::int32_t StripOffsets = 0;           // file position of the strip offset values
+    std::int32_t StripByteCounts = 0;        // file position of the strip byte counts
+    std::int32_t NStrips = 0;                // count of the StripOffsets entry
+    std::int32_t StripOffsetsLen = 0;        // bytes per strip offset value
+    std::int32_t StripByteCountsLen = 0;     // bytes per strip byte count value (0: none)
+    std::int32_t SamplesPerPixel = 1;        // without extra samples; 3 after a palette image
+    std::uint32_t ColorMapOffset = 0;        // file position of the colour map, 0 = none
+    std::vector<std::int32_t> BitPerSample{1};
+    std::vector<std::uint16_t> ColorMapArray;  // reds, then greens, then blues
+    // Set when the image has more than MaxDecodedPixels pixels (or a side
+    // beyond 32-bit signed range, then stored as INT32_MAX). LoadFromStream
+    // then returns False without a message, leaving the report to the caller,
+    // who knows the file name.
+    bool TooLarge = false;
+
+private:
+    std::uint16_t Conv16(std::uint16_t value) const;
+    std::uint32_t Conv32(std::uint32_t value) const;
+    bool Load(std::span<const std::uint8_t> data);
+    bool Fail();
+
+    IUserInterface& m_ui;
+    // Field types of the strip tables as read, 0 while no entry was seen.
+    std::uint16_t m_StripOffsetsType = 0;
+    std::uint16_t m_StripByteCountsType = 0;
+};
+
+}  // namespace mixalys
