@@ -35,9 +35,9 @@ void GetPixelsFromImage_RGB_1000x750(benchmark::State& bm) { GetPixels(bm, csRGB
 void GetPixelsFromImage_HSI_1000x750(benchmark::State& bm) { GetPixels(bm, csHSI); }
 void GetPixelsFromImage_YCbCr_1000x750(benchmark::State& bm) { GetPixels(bm, csYCbCr); }
 
-BENCHMARK(GetPixelsFromImage_RGB_1000x750)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(GetPixelsFromImage_HSI_1000x750)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(GetPixelsFromImage_YCbCr_1000x750)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(GetPixelsFromImage_RGB_1000x750)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(GetPixelsFromImage_HSI_1000x750)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(GetPixelsFromImage_YCbCr_1000x750)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
