@@ -1,0 +1,27 @@
+#pragma once
+// The two files that carry the specimen's pixels out of the program: the RGB
+// values file (one "R<TAB>G<TAB>B" line per specimen pixel, CR LF, scan
+// order) and the masked PNG (RGBA, 8 bits, transparent black outside the
+// specimen). "Specimen" is mask value 1 only. Both are written whole or not
+// at all: a failure throws EFileError (common/AtomicFile.h) and leaves no
+// partial file under the chosen name.
+
+#include "common/TypesMisc.h"
+
+#include <filesystem>
+#include <string>
+
+namespace mixalys {
+
+// The text of the RGB values file; empty when the specimen is empty.
+std::string RGBValuesText(const T2DV3Array& pixelRGB, const T2DByteArray& mask);
+
+void SaveRGBValues(const std::filesystem::path& fileName, const T2DV3Array& pixelRGB, const T2DByteArray& mask);
+
+void SaveMaskedPng(const std::filesystem::path& fileName, const T2DV3Array& pixelRGB, const T2DByteArray& mask);
+
+// An 8-bit grey PNG, or an RGB PNG from a 24-bit picture; used for the mask,
+// the thumbnail, the graph and the working picture.
+void SaveGreyPng(const std::filesystem::path& fileName, const T2DByteArray& values);
+
+}  // namespace mixalys
