@@ -1,0 +1,573 @@
+#include "app/IniFile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <array>
+#include <charconv>
+#include <iterator>
+#include <cstdio>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace mixalys {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Windows-1252 at 0x80..0x9F. The five bytes the code page leaves undefined
+// map to the C1 control of the same number, so every byte has a character
+// and the decoding is reversible.
+constexpr std::array<char32_t, 32> kWindows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when there
+// is none (overlong forms and surrogates are not well-formed).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i, char32_t& cp) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    }
+    std::size_t length = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, cp = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, cp = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, cp = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() - i < length) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return length;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    char32_t cp = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = Utf8SequenceLength(text, i, cp);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+// The next character of in-memory text; a byte that starts no well-formed
+// sequence reads as U+FFFD.
+char32_t NextCodePoint(std::string_view text, std::size_t& i) {
+    char32_t cp = 0;
+    const std::size_t n = Utf8SequenceLength(text, i, cp);
+    if (n == 0) {
+        ++i;
+        return kReplacement;
+    }
+    i += n;
+    return cp;
+}
+
+std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+    const auto unitAt = [&](std::size_t k) {
+        const auto b0 = static_cast<unsigned char>(bytes[2 * k]);
+        const auto b1 = static_cast<unsigned char>(bytes[2 * k + 1]);
+        return bigEndian ? static_cast<char32_t>((b0 << 8) | b1) : static_cast<char32_t>((b1 << 8) | b0);
+    };
+    const std::size_t units = bytes.size() / 2;
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t k = 0; k < units; ++k) {
+        const char32_t u = unitAt(k);
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
+            const char32_t low = unitAt(k + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                ++k;
+                continue;
+            }
+        }
+        AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u);
+    }
+    if (bytes.size() % 2 != 0) AppendUtf8(out, kReplacement);
+    return out;
+}
+
+std::string EncodeUtf16(std::string_view text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    const auto put = [&](char32_t unit) {
+        const char hi = static_cast<char>(unit >> 8);
+        const char lo = static_cast<char>(unit & 0xFF);
+        if (bigEndian) {
+            out += hi;
+            out += lo;
+        } else {
+            out += lo;
+            out += hi;
+        }
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t cp = NextCodePoint(text, i);
+        if (cp >= 0x10000) {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            put(cp);
+        }
+    }
+    return out;
+}
+
+std::string DecodeWindows1252(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        AppendUtf8(out, (b >= 0x80 && b < 0xA0) ? kWindows1252High[b - 0x80] : b);
+    }
+    return out;
+}
+
+std::string EncodeWindows1252(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t cp = NextCodePoint(text, i);
+        char byte = '?';
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            byte = static_cast<char>(cp);
+        } else {
+            for (std::size_t k = 0; k < kWindows1252High.size(); ++k)
+                if (kWindows1252High[k] == cp) byte = static_cast<char>(0x80 + k);
+        }
+        out += byte;
+    }
+    return out;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+std::string DecodeFile(std::string_view bytes, TTextEncoding& encoding) {
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+        // Declared UTF-8: bytes that are not are carried through unchanged.
+        encoding = TTextEncoding::Utf8Bom;
+        return std::string(bytes.substr(3));
+    }
+    if (StartsWith(bytes, "\xFF\xFE")) {
+        encoding = TTextEncoding::Utf16LE;
+        return DecodeUtf16(bytes.substr(2), false);
+    }
+    if (StartsWith(bytes, "\xFE\xFF")) {
+        encoding = TTextEncoding::Utf16BE;
+        return DecodeUtf16(bytes.substr(2), true);
+    }
+    if (IsValidUtf8(bytes)) {
+        encoding = TTextEncoding::Utf8;
+        return std::string(bytes);
+    }
+    encoding = TTextEncoding::Windows1252;
+    return DecodeWindows1252(bytes);
+}
+
+std::string EncodeFile(std::string_view text, TTextEncoding encoding) {
+    switch (encoding) {
+        case TTextEncoding::Utf8Bom:
+            return "\xEF\xBB\xBF" + std::string(text);
+        case TTextEncoding::Utf16LE:
+            return EncodeUtf16(text, false);
+        case TTextEncoding::Utf16BE:
+            return EncodeUtf16(text, true);
+        case TTextEncoding::Windows1252:
+            return EncodeWindows1252(text);
+        case TTextEncoding::Utf8:
+            break;
+    }
+    return std::string(text);
+}
+
+std::string LineEndOf(std::string_view text) {
+    const std::size_t pos = text.find_first_of("\r\n");
+    if (pos == std::string_view::npos || text[pos] == '\n') return "\n";
+    return (pos + 1 < text.size() && text[pos + 1] == '\n') ? "\r\n" : "\r";
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool IsIniBlank(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b <= 0x20 || b == 0x7F;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && IsIniBlank(text[first])) ++first;
+    while (last > first && IsIniBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+std::vector<std::string_view> SplitAtBlanks(std::string_view text) {
+    std::vector<std::string_view> tokens;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsIniBlank(text[i])) ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !IsIniBlank(text[i])) ++i;
+        if (i > start) tokens.push_back(text.substr(start, i - start));
+    }
+    return tokens;
+}
+
+std::optional<std::int32_t> ParseDecimalInteger(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    std::int64_t magnitude = 0;
+    for (const char c : text) {
+        if (!IsDigit(c)) return std::nullopt;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > std::int64_t{1} << 31) return std::nullopt;
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
+    std::string_view digits;
+    if (StartsWith(text, "0x") || StartsWith(text, "0X"))
+        digits = text.substr(2);
+    else if (StartsWith(text, "$"))
+        digits = text.substr(1);
+    else
+        return ParseDecimalInteger(text);
+    if (digits.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        if (!IsHexDigit(c)) return std::nullopt;
+        const int d = IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+        value = value * 16 + static_cast<std::uint64_t>(d);
+        if (value > UINT32_MAX) return std::nullopt;
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+std::optional<float> ParseSettingsNumber(std::string_view text) {
+    // The grammar is checked here because from_chars also takes "inf", "nan"
+    // and a bare "1e" (as 1).
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t mantissaStart = i;
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        const std::size_t exponentStart = i;
+        while (i < text.size() && IsDigit(text[i])) ++i;
+        if (i == exponentStart) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+
+    // from_chars takes "-" but not "+".
+    const std::size_t from = (text[0] == '+') ? mantissaStart : 0;
+    float value = 0.0f;
+    const auto result = std::from_chars(text.data() + from, text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+TIniFile TIniFile::FromBytes(std::string_view bytes) {
+    TIniFile ini;
+    const std::string text = DecodeFile(bytes, ini.m_encoding);
+    ini.m_lineEnd = LineEndOf(text);
+
+    const std::string_view all(text);
+    std::size_t pos = 0;
+    while (pos < all.size()) {
+        std::size_t end = all.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = all.size();
+        const std::string_view line = TrimBlanks(all.substr(pos, end - pos));
+        pos = end;
+        if (pos < all.size()) pos += (all[pos] == '\r' && pos + 1 < all.size() && all[pos + 1] == '\n') ? 2 : 1;
+
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            TSection next;
+            next.Name = TrimBlanks(line.substr(1, line.size() - 2));
+            if (!ini.m_sections.empty()) {
+                std::vector<TLine>& previous = ini.m_sections.back().Lines;
+                auto first = previous.end();
+                while (first != previous.begin() && !std::prev(first)->IsKey && StartsWith(std::prev(first)->Text, ";"))
+                    --first;
+                for (auto it = first; it != previous.end(); ++it) next.Leading.push_back(std::move(it->Text));
+                previous.erase(first, previous.end());
+            }
+            ini.m_sections.push_back(std::move(next));
+            continue;
+        }
+        if (ini.m_sections.empty()) {
+            ini.m_preamble.emplace_back(line);
+            continue;
+        }
+        TLine entry;
+        const std::size_t equals = line.find('=');
+        if (!line.empty() && line[0] != ';' && equals != std::string_view::npos) {
+            entry.IsKey = true;
+            entry.Name = TrimBlanks(line.substr(0, equals));
+            entry.Text = TrimBlanks(line.substr(equals + 1));
+        } else {
+            entry.Text = line;
+        }
+        ini.m_sections.back().Lines.push_back(std::move(entry));
+    }
+
+    // Empty lines at the end of a section are the gap before the next one,
+    // which writing puts back as exactly one line.
+    for (TSection& section : ini.m_sections)
+        while (!section.Lines.empty() && !section.Lines.back().IsKey && section.Lines.back().Text.empty())
+            section.Lines.pop_back();
+    return ini;
+}
+
+std::string TIniFile::ToBytes() const {
+    std::string text;
+    for (const std::string& line : m_preamble) text += line + m_lineEnd;
+    for (const TSection& section : m_sections) {
+        for (const std::string& line : section.Leading) text += line + m_lineEnd;
+        text += "[" + section.Name + "]" + m_lineEnd;
+        for (const TLine& line : section.Lines)
+            text += (line.IsKey ? line.Name + "=" + line.Text : line.Text) + m_lineEnd;
+        text += m_lineEnd;
+    }
+    return EncodeFile(text, m_encoding);
+}
+
+const TIniFile::TLine* TIniFile::FindKey(std::string_view section, std::string_view key) const {
+    for (const TSection& s : m_sections) {
+        if (!SameNameIgnoringCase(s.Name, section)) continue;
+        for (const TLine& line : s.Lines)
+            if (line.IsKey && SameNameIgnoringCase(line.Name, key)) return &line;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> TIniFile::FindValue(std::string_view section, std::string_view key) const {
+    const TLine* line = FindKey(section, key);
+    if (line == nullptr) return std::nullopt;
+    return line->Text;
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+    const TLine* line = FindKey(section, key);
+    return line != nullptr ? line->Text : std::string(def);
+}
+
+std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const {
+    const TLine* line = FindKey(section, key);
+    if (line == nullptr) return def;
+    return ParseIniInteger(line->Text).value_or(def);
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+std::vector<std::string> TIniFile::SectionNames() const {
+    std::vector<std::string> names;
+    names.reserve(m_sections.size());
+    for (const TSection& s : m_sections) names.push_back(s.Name);
+    return names;
+}
+
+std::vector<TIniKey> TIniFile::SectionKeys(std::size_t index) const {
+    std::vector<TIniKey> keys;
+    for (const TLine& line : m_sections.at(index).Lines)
+        if (line.IsKey) keys.push_back({line.Name, line.Text});
+    return keys;
+}
+
+std::optional<std::string> TIniFile::FindValueIn(std::size_t index, std::string_view key) const {
+    for (const TLine& line : m_sections.at(index).Lines)
+        if (line.IsKey && SameNameIgnoringCase(line.Name, key)) return line.Text;
+    return std::nullopt;
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    if (const TLine* found = FindKey(section, key)) {
+        const_cast<TLine*>(found)->Text = value;
+        return;
+    }
+    TSection* target = nullptr;
+    for (TSection& s : m_sections)
+        if (SameNameIgnoringCase(s.Name, section)) {
+            target = &s;
+            break;
+        }
+    if (target == nullptr) {
+        target = &m_sections.emplace_back();
+        target->Name = section;
+    }
+
+    // After the last key, so that a comment closing the section stays next
+    // to the section it introduces.
+    std::size_t at = target->Lines.size();
+    for (std::size_t i = target->Lines.size(); i > 0; --i)
+        if (target->Lines[i - 1].IsKey) {
+            at = i;
+            break;
+        }
+    TLine line;
+    line.IsKey = true;
+    line.Name = key;
+    line.Text = value;
+    target->Lines.insert(target->Lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+TFileReadResult TFileStore::ReadAll(const fs::path& path, std::string& bytes) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return TFileReadResult::Absent;
+    // Anything but a plain file (a folder, a pipe) is not read: a pipe could
+    // block the program.
+    if (ec || !fs::is_regular_file(status)) return TFileReadResult::Failed;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return TFileReadResult::Failed;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) return TFileReadResult::Failed;
+    bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
+    return TFileReadResult::Read;
+}
+
+bool TFileStore::WriteBytes(QIODevice& out, std::string_view bytes) {
+    return out.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+}
+
+bool TFileStore::RenameOver(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return !ec;
+}
+
+bool TFileStore::Replace(const fs::path& path, std::string_view bytes) {
+    std::error_code ec;
+    // Renaming over a link would replace the link, not the file it names.
+    fs::path target = path;
+    if (fs::is_symlink(target, ec)) {
+        const fs::path resolved = fs::weakly_canonical(target, ec);
+        if (!ec) target = resolved;
+    }
+
+    const fs::file_status old = fs::status(target, ec);
+    const bool oldExists = fs::exists(old);
+    if (oldExists) {
+        if (!fs::is_regular_file(old)) return false;
+        // A file the user made read-only (or another program holds locked) is
+        // left alone, as writing into it in place would be.
+        QFile probe(target);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+        probe.close();
+    }
+
+    QFile out;
+    fs::path tempPath;
+    for (int attempt = 0; attempt < 16 && tempPath.empty(); ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(QRandomGenerator::global()->generate()));
+        fs::path name = ".";
+        name += target.filename();
+        name += suffix;
+        const fs::path candidate = target.parent_path() / name;
+        out.setFileName(candidate);
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            tempPath = candidate;
+        else if (!fs::exists(candidate, ec))
+            return false;  // not a name clash: the folder takes no new file
+    }
+    if (tempPath.empty()) return false;
+
+    bool ok = WriteBytes(out, bytes) && out.flush();
+#if defined(_WIN32)
+    ok = ok && ::_commit(out.handle()) == 0;
+#else
+    ok = ok && ::fsync(out.handle()) == 0;
+#endif
+    out.close();
+    ok = ok && out.error() == QFileDevice::NoError;
+    if (ok && oldExists) {
+        fs::permissions(tempPath, old.permissions(), fs::perm_options::replace, ec);
+        ok = !ec;
+    }
+    ok = ok && RenameOver(tempPath, target);
+    if (!ok) fs::remove(tempPath, ec);
+    return ok;
+}
+
+fs::path PathFromUtf8(std::string_view name) { return fs::path(std::u8string(name.begin(), name.end())); }
+
+std::string Utf8FromPath(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace mixalys

@@ -1,0 +1,160 @@
+#pragma once
+// The program's own reader and writer of INI-style text files.
+//
+// A file is a list of lines. "[Name]" starts a section, "Key=Value" is a key
+// of the current section, lines beginning with ";" are comments. Section and
+// key names are looked up without regard to letter case (ASCII); blanks and
+// control characters around names and values are ignored. Sections and keys
+// keep their file order.
+//
+// Writing changes only what is written: every other line, comments and empty
+// lines included, stays where it stands. A rewritten file holds each line
+// trimmed, key lines without blanks around "=", and exactly one empty line
+// after each section, so reading and rewriting an unchanged file gives the
+// same bytes. Comment lines right above a header belong to that section, so
+// they stay above it and the gap goes before them.
+//
+// Lines that are neither a header, a key nor a comment (a line without "=",
+// or a key above the first header) are never interpreted but are kept, so a
+// mistyped line is not lost on rewrite.
+//
+// Duplicate names: a look-up by section name searches every section of that
+// name in file order and takes the first key of that name it finds; a write
+// replaces that same key, so what is read is what gets replaced. A key that
+// is nowhere is added to the first section of the name. Listing sections
+// and keys by index shows every section and key line as it stands.
+//
+// Text encoding: UTF-8 with or without BOM and UTF-16 LE / BE with BOM are
+// recognised and kept on writing; a new file is UTF-8 without BOM. A file
+// without BOM that is not valid UTF-8 is taken as Windows-1252 (every byte
+// maps to one character and back, so such a file is rewritten byte for
+// byte). In memory all text is UTF-8, except that invalid sequences in a
+// file with a UTF-8 BOM are kept as they are, and invalid units of a UTF-16
+// file read as U+FFFD.
+
+#include <QtCore/qglobal.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+QT_FORWARD_DECLARE_CLASS(QIODevice)
+
+namespace mixalys {
+
+enum class TTextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Windows1252 };
+
+struct TIniKey {
+    std::string Name;
+    std::string Value;
+    friend bool operator==(const TIniKey&, const TIniKey&) = default;
+};
+
+class TIniFile {
+public:
+    // An empty file, written as UTF-8 without BOM.
+    TIniFile() = default;
+
+    // Parses the bytes of a file. Never fails: what is not understood is kept
+    // as an uninterpreted line.
+    static TIniFile FromBytes(std::string_view bytes);
+    // The bytes of the whole file, in the encoding it was read in.
+    std::string ToBytes() const;
+
+    TTextEncoding Encoding() const { return m_encoding; }
+
+    // Look-up by name (see the header comment for duplicates).
+    std::optional<std::string> FindValue(std::string_view section, std::string_view key) const;
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    // Decimal, or hexadecimal after "0x" / "$"; an unreadable value gives def.
+    std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
+    // An integer, 0 false and anything else true; an unreadable value gives def.
+    bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+
+    // Every section in file order, names as written.
+    std::size_t SectionCount() const { return m_sections.size(); }
+    const std::string& SectionName(std::size_t index) const { return m_sections.at(index).Name; }
+    std::vector<std::string> SectionNames() const;
+    // The key lines of one section in file order.
+    std::vector<TIniKey> SectionKeys(std::size_t index) const;
+    // The first key of that name in this one section.
+    std::optional<std::string> FindValueIn(std::size_t index, std::string_view key) const;
+
+    // Replaces the value of the key that a look-up would find, or adds the key
+    // after the last key of the first section of that name, or adds the
+    // section at the end of the file.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+
+private:
+    struct TLine {
+        bool IsKey = false;
+        std::string Name;  // key name
+        std::string Text;  // key value, or the whole trimmed text of any other line
+    };
+    struct TSection {
+        std::vector<std::string> Leading;  // comment lines right above the header
+        std::string Name;
+        std::vector<TLine> Lines;
+    };
+
+    const TLine* FindKey(std::string_view section, std::string_view key) const;
+
+    TTextEncoding m_encoding = TTextEncoding::Utf8;
+    std::string m_lineEnd = "\n";
+    std::vector<std::string> m_preamble;  // lines above the first header
+    std::vector<TSection> m_sections;
+};
+
+// Blanks are the space and the control characters.
+bool IsIniBlank(char c);
+std::string_view TrimBlanks(std::string_view text);
+// Letter case of A-Z / a-z ignored; other bytes compared as they are.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+// The tokens of a text separated by runs of blanks.
+std::vector<std::string_view> SplitAtBlanks(std::string_view text);
+
+// Signed decimal ("-5", "+7") or, after "0x" / "0X" / "$", up to 32 bits of
+// hexadecimal taken as a two's-complement value ("$FFFFFFFF" is -1).
+// Nothing else, blanks included, is accepted.
+std::optional<std::int32_t> ParseIniInteger(std::string_view text);
+// Signed decimal only.
+std::optional<std::int32_t> ParseDecimalInteger(std::string_view text);
+// A number with "." as decimal point and an optional exponent, rounded to a
+// 32-bit float: "0.25", "-1.5e2", ".5". No group separators, no "inf" or
+// "nan"; a value beyond the float range is unreadable.
+std::optional<float> ParseSettingsNumber(std::string_view text);
+
+enum class TFileReadResult { Read, Absent, Failed };
+
+// Whole-file reads and crash-safe replacement on disk. Steps that can fail
+// are virtual so that tests can make one of them fail.
+class TFileStore {
+public:
+    virtual ~TFileStore() = default;
+
+    // Absent when nothing is at the path; Failed when something is there but
+    // cannot be read as a file.
+    virtual TFileReadResult ReadAll(const std::filesystem::path& path, std::string& bytes);
+
+    // Writes the bytes to a new file in the same folder and renames it over
+    // the old one, which keeps its permissions; a symbolic link is followed.
+    // An existing file that this process may not write is not replaced. On
+    // any failure the old file is untouched, the new one is removed and the
+    // result is false.
+    bool Replace(const std::filesystem::path& path, std::string_view bytes);
+
+protected:
+    virtual bool WriteBytes(QIODevice& out, std::string_view bytes);
+    virtual bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+};
+
+// File names are kept as UTF-8 text; these convert to and from paths.
+std::filesystem::path PathFromUtf8(std::string_view name);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+}  // namespace mixalys
