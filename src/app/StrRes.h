@@ -33,6 +33,14 @@ inline constexpr const char* OpenFilterTypes =
     "TIFF files (*.tif, *.tiff)|*.tif;*.tiff";
 inline constexpr const char* OpenFilterAnyFile = "All files (*.*)|*.*";
 inline constexpr const char* CouldNotLoadTiff = "Could not load Tiff file";
+// An image file that cannot be used: the file's name, then the problem.
+inline constexpr const char* ImageFileErrorFormat = "\"%s\": %s";
+inline constexpr const char* CannotOpenImageFormat = "Cannot open the file: %s";
+inline constexpr const char* ImageTooLargeFormat = "The image is too large: %d x %d pixels (at most %d pixels can be loaded)";
+inline constexpr const char* ImageEmptyFormat = "The image has no pixels: %d x %d";
+inline constexpr const char* JpegCmykNotSupported =
+    "CMYK JPEG images are not supported: convert the photograph to RGB first";
+inline constexpr const char* BmpTruncatedFormat = "Truncated BMP file: the header promises %d bytes, the file holds %d";
 
 // Segmentation
 inline constexpr const char* CalibrationSpaceChangeFormat =
