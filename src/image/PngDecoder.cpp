@@ -167,7 +167,10 @@ void ReadInterlaced(TPngDecode& d, int width, int height, IRowSink& sink) {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     d.Targets.resize(height);
     bool allTargets = true;
-    for (int y = 0; y < height; ++y) allTargets = (d.Targets[y] = sink.RowTarget(y)) != nullptr && allTargets;
+    for (int y = 0; y < height; ++y) {
+        d.Targets[y] = sink.RowTarget(y);
+        if (!d.Targets[y]) allTargets = false;
+    }
     if (!allTargets) {
         d.Converted.resize(rowBytes * height);
         for (int y = 0; y < height; ++y) d.Targets[y] = d.Converted.data() + rowBytes * y;

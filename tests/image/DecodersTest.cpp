@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <png.h>
 #include <zlib.h>
 
 namespace mixalys {
@@ -118,6 +119,37 @@ std::string MakePng(std::uint32_t width, std::uint32_t height, int depth, int co
     packed.resize(packedSize);
     return PngSignature + Ihdr(width, height, depth, colourType) + extra + PngChunk("IDAT", packed) +
            PngChunk("IEND", "");
+}
+
+// The same picture as MakePng, Adam7-interlaced, written by libpng;
+// `palette` holds red, green, blue triples.
+std::string MakeInterlacedPng(std::uint32_t width, std::uint32_t height, int depth, int colourType,
+                              const std::string& pixels, const std::string& palette = {}) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), size);
+        },
+        nullptr);
+    png_set_IHDR(png, info, width, height, depth, colourType, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> entries;
+    for (std::size_t i = 0; i + 2 < palette.size(); i += 3)
+        entries.push_back({static_cast<png_byte>(palette[i]), static_cast<png_byte>(palette[i + 1]),
+                           static_cast<png_byte>(palette[i + 2])});
+    if (!entries.empty()) png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));
+    png_write_info(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<png_bytep> rows(height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        rows[y] = reinterpret_cast<png_bytep>(const_cast<char*>(pixels.data())) + y * rowBytes;
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 // An 8-bit JPEG in memory; `pixels` holds `components` bytes per pixel in `space`.
@@ -410,6 +442,30 @@ INSTANTIATE_TEST_SUITE_P(
                      PngChunk("tRNS", Samples16({1000, 40000, 65535})), {255, 156, 4, 1, 1, 1}},
         PngValueCase{"Grey2", 2, 0, Bytes({0b00011011}), "", {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PngDecoder, InterlacedEqualsNonInterlacedAtEdgeSizes) {
+    // Sizes below 8 leave some of the seven passes empty; packed and 16-bit samples.
+    struct Shape {
+        int depth, colourType, bitsPerPixel;
+    };
+    TTempDir tmp;
+    for (const Shape shape : {Shape{1, 0, 1}, Shape{4, 3, 4}, Shape{16, 6, 64}})
+        for (const auto& [w, h] : {std::pair{1u, 1u}, std::pair{2u, 1u}, std::pair{1u, 5u}, std::pair{3u, 7u},
+                                  std::pair{9u, 10u}, std::pair{17u, 3u}}) {
+            const std::size_t rowBytes = (w * shape.bitsPerPixel + 7) / 8;
+            std::string pixels;
+            for (std::size_t i = 0; i < rowBytes * h; ++i) pixels += static_cast<char>(i * 37 + 11);
+            std::string palette;
+            for (int i = 0; i < 16; ++i) palette += Bytes({i * 16, 255 - i * 16, i * 5});
+            const std::string extra = shape.colourType == 3 ? PngChunk("PLTE", palette) : "";
+            test::WriteFileBytes(tmp / "plain.png", MakePng(w, h, shape.depth, shape.colourType, pixels, extra));
+            test::WriteFileBytes(tmp / "interlaced.png",
+                                 MakeInterlacedPng(w, h, shape.depth, shape.colourType, pixels,
+                                                   shape.colourType == 3 ? palette : ""));
+            EXPECT_TRUE(SameImage(DecodePngFile(tmp / "interlaced.png"), DecodePngFile(tmp / "plain.png")))
+                << w << " x " << h << ", depth " << shape.depth << ", colour type " << shape.colourType;
+        }
+}
 
 TEST(PngDecoder, SixteenBitSamplesRoundToTheNearestByte) {
     // Every 16-bit value once: 256 x 256 grey.
