@@ -33,12 +33,20 @@ inline constexpr const char* OpenFilterTypes =
     "TIFF files (*.tif, *.tiff)|*.tif;*.tiff";
 inline constexpr const char* OpenFilterAnyFile = "All files (*.*)|*.*";
 inline constexpr const char* CouldNotLoadTiff = "Could not load Tiff file";
-inline constexpr const char* ImageTooLargeFormat = "%s: the picture of %d x %d pixels is larger than the limit of %d megapixels.";
+// An image file that cannot be used: the file's name, then the problem.
+inline constexpr const char* ImageFileErrorFormat = "\"%s\": %s";
+inline constexpr const char* CannotOpenImageFormat = "Cannot open the file: %s";
+inline constexpr const char* ImageTooLargeFormat = "The image is too large: %d x %d pixels (at most %d pixels can be loaded)";
+inline constexpr const char* ComposedImageTooLargeFormat =
+    "The two images side by side would be too large: %d x %d pixels (at most %d pixels can be loaded)";
 inline constexpr const char* WorkingImageTooLargeFormat =
-    "%s: the working picture of %d x %d pixels would be larger than the limit of %d megapixels. "
+    "The working picture would be too large: %d x %d pixels (at most %d pixels can be analysed). "
     "Turn on \"Rescale Image on Loading\" to open it.";
-inline constexpr const char* FileTooLargeFormat = "%s: the file of %d bytes is too large to hold a picture that can be opened.";
-inline constexpr const char* CannotReadFileFormat = "%s: the file cannot be read: %s";
+inline constexpr const char* ImageFileTooLargeFormat = "The file is too large to hold an image that can be opened: %d bytes";
+inline constexpr const char* ImageEmptyFormat = "The image has no pixels: %d x %d";
+inline constexpr const char* JpegCmykNotSupported =
+    "CMYK JPEG images are not supported: convert the photograph to RGB first";
+inline constexpr const char* BmpTruncatedFormat = "Truncated BMP file: the header promises %d bytes, the file holds %d";
 
 // Segmentation
 inline constexpr const char* CalibrationSpaceChangeFormat =

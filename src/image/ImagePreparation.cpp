@@ -35,8 +35,9 @@ TPreparedImage PrepareImage(TBitmap24 picture, bool rescale, const std::string& 
     }
     const int w = picture.Width(), h = picture.Height();
     if (static_cast<std::int64_t>(w) * h > MaxWorkingPixels)
-        throw EImageError(Format(StrRes::WorkingImageTooLargeFormat,
-                                 {description, w, h, static_cast<int>(MaxWorkingPixels / 1'000'000)}));
+        throw EImageError(Format(StrRes::ImageFileErrorFormat,
+                                 {description, Format(StrRes::WorkingImageTooLargeFormat,
+                                                      {w, h, static_cast<long long>(MaxWorkingPixels)})}));
     TPreparedImage prepared;
     prepared.Picture = std::move(picture);
     prepared.PixelRGB.Resize(w, h);

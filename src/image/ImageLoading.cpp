@@ -1,0 +1,168 @@
+// Decoding by file type and composing the chosen files into the working picture.
+#include "image/ImageLoading.h"
+
+#include "analysis/ColourSpaces.h"
+#include "app/StrRes.h"
+#include "common/NumberFormat.h"
+#include "image/DecoderSupport.h"
+#include "image/Decoders.h"
+#include "image/ImageErrors.h"
+#include "image/ImageLimits.h"
+#include "image/ImagePreparation.h"
+#include "image/Rescale.h"
+#include "image/Tiff.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <cerrno>
+#include <cstdio>
+
+namespace mixalys {
+
+TImageFileKind ImageKindOfFileName(const std::filesystem::path& fileName) {
+    const std::string name = fileName.filename().string();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return TImageFileKind::Unknown;
+    std::string ext = name.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (ext == ".BMP") return TImageFileKind::Bmp;
+    if (ext == ".PNG") return TImageFileKind::Png;
+    if (ext == ".TIF" || ext == ".TIFF") return TImageFileKind::Tiff;
+    if (ext == ".JPG" || ext == ".JPEG") return TImageFileKind::Jpeg;
+    return TImageFileKind::Unknown;
+}
+
+namespace {
+
+// A TIFF holds at most 8 bytes per pixel; a file much larger than the largest
+// picture we accept cannot be one we could open.
+constexpr std::int64_t MaxTiffFileBytes = MaxDecodedPixels * 8 + (64 << 20);
+
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& fileName) {
+    const detail::TFilePtr file = detail::OpenImageFile(fileName);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(fileName, ec);
+    if (ec) detail::ThrowImageError(fileName, Format(StrRes::CannotOpenImageFormat, {ec.message()}));
+    if (static_cast<std::int64_t>(size) > MaxTiffFileBytes)
+        detail::ThrowImageError(fileName, Format(StrRes::ImageFileTooLargeFormat, {static_cast<long long>(size)}));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+        detail::ThrowImageError(fileName, Format(StrRes::CannotOpenImageFormat, {std::strerror(errno)}));
+    return bytes;
+}
+
+std::optional<TBitmap24> OpenTiff(const std::filesystem::path& fileName, IUserInterface& ui) {
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(fileName);
+    TTiffImage tiff(ui);
+    if (!tiff.LoadFromStream(bytes)) {
+        if (tiff.TooLarge) detail::CheckDecodedSize(fileName, tiff.width, tiff.height);
+        return std::nullopt;
+    }
+    const std::size_t needed = static_cast<std::size_t>(tiff.width) * static_cast<std::size_t>(tiff.height) * 3;
+    if (tiff.SamplesPerPixel != 3 || tiff.BitPerSample.empty() || tiff.BitPerSample[0] != 8 ||
+        tiff.theStream.size() < needed) {
+        ui.ShowMessage(TMessageKind::Error, TMessageButton::Close, StrRes::CouldNotLoadTiff);
+        return std::nullopt;
+    }
+    TBitmap24 picture(tiff.width, tiff.height);
+    std::copy_n(tiff.theStream.data(), needed, picture.Data());
+    return picture;
+}
+
+// Composes `second` to the right of `first`: top edges aligned, white where
+// neither picture lies.
+TBitmap24 PlaceSideBySide(const TBitmap24& first, const TBitmap24& second, const std::filesystem::path& secondName) {
+    const std::int64_t width = static_cast<std::int64_t>(first.Width()) + second.Width();
+    const std::int64_t height = std::max(first.Height(), second.Height());
+    if (width * height > MaxDecodedPixels)
+        detail::ThrowImageError(secondName, Format(StrRes::ComposedImageTooLargeFormat,
+                                                   {static_cast<long long>(width), static_cast<long long>(height),
+                                                    static_cast<long long>(MaxDecodedPixels)}));
+    TBitmap24 result(static_cast<int>(width), static_cast<int>(height), 255);
+    for (int y = 0; y < first.Height(); ++y) std::copy_n(first.ScanLine(y), first.RowBytes(), result.ScanLine(y));
+    for (int y = 0; y < second.Height(); ++y)
+        std::copy_n(second.ScanLine(y), second.RowBytes(), result.ScanLine(y) + first.RowBytes());
+    return result;
+}
+
+// Reduces a JPEG to the working size while it is being decoded, so the
+// full-size photograph is never held whole. The result equals decoding it
+// first and rescaling afterwards.
+class TRescalingSink : public IRowSink {
+public:
+    void Begin(int width, int height) override {
+        const TImageSize size = RescaledSize(width, height, RescaleSize);
+        Picture.SetSize(size.Width, size.Height);
+        m_rescaler.emplace(width, height, Picture);
+    }
+    void Row(int, const std::uint8_t* bgr) override { m_rescaler->PushRow(bgr); }
+
+    TBitmap24 Picture;
+
+private:
+    std::optional<TAreaRescaler> m_rescaler;
+};
+
+std::string AbsoluteName(const std::filesystem::path& fileName) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(fileName, ec);
+    return (ec ? fileName : absolute).lexically_normal().string();
+}
+
+}  // namespace
+
+std::optional<TBitmap24> MainOpenImage(const std::filesystem::path& fileName, IUserInterface& ui) {
+    switch (ImageKindOfFileName(fileName)) {
+        case TImageFileKind::Bmp:
+            return DecodeBmpFile(fileName);
+        case TImageFileKind::Png:
+            return DecodePngFile(fileName);
+        case TImageFileKind::Jpeg:
+            return DecodeJpegFile(fileName);
+        case TImageFileKind::Tiff:
+            return OpenTiff(fileName, ui);
+        case TImageFileKind::Unknown:
+            break;
+    }
+    return std::nullopt;
+}
+
+void OpenImages(ProgramState& state, const std::vector<std::filesystem::path>& fileNames, IUserInterface& ui,
+                std::optional<TViewSize> view) {
+    const std::size_t taken = std::min<std::size_t>(fileNames.size(), 2);
+    std::optional<TBitmap24> working;  // empty while it is still the state's picture
+    std::string name1 = state.ImageFileName1, name2 = state.ImageFileName2;
+    bool rescaled = false;
+
+    if (taken == 1 && state.RescaleImage && ImageKindOfFileName(fileNames[0]) == TImageFileKind::Jpeg) {
+        TRescalingSink sink;
+        DecodeJpegFile(fileNames[0], sink);
+        working = std::move(sink.Picture);
+        name1 = AbsoluteName(fileNames[0]);
+        name2.clear();
+        rescaled = true;
+    } else {
+        for (std::size_t i = 0; i < taken; ++i) {
+            std::optional<TBitmap24> decoded = MainOpenImage(fileNames[i], ui);
+            if (!decoded) continue;
+            if (i == 0) {
+                working = std::move(*decoded);
+                name1 = AbsoluteName(fileNames[0]);
+                name2.clear();
+            } else {
+                working = PlaceSideBySide(working ? *working : state.SourceBitmap, *decoded, fileNames[i]);
+                name2 = AbsoluteName(fileNames[i]);
+            }
+        }
+    }
+
+    TPreparedImage prepared = PrepareImage(working ? std::move(*working) : state.SourceBitmap,
+                                           state.RescaleImage && !rescaled, DescribeImageFiles(name1, name2));
+    state.ImageFileName1 = std::move(name1);
+    state.ImageFileName2 = std::move(name2);
+    CommitPreparedImage(state, std::move(prepared), view);
+    GetPixelsFromImage(state);
+}
+
+}  // namespace mixalys
