@@ -1,0 +1,175 @@
+#include "image/ImageErrors.h"
+#include "image/ImageLoading.h"
+#include "image/Rescale.h"
+#include "support/TestSupport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace mixalys {
+namespace {
+
+using test::TTempDir;
+
+// A picture whose pixel (x, y) has red x % 256, green y % 256, blue `tag`.
+std::filesystem::path WritePicture(const std::filesystem::path& file, int w, int h, int tag, const char* format) {
+    QImage image(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, tag));
+    EXPECT_TRUE(image.save(QString::fromStdString(file.string()), format));
+    return file;
+}
+
+std::array<int, 3> RGBAt(const TBitmap24& bmp, int x, int y) {
+    const std::uint8_t* p = bmp.ScanLine(y) + x * 3;
+    return {p[2], p[1], p[0]};
+}
+
+ProgramState FreshState(bool rescale) {
+    ProgramState state;
+    state.RescaleImage = rescale;
+    return state;
+}
+
+TEST(OpenImages, PlacesTheSecondPictureRightOfTheFirstOnWhite) {
+    TTempDir dir;
+    const auto a = WritePicture(dir / "a.png", 800, 600, 1, "PNG");
+    const auto b = WritePicture(dir / "b.bmp", 400, 300, 2, "BMP");
+    ProgramState state = FreshState(false);
+    test::TRecordingUserInterface ui;
+    OpenImages(state, {a, b}, ui, TViewSize{700, 350});
+
+    EXPECT_EQ(state.ImageWidth, 1200);
+    EXPECT_EQ(state.ImageHeight, 600);
+    EXPECT_EQ(RGBAt(state.SourceBitmap, 799, 599), (std::array<int, 3>{799 % 256, 599 % 256, 1}));
+    EXPECT_EQ(RGBAt(state.SourceBitmap, 800, 0), (std::array<int, 3>{0, 0, 2}));
+    EXPECT_EQ(RGBAt(state.SourceBitmap, 1199, 299), (std::array<int, 3>{399 % 256, 299 % 256, 2}));
+    EXPECT_EQ(RGBAt(state.SourceBitmap, 800, 300), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(RGBAt(state.SourceBitmap, 1199, 599), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(state.ImageSizeCaption, "Pixels: 1200 x 600 - a.png - b.bmp");
+    EXPECT_EQ(state.ImageFileName1, a.string());
+    EXPECT_EQ(state.ImageFileName2, b.string());
+    // The pixels are converted at once.
+    EXPECT_EQ(state.PixelRGB(800, 300), vector3(1.0f, 1.0f, 1.0f));
+    EXPECT_TRUE(ui.Messages.empty());
+
+    // The same two with rescaling: the pair is reduced as one picture.
+    ProgramState rescaled = FreshState(true);
+    OpenImages(rescaled, {a, b, dir / "third.png"}, ui, std::nullopt);  // a third name is ignored
+    EXPECT_EQ(rescaled.ImageWidth, 1000);
+    EXPECT_EQ(rescaled.ImageHeight, 500);
+}
+
+TEST(OpenImages, SkipsUnknownTypesSilentlyAndKeepsThePreviousPicture) {
+    TTempDir dir;
+    ProgramState state = FreshState(false);
+    test::TRecordingUserInterface ui;
+    const auto first = WritePicture(dir / "first.JpEg", 30, 20, 3, "JPG");
+    OpenImages(state, {first}, ui, std::nullopt);
+    ASSERT_EQ(state.ImageWidth, 30);
+    state.ScribbleMap(1, 1) = 1;
+
+    // First unusable, second usable: the second goes right of the picture
+    // that was there, and the first name stays.
+    const auto gif = dir / "photo.gif";
+    test::WriteFileBytes(gif, "GIF89a");
+    const auto second = WritePicture(dir / "second.png", 10, 40, 4, "PNG");
+    OpenImages(state, {gif, second}, ui, std::nullopt);
+    EXPECT_EQ(state.ImageWidth, 40);
+    EXPECT_EQ(state.ImageHeight, 40);
+    EXPECT_EQ(state.ImageFileName1, first.string());
+    EXPECT_EQ(state.ImageFileName2, second.string());
+    EXPECT_EQ(state.ScribbleMap(1, 1), 0) << "scribbles never survive an open";
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST(OpenImages, ADecoderErrorLeavesTheStateExactlyAsItWas) {
+    TTempDir dir;
+    ProgramState state = FreshState(true);
+    test::TRecordingUserInterface ui;
+    OpenImages(state, {WritePicture(dir / "good.png", 50, 40, 5, "PNG")}, ui, std::nullopt);
+    state.ScribbleMap(3, 3) = 2;
+    state.ForegroundMask(4, 4) = 1;
+    const ProgramState before = state;
+
+    test::WriteFileBytes(dir / "cut.png", test::ReadFileBytes(dir / "good.png").substr(0, 60));
+    for (const auto& files : {std::vector{dir / "cut.png"}, std::vector{dir / "good.png", dir / "cut.png"}}) {
+        try {
+            OpenImages(state, files, ui, std::nullopt);
+            ADD_FAILURE() << "no error";
+        } catch (const EImageError& e) {
+            EXPECT_NE(std::string(e.what()).find("cut.png"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(state.SourceBitmap, before.SourceBitmap);
+        EXPECT_EQ(state.ScribbleMap, before.ScribbleMap);
+        EXPECT_EQ(state.ForegroundMask, before.ForegroundMask);
+        EXPECT_EQ(state.PixelColours, before.PixelColours);
+        EXPECT_EQ(state.ImageFileName1, before.ImageFileName1);
+        EXPECT_EQ(state.ImageSizeCaption, before.ImageSizeCaption);
+    }
+}
+
+TEST(OpenImages, NoUsableFileStillPreparesThePictureAgain) {
+    ProgramState state = FreshState(true);
+    test::TRecordingUserInterface ui;
+    OpenImages(state, {"nothing.gif"}, ui, TViewSize{100, 100});
+    EXPECT_EQ(state.ImageWidth, 0);
+    EXPECT_EQ(state.ImageSizeCaption, "Pixels: 0 x 0 -  - ");
+}
+
+TEST(OpenImages, ATiffOfAnotherSampleLayoutIsRefusedWithTheLoadersMessage) {
+    TTempDir dir;
+    // An 8-bit grey TIFF: the reader accepts it, the loader cannot use it.
+    QImage grey(4, 3, QImage::Format_Grayscale8);
+    grey.fill(77);
+    const auto file = dir / "grey.tif";
+    // Qt has no TIFF writer in the base modules, so the file is made by hand.
+    std::string tiff = std::string("II*\0", 4) + std::string("\x08\0\0\0", 4);
+    auto put16 = [&](int v) { tiff += char(v & 255), tiff += char(v >> 8); };
+    auto put32 = [&](long v) { for (int i = 0; i < 4; ++i) tiff += char((v >> (8 * i)) & 255); };
+    const int entries = 6;
+    put16(entries);
+    const long dataOffset = 8 + 2 + entries * 12 + 4;
+    for (auto [tag, type, value] : {std::tuple{256, 3, 4L}, {257, 3, 3L}, {258, 3, 8L}, {262, 3, 1L},
+                                    {273, 4, dataOffset}, {279, 4, 12L}}) {
+        put16(tag), put16(type), put32(1), put32(value);
+    }
+    put32(0);
+    tiff += std::string(12, '\x4d');
+    test::WriteFileBytes(file, tiff);
+    ProgramState state = FreshState(false);
+    test::TRecordingUserInterface ui;
+    OpenImages(state, {file}, ui, std::nullopt);
+    EXPECT_EQ(state.ImageWidth, 0);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0], (test::TMessageRecord{TMessageKind::Error, TMessageButton::Close, "Could not load Tiff file"}));
+}
+
+TEST(OpenImages, ReducingAJpegWhileDecodingGivesTheSamePixelsAsAfterwards) {
+    TTempDir dir;
+    const auto file = WritePicture(dir / "photo.jpg", 1203, 757, 9, "JPG");
+    ProgramState state = FreshState(true);
+    test::TRecordingUserInterface ui;
+    OpenImages(state, {file}, ui, std::nullopt);
+    const auto decoded = MainOpenImage(file, ui);
+    ASSERT_TRUE(decoded);
+    const TImageSize size = RescaledSize(1203, 757, 1000);
+    EXPECT_EQ(state.SourceBitmap, RescaleAreaAverage(*decoded, size.Width, size.Height));
+}
+
+TEST(OpenImages, AMaskedPngBecomesBlackWhereItWasTransparent) {
+    TTempDir dir;
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    image.setPixel(1, 0, qRgba(10, 20, 30, 255));
+    ASSERT_TRUE(image.save(QString::fromStdString((dir / "masked.png").string()), "PNG"));
+    ProgramState state = FreshState(false);
+    test::TRecordingUserInterface ui;
+    OpenImages(state, {dir / "masked.png"}, ui, std::nullopt);
+    EXPECT_EQ(RGBAt(state.SourceBitmap, 0, 0), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(RGBAt(state.SourceBitmap, 1, 0), (std::array<int, 3>{10, 20, 30}));
+}
+
+}  // namespace
+}  // namespace mixalys
