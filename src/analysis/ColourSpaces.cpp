@@ -194,27 +194,25 @@ vector3 ConvertColour(std::int32_t colourSpace, const vector3& rgb) {
     }
 }
 
-namespace {
-
-void ConvertRows(ProgramState& state, int yBegin, int yEnd) {
+void ConvertPixelRows(const TBitmap24& source, std::int32_t colourSpace, T2DV3Array& pixelRGB,
+                      T2DV3Array& pixelColours, int yBegin, int yEnd) {
     const auto& unit = ByteToUnit();
-    const std::int32_t space = state.ColourSpace;
-    const int w = state.ImageWidth;
+    const int w = source.Width();
     std::vector<double> ys, xs, angles;
     for (int y = yBegin; y < yEnd; ++y) {
-        const std::uint8_t* src = state.SourceBitmap.ScanLine(y);
-        vector3* rgbRow = state.PixelRGB.Row(y);
-        vector3* colourRow = state.PixelColours.Row(y);
+        const std::uint8_t* src = source.ScanLine(y);
+        vector3* rgbRow = pixelRGB.Row(y);
+        vector3* colourRow = pixelColours.Row(y);
         for (int x = 0; x < w; ++x, src += 3) rgbRow[x] = {unit[src[2]], unit[src[1]], unit[src[0]]};
-        if (space == csHSI) {
+        if (colourSpace == csRGB) {
+            std::memcpy(colourRow, rgbRow, sizeof(vector3) * static_cast<std::size_t>(w));
+        } else if (colourSpace == csHSI) {
             HSIRow(rgbRow, colourRow, w, ys, xs, angles);
         } else {
-            for (int x = 0; x < w; ++x) colourRow[x] = ConvertColour(space, rgbRow[x]);
+            for (int x = 0; x < w; ++x) colourRow[x] = ConvertColour(colourSpace, rgbRow[x]);
         }
     }
 }
-
-}  // namespace
 
 void GetPixelsFromImage(ProgramState& state) {
     const int w = state.ImageWidth;
@@ -229,11 +227,14 @@ void GetPixelsFromImage(ProgramState& state) {
     constexpr std::int64_t kMinPixelsForThreads = 1 << 16;
     if (state.ColourSpace != csRGB && static_cast<std::int64_t>(w) * h >= kMinPixelsForThreads) {
         const int split = h / 2;
-        std::thread second([&state, split, h] { ConvertRows(state, split, h); });
-        ConvertRows(state, 0, split);
+        auto rows = [&state](int y0, int y1) {
+            ConvertPixelRows(state.SourceBitmap, state.ColourSpace, state.PixelRGB, state.PixelColours, y0, y1);
+        };
+        std::thread second(rows, split, h);
+        rows(0, split);
         second.join();
     } else {
-        ConvertRows(state, 0, h);
+        ConvertPixelRows(state.SourceBitmap, state.ColourSpace, state.PixelRGB, state.PixelColours, 0, h);
     }
 }
 

@@ -25,6 +25,11 @@ vector3 ConvertColour(std::int32_t colourSpace, const vector3& rgb);
 // current ColourSpace. The grids must already have the working image's size.
 void GetPixelsFromImage(ProgramState& state);
 
+// Converts rows yBegin .. yEnd-1 of `source` into the two grids (which have
+// its size); GetPixelsFromImage does this for all rows.
+void ConvertPixelRows(const TBitmap24& source, std::int32_t colourSpace, T2DV3Array& pixelRGB,
+                      T2DV3Array& pixelColours, int yBegin, int yEnd);
+
 // The colour-space box's change: ColourSpace := index, then the pixels are
 // converted again. The mask and the results stay as they are.
 void ChangeColourSpace(ProgramState& state, std::int32_t index);

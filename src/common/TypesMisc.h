@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+
+#include "common/Memory.h"
 #include <vector>
 
 namespace mixalys {
@@ -69,7 +71,7 @@ private:
 
     int m_width = 0;
     int m_height = 0;
-    std::vector<T> m_data;
+    std::vector<T, TBufferAllocator<T>> m_data;
 };
 
 using T2DV3Array = TGrid<vector3>;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/Memory.h"
+
 namespace mixalys {
 
 class TBitmap24 {
@@ -31,7 +33,7 @@ public:
 private:
     int m_width = 0;
     int m_height = 0;
-    std::vector<std::uint8_t> m_data;
+    std::vector<std::uint8_t, TBufferAllocator<std::uint8_t>> m_data;
 };
 
 }  // namespace mixalys

@@ -33,21 +33,28 @@ public:
     // `bgr` holds srcWidth pixels; rows must come in order 0 .. srcHeight-1.
     void PushRow(const std::uint8_t* bgr);
     bool Finished() const { return m_srcRow == m_srcHeight; }
+    // Destination rows 0 .. RowsDone()-1 are complete.
+    int RowsDone() const { return m_rowsDone; }
 
 private:
-    struct Span {
-        int First;                      // first source index
-        std::vector<std::int32_t> Weights;  // one per source index from First on
-    };
-    static std::vector<Span> Spans(int srcLength, int dstLength);
-    void EmitRow(int dy);
+    template <class Acc>
+    void Accumulate(std::vector<Acc>& acc, const std::uint8_t* bgr, std::int64_t weight);
+    template <class Acc>
+    void EmitRow(std::vector<Acc>& acc, int dy);
 
     int m_srcWidth, m_srcHeight, m_dstWidth, m_dstHeight;
     TBitmap24& m_dst;
-    std::vector<Span> m_colSpans;
-    std::vector<std::int64_t> m_reduced;         // the current source row reduced horizontally
-    std::vector<std::int64_t> m_accum;           // the destination row being built
+    // Destination column j takes source pixels m_first[j] .. m_first[j] +
+    // m_count[j] - 1 with the weights m_weights[m_offset[j] ...].
+    std::vector<int> m_first, m_count, m_offset;
+    std::vector<std::int32_t> m_weights;
+    // The destination row being built, still at the source's width: the
+    // weighted sum of its source rows. 32 bits hold 255 times any height
+    // below 2^23; taller pictures use the 64-bit row.
+    std::vector<std::int32_t> m_rowSum32;
+    std::vector<std::int64_t> m_rowSum64;
     int m_srcRow = 0;
+    int m_rowsDone = 0;
 };
 
 // The whole picture at once; equal to pushing its rows through TAreaRescaler.

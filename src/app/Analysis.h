@@ -1,0 +1,46 @@
+#pragma once
+// The road of one specimen without a window: open and compose the photographs,
+// rescale, convert, take the strokes from a scribble file, Calculate and the
+// results, through the same core functions and in the same order as the
+// window runs them.
+
+#include "analysis/Segmentation.h"
+#include "analysis/Statistics.h"
+#include "app/ProgramState.h"
+#include "app/Settings.h"
+#include "common/UserInterface.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace mixalys {
+
+// A specimen that cannot be analysed as asked (a file unusable, sizes that do
+// not match); the message names the file and the problem.
+class EAnalysisError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TAnalysisRequest {
+    std::vector<std::filesystem::path> Images;  // one or two photographs, left first
+    std::filesystem::path Scribbles;
+    TGeneralSettings General;                    // colour space, radius, rescaling, cycles, ...
+    std::vector<TGumCalibrationData> CalibrationGums;
+    std::int32_t CalibrationIndex = 0;           // 0 none, k the gum k-1
+    bool ExportFullPath = false;
+    std::int32_t GraphType = gtGaussCurve;
+};
+
+struct TAnalysisOutcome {
+    ProgramState State;
+    TSegmentationResult Segmentation;
+    TResultStatistics Statistics;
+};
+
+// Throws EImageError (a photograph or the scribble file cannot be read) or
+// EAnalysisError.
+TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui);
+
+}  // namespace mixalys
