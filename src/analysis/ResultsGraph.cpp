@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <new>

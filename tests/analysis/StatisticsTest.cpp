@@ -92,6 +92,16 @@ TEST(CalcResults, TwoPixelSpecimenGivesTheResultsTextAndFields) {
     EXPECT_FALSE(stats.Calibration.has_value());
 }
 
+// The deviations are taken from the averages rounded to floats: 0.1 + 0.1 +
+// 0.1 divided by 3 is 0.1 again only after that rounding. (A vectorising
+// compiler that keeps the unrounded quotient reports a spread of 3E-009.)
+TEST(CalcResults, IdenticalPixelsHaveNoSpread) {
+    ProgramState state = MakeState(csRGB, {{{0.1f, 0.1f, 0.1f}, 1}, {{0.1f, 0.1f, 0.1f}, 1}, {{0.1f, 0.1f, 0.1f}, 1}});
+    CalcResults(state);
+    for (const std::size_t field : {5u, 7u, 9u})
+        EXPECT_EQ(state.ResultNumbers[field], "0.00000000000000E+000") << "field " << field;
+}
+
 TEST(CalcResults, NumbersUseTheUsersDecimalSeparator) {
     ScopedDecimalSeparator comma(",");
     ProgramState state = TwoPixelRGBSpecimen();
