@@ -16,8 +16,9 @@
 //     under the text "Z score: ...".
 //
 // Without a gum, or with a gum whose points cannot be scaled in the Full
-// Cycle Range graph (no points, no positive cycle count, or a value range of
-// zero), the picture only says "No Calibration Data".
+// Cycle Range graph (no points, arrays of different lengths, no positive
+// cycle count, or a value range of zero), the picture only says
+// "No Calibration Data".
 
 #include "app/GumCalibrationData.h"
 #include "image/Bitmap24.h"

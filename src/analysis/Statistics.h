@@ -54,7 +54,8 @@ const TGumCalibrationData* SelectedCalibrationGum(const ProgramState& state);
 // Interpolates the gum's expected standard deviation and its spread at
 // `cycles` and scores `stDev` (the specimen's value of the gum's reference
 // channel) against them. Nothing when the cycles lie outside the gum's points
-// or the gum cannot be compared (no points, or a channel other than 0, 1, 2).
+// or the gum cannot be compared (no points, arrays of different lengths, or a
+// channel other than 0, 1, 2).
 std::optional<TCalibrationComparison> CompareWithCalibration(const TGumCalibrationData& gum, std::int32_t cycles,
                                                              const std::array<float, 3>& stDevs);
 
