@@ -1,0 +1,37 @@
+#pragma once
+// The results graph: where the specimen stands against the calibration gum.
+//
+// Everything is drawn in logical units: 12000 across the picture and 10000 up
+// it, y growing upwards, the logical point (-100, 9800) at the top-left
+// corner, so device pixel = ((x + 100) * width / 12000, (9800 - y) * height / 10000).
+// Text heights are 533 and 1067 logical units (about 5 % and 11 % of the
+// picture's height), whatever its size.
+//
+//   Full Cycle Range (graph type 0): the gum's expected standard deviation
+//     over its chewing cycles as a black curve inside bands of +-1, 2 and 3
+//     spreads, a grid line and label per calibration point, and the specimen
+//     as a red corner line at (curCycle, curValue).
+//   Gauss Curve (graph type 1): the standard normal curve over z = -3 .. 3
+//     with the same band colours, and the z score as a red vertical line
+//     under the text "Z score: ...".
+//
+// Without a gum, or with a gum whose points cannot be scaled in the Full
+// Cycle Range graph (no points, arrays of different lengths, no positive
+// cycle count, or a value range of zero), the picture only says
+// "No Calibration Data".
+
+#include "app/GumCalibrationData.h"
+#include "image/Bitmap24.h"
+
+#include <cstdint>
+
+namespace mixalys {
+
+// Repaints the whole of `target`, keeping its size. `gum` is the selected
+// calibration gum or nullptr. `curCycle` < 0 draws no specimen marker; so does
+// a marker position that is not a number. Text needs a running
+// QGuiApplication; without one the picture is drawn without its texts.
+void PaintResultsDisplay(TBitmap24& target, std::int32_t graphType, const TGumCalibrationData* gum,
+                         std::int32_t curCycle, float curValue, float zscore);
+
+}  // namespace mixalys
