@@ -14,7 +14,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cstdio>
 
@@ -86,22 +90,117 @@ TBitmap24 PlaceSideBySide(const TBitmap24& first, const TBitmap24& second, const
     return result;
 }
 
-// Reduces a JPEG to the working size while it is being decoded, so the
-// full-size photograph is never held whole. The result equals decoding it
-// first and rescaling afterwards.
-class TRescalingSink : public IRowSink {
+// Opens a JPEG with rescaling in two threads: this one decodes while a
+// worker reduces each row to the working size and converts every finished
+// working row into the pixel grids. The full-size photograph is never held
+// whole, and the result equals decoding, rescaling and converting one after
+// the other, since each stage sees the same rows in the same order.
+class TPipelinedOpenSink : public IRowSink {
 public:
+    explicit TPipelinedOpenSink(std::int32_t colourSpace) : m_colourSpace(colourSpace) {}
+    ~TPipelinedOpenSink() override { Stop(); }
+    TPipelinedOpenSink(const TPipelinedOpenSink&) = delete;
+    TPipelinedOpenSink& operator=(const TPipelinedOpenSink&) = delete;
+
     void Begin(int width, int height) override {
         const TImageSize size = RescaledSize(width, height, RescaleSize);
-        Picture.SetSize(size.Width, size.Height);
-        m_rescaler.emplace(width, height, Picture);
+        m_prepared.Picture.SetSize(size.Width, size.Height);
+        m_prepared.PixelRGB.Resize(size.Width, size.Height);
+        m_prepared.PixelColours.Resize(size.Width, size.Height);
+        m_prepared.ScribbleMap.Resize(size.Width, size.Height, 0);
+        m_prepared.ForegroundMask.Resize(size.Width, size.Height, 0);
+        m_rescaler.emplace(width, height, m_prepared.Picture);
+        m_rowBytes = static_cast<std::size_t>(width) * 3;
+        m_height = height;
+        m_ring.resize(m_rowBytes * kSlots);
+        m_worker = std::thread(&TPipelinedOpenSink::Work, this);
     }
-    void Row(int, const std::uint8_t* bgr) override { m_rescaler->PushRow(bgr); }
 
-    TBitmap24 Picture;
+    std::uint8_t* RowTarget(int y) override {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return y - m_consumed < kSlots || m_error; });
+        if (m_error) std::rethrow_exception(m_error);
+        return Slot(y);
+    }
+
+    void Row(int y, const std::uint8_t*) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_produced = y + 1;
+        }
+        if (m_produced % kBatch == 0 || m_produced == m_height) m_changed.notify_all();
+    }
+
+    // Waits for the worker and hands over the picture with its grids filled.
+    TPreparedImage Finish() {
+        m_worker.join();
+        if (m_error) std::rethrow_exception(m_error);
+        return std::move(m_prepared);
+    }
 
 private:
+    static constexpr int kSlots = 64;  // rows in flight between the threads
+    static constexpr int kBatch = 8;
+
+    std::uint8_t* Slot(int y) { return m_ring.data() + static_cast<std::size_t>(y % kSlots) * m_rowBytes; }
+
+    void Work() {
+        try {
+            int row = 0, converted = 0;
+            while (row < m_height) {
+                int available;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [&] { return m_produced > row || m_stop; });
+                    if (m_stop) return;
+                    available = m_produced;
+                }
+                for (; row < available; ++row) {
+                    m_rescaler->PushRow(Slot(row));
+                    const int done = m_rescaler->RowsDone();
+                    if (done > converted) {
+                        ConvertPixelRows(m_prepared.Picture, m_colourSpace, m_prepared.PixelRGB,
+                                         m_prepared.PixelColours, converted, done);
+                        converted = done;
+                    }
+                }
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_consumed = row;
+                }
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            m_error = std::current_exception();
+            m_changed.notify_all();
+        }
+    }
+
+    // Ends the worker early when decoding failed.
+    void Stop() {
+        if (!m_worker.joinable()) return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_worker.join();
+    }
+
+    std::int32_t m_colourSpace;
+    TPreparedImage m_prepared;
     std::optional<TAreaRescaler> m_rescaler;
+    std::size_t m_rowBytes = 0;
+    int m_height = 0;
+    std::vector<std::uint8_t> m_ring;
+    std::thread m_worker;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_produced = 0;  // rows the decoder has delivered
+    int m_consumed = 0;  // rows the worker has taken
+    bool m_stop = false;
+    std::exception_ptr m_error;
 };
 
 std::string AbsoluteName(const std::filesystem::path& fileName) {
@@ -133,16 +232,17 @@ void OpenImages(ProgramState& state, const std::vector<std::filesystem::path>& f
     const std::size_t taken = std::min<std::size_t>(fileNames.size(), 2);
     std::optional<TBitmap24> working;  // empty while it is still the state's picture
     std::string name1 = state.ImageFileName1, name2 = state.ImageFileName2;
-    bool rescaled = false;
 
     if (taken == 1 && state.RescaleImage && ImageKindOfFileName(fileNames[0]) == TImageFileKind::Jpeg) {
-        TRescalingSink sink;
+        TPipelinedOpenSink sink(state.ColourSpace);
         DecodeJpegFile(fileNames[0], sink);
-        working = std::move(sink.Picture);
-        name1 = AbsoluteName(fileNames[0]);
-        name2.clear();
-        rescaled = true;
-    } else {
+        TPreparedImage prepared = sink.Finish();
+        state.ImageFileName1 = AbsoluteName(fileNames[0]);
+        state.ImageFileName2.clear();
+        CommitPreparedImage(state, std::move(prepared), view);
+        return;
+    }
+    {
         for (std::size_t i = 0; i < taken; ++i) {
             std::optional<TBitmap24> decoded = MainOpenImage(fileNames[i], ui);
             if (!decoded) continue;
@@ -158,7 +258,7 @@ void OpenImages(ProgramState& state, const std::vector<std::filesystem::path>& f
     }
 
     TPreparedImage prepared = PrepareImage(working ? std::move(*working) : state.SourceBitmap,
-                                           state.RescaleImage && !rescaled, DescribeImageFiles(name1, name2));
+                                           state.RescaleImage, DescribeImageFiles(name1, name2));
     state.ImageFileName1 = std::move(name1);
     state.ImageFileName2 = std::move(name2);
     CommitPreparedImage(state, std::move(prepared), view);
