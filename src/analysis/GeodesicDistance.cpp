@@ -1,0 +1,257 @@
+#include "analysis/GeodesicDistance.h"
+
+#include "common/Rounding.h"
+
+#include <cfloat>
+#include <cmath>
+#include <algorithm>
+#include <cstddef>
+#include <future>
+#include <stdexcept>
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#define MIXALYS_EDGES_SSE2 1
+#else
+#define MIXALYS_EDGES_SSE2 0
+#endif
+
+namespace mixalys {
+
+namespace {
+
+inline float AbsDifference(float a, float b) { return ToSingle(std::fabs(static_cast<double>(a) - b)); }
+
+inline float WeightedDifference(const std::array<float, 3>& w, float p0, float p1, float p2, float q0, float q1,
+                                float q2) {
+    return ToSingle(static_cast<double>(w[0]) * AbsDifference(q0, p0) + static_cast<double>(w[1]) * AbsDifference(q1, p1) +
+                    static_cast<double>(w[2]) * AbsDifference(q2, p2));
+}
+
+// Candidate over a 4-neighbour: ToSingle(1 * e + d). Both operands are floats,
+// and a double sum of two floats rounded to float equals the float sum, so the
+// float addition gives the same bits without the conversions on the pass's
+// dependency chain.
+inline float Straight(float e, float d) { return e + d; }
+
+// Candidate over a diagonal neighbour: the product of two floats is exact in
+// double, the sum is rounded once.
+inline float Diagonal(float e, float d) { return ToSingle(static_cast<double>(DiagonalStep) * e + d); }
+
+#if MIXALYS_EDGES_SSE2
+// Four horizontally neighbouring pairs at once, lane by lane the same
+// operations as WeightedDifference: |q - p| as a float difference (the
+// difference of two floats rounded once to float equals it rounded through
+// double), exact products with the weights in double, the three summed in
+// the same order and the sum rounded to float.
+struct TWeights4 {
+    __m128d w0, w1, w2;
+    explicit TWeights4(const std::array<float, 3>& w)
+        : w0(_mm_set1_pd(w[0])), w1(_mm_set1_pd(w[1])), w2(_mm_set1_pd(w[2])) {}
+};
+
+inline __m128 WeightedDifference4(const TWeights4& w, const float* p0, const float* p1, const float* p2, const float* q0,
+                                  const float* q1, const float* q2) {
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 a0 = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(q0), _mm_loadu_ps(p0)), absMask);
+    const __m128 a1 = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(q1), _mm_loadu_ps(p1)), absMask);
+    const __m128 a2 = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(q2), _mm_loadu_ps(p2)), absMask);
+    const __m128d lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w.w0, _mm_cvtps_pd(a0)), _mm_mul_pd(w.w1, _mm_cvtps_pd(a1))),
+                                  _mm_mul_pd(w.w2, _mm_cvtps_pd(a2)));
+    const __m128d hi = _mm_add_pd(
+        _mm_add_pd(_mm_mul_pd(w.w0, _mm_cvtps_pd(_mm_movehl_ps(a0, a0))), _mm_mul_pd(w.w1, _mm_cvtps_pd(_mm_movehl_ps(a1, a1)))),
+        _mm_mul_pd(w.w2, _mm_cvtps_pd(_mm_movehl_ps(a2, a2))));
+    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+}
+#endif
+
+// out[x] = the weighted difference of pixel x of row p and pixel x + shift of
+// row q, for x in [x0, x1).
+void EdgeRow(const std::array<float, 3>& weights, const float* const p[3], const float* const q[3], int shift, int x0, int x1,
+             float* out) {
+    int x = x0;
+#if MIXALYS_EDGES_SSE2
+    const TWeights4 w4(weights);
+    for (; x + 4 <= x1; x += 4)
+        _mm_storeu_ps(out + x, WeightedDifference4(w4, p[0] + x, p[1] + x, p[2] + x, q[0] + x + shift, q[1] + x + shift,
+                                                   q[2] + x + shift));
+#endif
+    for (; x < x1; ++x)
+        out[x] = WeightedDifference(weights, p[0][x], p[1][x], p[2][x], q[0][x + shift], q[1][x + shift], q[2][x + shift]);
+}
+
+// Rows [y0, y1) of the edge tables; reads the memberships of rows y0..y1.
+// Entries without a partner pixel are set to 0 so that no old value survives.
+void BuildEdgeRows(int w, int h, int y0, int y1, const std::array<float, 3>& weights,
+                   const TGeodesicEdges::TRowMembership& rowMembership, TGeodesicEdges& e) {
+    if (y0 >= y1) return;
+    std::vector<float> bufA(static_cast<std::size_t>(w) * 3), bufB(static_cast<std::size_t>(w) * 3);
+    float* cur = bufA.data();
+    float* next = bufB.data();
+    rowMembership(y0, cur, cur + w, cur + 2 * w);
+    for (int y = y0; y < y1; ++y) {
+        const std::size_t base = static_cast<std::size_t>(y) * w;
+        const float* const c[3] = {cur, cur + w, cur + 2 * w};
+        float* right = e.Right.data() + base;
+        float* down = e.Down.data() + base;
+        float* downRight = e.DownRight.data() + base;
+        float* downLeft = e.DownLeft.data() + base;
+        EdgeRow(weights, c, c, 1, 0, w - 1, right);
+        right[w - 1] = 0.0f;
+        if (y + 1 >= h) {
+            std::fill(down, down + w, 0.0f);
+            std::fill(downRight, downRight + w, 0.0f);
+            std::fill(downLeft, downLeft + w, 0.0f);
+            break;
+        }
+        rowMembership(y + 1, next, next + w, next + 2 * w);
+        const float* const n[3] = {next, next + w, next + 2 * w};
+        EdgeRow(weights, c, n, 0, 0, w, down);
+        EdgeRow(weights, c, n, 1, 0, w - 1, downRight);
+        downRight[w - 1] = 0.0f;
+        EdgeRow(weights, c, n, -1, 1, w, downLeft);
+        downLeft[0] = 0.0f;
+        std::swap(cur, next);
+    }
+}
+
+}  // namespace
+
+void GrowGeodesicDistance(T2DSingleArray& distance, const TGeodesicEdges& edges) {
+    const int w = distance.Width();
+    const int h = distance.Height();
+    if (w != edges.Width() || h != edges.Height()) throw std::logic_error("distance map and edges differ in size");
+    if (w == 0 || h == 0) return;
+
+    float* d = distance.Data();
+    const float* right = edges.Right.data();
+    const float* down = edges.Down.data();
+    const float* downRight = edges.DownRight.data();
+    const float* downLeft = edges.DownLeft.data();
+    const std::ptrdiff_t W = w;
+    auto at = [W](int x, int y) { return static_cast<std::ptrdiff_t>(y) * W + x; };
+    constexpr double Step = DiagonalStep;
+
+    // Every pass visits its pixels in lines (rows or columns), and one of the
+    // four neighbours is the pixel visited just before; its value is carried
+    // in a register rather than read back from the map. The three others are
+    // compared first, off that chain (the minimum does not depend on the
+    // order of the comparisons).
+    float carried = 0.0f;
+    auto visit = [d, &carried](std::ptrdiff_t p, float eCarried, std::ptrdiff_t g1, double eg1, std::ptrdiff_t s2, float es2,
+                               std::ptrdiff_t g2, double eg2) {
+        float v = d[p];
+        float c = ToSingle(eg1 + d[p + g1]);
+        if (c < v) v = c;
+        c = Straight(es2, d[p + s2]);
+        if (c < v) v = c;
+        c = ToSingle(eg2 + d[p + g2]);
+        if (c < v) v = c;
+        c = Straight(eCarried, carried);
+        if (c < v) v = c;
+        d[p] = v;
+        carried = v;
+    };
+
+    // Pass 1: rows down, left to right; left (carried), up-left, up, up-right.
+    for (int y = 1; y <= h - 1; ++y) {
+        carried = d[at(0, y)];
+        for (int x = 1; x <= w - 2; ++x) {
+            const std::ptrdiff_t p = at(x, y);
+            visit(p, right[p - 1], -W - 1, Step * downRight[p - W - 1], -W, down[p - W], -W + 1, Step * downLeft[p - W + 1]);
+        }
+    }
+    // Pass 2: rows up, right to left; right (carried), down-right, down,
+    // down-left.
+    for (int y = h - 2; y >= 0; --y) {
+        carried = d[at(w - 1, y)];
+        for (int x = w - 2; x >= 1; --x) {
+            const std::ptrdiff_t p = at(x, y);
+            visit(p, right[p], W + 1, Step * downRight[p], W, down[p], W - 1, Step * downLeft[p]);
+        }
+    }
+    // Pass 3: columns left to right, bottom to top; down (carried),
+    // down-left, left, up-left.
+    for (int x = 1; x <= w - 1; ++x) {
+        carried = d[at(x, h - 1)];
+        for (int y = h - 2; y >= 1; --y) {
+            const std::ptrdiff_t p = at(x, y);
+            visit(p, down[p], W - 1, Step * downLeft[p], -1, right[p - 1], -W - 1, Step * downRight[p - W - 1]);
+        }
+    }
+    // Pass 4: columns right to left, top to bottom; up (carried), up-right,
+    // right, down-right.
+    for (int x = w - 2; x >= 0; --x) {
+        carried = d[at(x, 0)];
+        for (int y = 1; y <= h - 2; ++y) {
+            const std::ptrdiff_t p = at(x, y);
+            visit(p, down[p - W], -W + 1, Step * downLeft[p - W + 1], 1, right[p], W + 1, Step * downRight[p]);
+        }
+    }
+    // Pass 5: the bottom row, right to left; right, up-left, up, up-right.
+    // Only pixels that are still unreached change.
+    if (h >= 2) {
+        const int y = h - 1;
+        for (int x = w - 2; x >= 1; --x) {
+            const std::ptrdiff_t p = at(x, y);
+            if (d[p] != FLT_MAX) continue;
+            float v = d[p];
+            float c = Straight(right[p], d[p + 1]);
+            if (c < v) v = c;
+            c = Diagonal(downRight[p - W - 1], d[p - W - 1]);
+            if (c < v) v = c;
+            c = Straight(down[p - W], d[p - W]);
+            if (c < v) v = c;
+            c = Diagonal(downLeft[p - W + 1], d[p - W + 1]);
+            if (c < v) v = c;
+            d[p] = v;
+        }
+    }
+}
+
+
+float WeightedMembershipDifference(const std::array<float, 3>& weights, const float mp[3], const float mq[3]) {
+    return WeightedDifference(weights, mp[0], mp[1], mp[2], mq[0], mq[1], mq[2]);
+}
+
+void TGeodesicEdges::Build(int width, int height, const std::array<float, 3>& weights,
+                           const TRowMembership& rowMembership) {
+    if (width < 0 || height < 0) throw std::invalid_argument("negative image size");
+    if (width == 0 || height == 0) width = height = 0;
+    m_width = width;
+    m_height = height;
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    Right.resize(n);
+    Down.resize(n);
+    DownRight.resize(n);
+    DownLeft.resize(n);
+    if (n == 0) return;
+
+    // The two halves write disjoint rows; each reads one row past its end.
+    if (n >= (1u << 16) && height >= 2) {
+        const int mid = height / 2;
+        auto upper = std::async(std::launch::async, [&] { BuildEdgeRows(width, height, 0, mid, weights, rowMembership, *this); });
+        BuildEdgeRows(width, height, mid, height, weights, rowMembership, *this);
+        upper.get();
+    } else {
+        BuildEdgeRows(width, height, 0, height, weights, rowMembership, *this);
+    }
+}
+
+void TGeodesicEdges::Release() {
+    for (auto* v : {&Right, &Down, &DownRight, &DownLeft}) std::vector<float>().swap(*v);
+    m_width = m_height = 0;
+}
+
+TGeodesicEdges::TGeodesicEdges(const T2DV3Array& membership, const std::array<float, 3>& weights) {
+    Build(membership.Width(), membership.Height(), weights, [&membership](int y, float* m0, float* m1, float* m2) {
+        const vector3* row = membership.Row(y);
+        for (int x = 0; x < membership.Width(); ++x) {
+            m0[x] = row[x][0];
+            m1[x] = row[x][1];
+            m2[x] = row[x][2];
+        }
+    });
+}
+
+}  // namespace mixalys
