@@ -1,0 +1,57 @@
+#include "app/Analysis.h"
+
+#include "image/ImageLoading.h"
+#include "image/ScribbleFile.h"
+
+namespace mixalys {
+
+namespace {
+
+std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+
+std::string AbsoluteName(const std::filesystem::path& fileName) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(fileName, ec);
+    return (ec ? fileName : absolute).lexically_normal().string();
+}
+
+}  // namespace
+
+TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui) {
+    if (request.Images.empty() || request.Images.size() > 2)
+        throw EAnalysisError("one or two photographs are needed, " + std::to_string(request.Images.size()) + " given");
+    for (const auto& image : request.Images)
+        if (ImageKindOfFileName(image) == TImageFileKind::Unknown)
+            throw EAnalysisError(Quoted(image) +
+                                 ": not a picture type that can be opened (.bmp, .png, .jpg, .jpeg, .tif, .tiff)");
+
+    TAnalysisOutcome outcome;
+    ProgramState& state = outcome.State;
+    ApplyGeneralSettings(request.General, state);
+    state.CalibrationGums = request.CalibrationGums;
+    state.CalibrationIndex = request.CalibrationIndex;
+    state.ExportFullPath = request.ExportFullPath;
+    state.GraphType = request.GraphType;
+
+    OpenImages(state, request.Images, ui, std::nullopt);
+    // The window lets the user see a skipped photograph; here it would go
+    // unnoticed into the figures, so it is an error.
+    const std::string* used[2] = {&state.ImageFileName1, &state.ImageFileName2};
+    for (std::size_t i = 0; i < request.Images.size(); ++i)
+        if (*used[i] != AbsoluteName(request.Images[i]))
+            throw EAnalysisError(Quoted(request.Images[i]) + ": the picture cannot be used");
+
+    T2DIntegerArray scribbles = ReadScribbleFile(request.Scribbles);
+    if (scribbles.Width() != state.ImageWidth || scribbles.Height() != state.ImageHeight)
+        throw EAnalysisError(Quoted(request.Scribbles) + ": the scribble file has " +
+                             std::to_string(scribbles.Width()) + " x " + std::to_string(scribbles.Height()) +
+                             " pixels but the working picture has " + std::to_string(state.ImageWidth) + " x " +
+                             std::to_string(state.ImageHeight));
+    state.ScribbleMap = std::move(scribbles);
+
+    outcome.Segmentation = Calculate(state, ui);
+    outcome.Statistics = CalcResults(state);
+    return outcome;
+}
+
+}  // namespace mixalys

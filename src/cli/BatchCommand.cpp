@@ -1,0 +1,183 @@
+#include "app/StrRes.h"
+#include "cli/CliOptions.h"
+#include "cli/CliUserInterface.h"
+#include "cli/Commands.h"
+#include "cli/Csv.h"
+#include "cli/Manifest.h"
+#include "common/AtomicFile.h"
+#include "common/NumberFormat.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace mixalys::cli {
+
+namespace {
+
+constexpr std::uintmax_t kMaxManifestBytes = 64u << 20;
+
+const TCsvRecord kResultsHeader = {
+    "row",          "image",      "image2",     "scribbles",  "file",       "cycles",
+    "colour_space", "pixels",     "ch0_average", "ch0_stdev", "ch1_average", "ch1_stdev",
+    "ch2_average",  "ch2_stdev",  "constriction", "calibration_gum", "calibration_channel", "expected_stdev",
+    "stdev_spread", "z_score",    "status",     "error"};
+
+TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& manifest, const TSettings& settings,
+                      const TSpecimenOptions& options) {
+    TCsvRecord out(kResultsHeader.size());
+    out[0] = std::to_string(row.Line);
+    out[1] = row.Image;
+    out[2] = row.Image2;
+    out[3] = row.Scribbles;
+    auto fail = [&](const std::string& error) {
+        out[20] = "error";
+        out[21] = error;
+        return out;
+    };
+    if (!row.Error.empty()) return fail(row.Error);
+
+    std::vector<std::filesystem::path> images{ResolveManifestPath(manifest, row.Image)};
+    if (!row.Image2.empty()) images.push_back(ResolveManifestPath(manifest, row.Image2));
+    TCliUserInterface ui;
+    try {
+        const TAnalysisRequest request = BuildRequest(settings, options, &row.Overrides, std::move(images),
+                                                      ResolveManifestPath(manifest, row.Scribbles));
+        const TAnalysisOutcome outcome = RunAnalysis(request, ui);
+        if (outcome.Statistics.N == 0) return fail("no specimen pixels were found");
+        for (std::size_t i = 0; i < 11; ++i) out[4 + i] = outcome.State.ResultNumbers[i];
+        if (const auto& c = outcome.Statistics.Calibration) {
+            out[15] = c->Name;
+            out[16] = std::to_string(c->Channel);
+            out[17] = FormatScientific(c->Expected);
+            out[18] = FormatScientific(c->Spread);
+            out[19] = FormatScientific(c->ZScore);
+        }
+        out[20] = "ok";
+        return out;
+    } catch (const std::exception& e) {
+        std::string error = e.what();
+        if (!ui.Errors.empty()) error += " (" + ui.ErrorDetails() + ")";
+        return fail(error);
+    }
+}
+
+// Progress on stderr: a bar that rewrites itself on a terminal, one line
+// per finished row otherwise.
+class TProgress {
+public:
+    explicit TProgress(std::size_t total) : m_total(total), m_tty(::isatty(2)), m_start(Clock::now()) {}
+
+    void RowDone(const TCsvRecord& result) {
+        std::lock_guard lock(m_mutex);
+        ++m_done;
+        if (result[20] != "ok") ++m_failed;
+        if (!m_tty) {
+            std::fprintf(stderr, "[%zu/%zu] row %s: %s%s%s\n", m_done, m_total, result[0].c_str(), result[20].c_str(),
+                         result[21].empty() ? "" : ": ", result[21].c_str());
+            return;
+        }
+        const double elapsed = std::chrono::duration<double>(Clock::now() - m_start).count();
+        const double left = m_done ? elapsed / m_done * (m_total - m_done) : 0;
+        constexpr int kWidth = 30;
+        const int filled = m_total ? static_cast<int>(kWidth * m_done / m_total) : kWidth;
+        std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu  %zu failed  %d:%02d left ", filled,
+                     "##############################", kWidth - filled, "", m_done, m_total, m_failed,
+                     static_cast<int>(left) / 60, static_cast<int>(left) % 60);
+        if (m_done == m_total) std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::mutex m_mutex;
+    std::size_t m_total, m_done = 0, m_failed = 0;
+    bool m_tty;
+    Clock::time_point m_start;
+};
+
+}  // namespace
+
+int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem::path& executable) {
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            std::cout << kBatchHelp;
+            return kExitOk;
+        }
+    TBatchOptions options;
+    try {
+        options = ParseBatchOptions(args);
+    } catch (const EUsageError& e) {
+        std::cerr << "mixalys-cli batch: " << e.what() << "\nRun 'mixalys-cli batch --help' for the options.\n";
+        return kExitUsage;
+    }
+    const std::string manifestName = "\"" + options.Manifest.string() + "\"";
+    std::vector<TManifestRow> rows;
+    TSettings settings;
+    try {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(options.Manifest, ec);
+        if (ec) throw std::runtime_error(manifestName + ": " + ec.message());
+        if (size > kMaxManifestBytes) throw std::runtime_error(manifestName + ": the manifest is too large");
+        std::ifstream in(options.Manifest, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in) throw std::runtime_error(manifestName + ": the manifest cannot be read");
+        try {
+            rows = ParseManifest(text.str());
+        } catch (const EManifestError& e) {
+            throw std::runtime_error(manifestName + ": " + e.what());
+        }
+        TCliUserInterface ui;
+        settings = LoadSettings(options.Settings, executable, ui);
+        // The defaults must make sense before hundreds of rows fail on them.
+        BuildRequest(settings, options.Specimen, nullptr, {}, {});
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "mixalys-cli batch: " << e.what() << "\n";
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        std::cerr << "mixalys-cli batch: " << e.what() << "\n";
+        return kExitFailure;
+    }
+
+    std::vector<TCsvRecord> results(rows.size());
+    TProgress progress(rows.size());
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i; (i = next++) < rows.size();) {
+            results[i] = AnalyseRow(rows[i], options.Manifest, settings, options.Specimen);
+            progress.RowDone(results[i]);
+        }
+    };
+    const int jobs = std::min<int>(options.Jobs, static_cast<int>(std::max<std::size_t>(rows.size(), 1)));
+    std::vector<std::thread> threads;
+    for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
+    worker();
+    for (auto& t : threads) t.join();
+
+    std::string table = CsvLine(kResultsHeader);
+    bool anyFailed = false;
+    for (const auto& r : results) {
+        table += CsvLine(r);
+        anyFailed = anyFailed || r[20] != "ok";
+    }
+    try {
+        TAtomicFile file(options.Out);
+        file.Write(table.data(), table.size());
+        file.Commit();
+    } catch (const EFileError& e) {
+        std::cerr << "mixalys-cli batch: " << Format(StrRes::CouldNotWriteFileFormat, {e.File.string()}) << " ("
+                  << e.Reason << ")\n";
+        return kExitFailure;
+    }
+    return anyFailed ? kExitFailure : kExitOk;
+}
+
+}  // namespace mixalys::cli

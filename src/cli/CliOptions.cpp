@@ -1,0 +1,271 @@
+#include "cli/CliOptions.h"
+
+#include "app/IniFile.h"
+#include "app/StrRes.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace mixalys::cli {
+
+const char* const kGeneralHelp =
+    "Usage: mixalys-cli COMMAND [options]\n"
+    "\n"
+    "Measures the mixing of two-colour chewing-gum specimens from photographs and\n"
+    "scribble files, exactly as the Mixalys window does.\n"
+    "\n"
+    "Commands:\n"
+    "  analyse   analyse one specimen (one or two photographs)\n"
+    "  batch     analyse every specimen listed in a CSV manifest\n"
+    "\n"
+    "Run 'mixalys-cli COMMAND --help' for the options of a command.\n"
+    "Exit status: 0 success, 1 analysis or file error, 2 usage error.\n";
+
+const char* const kAnalyseHelp =
+    "Usage: mixalys-cli analyse [options] --scribbles FILE IMAGE [IMAGE2]\n"
+    "\n"
+    "Opens IMAGE (and IMAGE2 to its right), rescales and converts the picture, takes\n"
+    "the strokes from the scribble file, segments the specimen and prints the\n"
+    "results text as the window shows it.\n"
+    "\n"
+    "Input:\n"
+    "  --scribbles FILE       RGBA PNG of the working picture's size: transparent =\n"
+    "                         no stroke, opaque yellow (255,255,0) = gum, opaque red\n"
+    "                         (255,0,0) = background (required)\n"
+    "  --settings FILE        settings file to read (default: the window's, mixalys.INI\n"
+    "                         beside the program or in the current folder)\n"
+    "Specimen (defaults from the settings file):\n"
+    "  --colour-space NAME    RGB, \"Normalised RGB\", HSI or YCbCr (any letter case)\n"
+    "  --gum NAME|INDEX       calibration gum by name or number (1 = first);\n"
+    "                         0 or \"<none>\" for none (default: the first gum)\n"
+    "  --cycles TEXT          specimen chewing cycles, taken as the window's box takes it\n"
+    "  --constriction R       foreground constriction radius in pixels (0 = none)\n"
+    "  --rescale, --no-rescale  rescale the picture's longer side to 1000 pixels or not\n"
+    "  --full-path            full paths of the photographs in the results\n"
+    "  --graph-type TYPE      results graph: full (Full Cycle Range) or gauss (default)\n"
+    "Output:\n"
+    "  --json                 print one JSON object instead of the results text\n"
+    "  --mask-out FILE        the mask as an 8-bit grey PNG of the values 0, 1, 2\n"
+    "  --thumbnail-out FILE   the thumbnail picture (PNG)\n"
+    "  --graph-out FILE       the results graph (PNG)\n"
+    "  --rgb-out FILE         RGB values of the specimen pixels (text, CR LF)\n"
+    "  --masked-png FILE      the picture with everything but the specimen transparent\n"
+    "  --working-image-out FILE  the working picture (PNG), to paint scribbles on\n"
+    "  --help                 this text\n";
+
+const char* const kBatchHelp =
+    "Usage: mixalys-cli batch [options] MANIFEST.csv --out RESULTS.csv\n"
+    "\n"
+    "Analyses one specimen per manifest row and writes one results row each.\n"
+    "The manifest's header row names its columns: image, image2, scribbles, cycles\n"
+    "and optionally colour_space, gum, constriction. Paths are relative to the\n"
+    "manifest's folder. A non-empty cell overrides the option of the same meaning\n"
+    "for its row. Every row is analysed even when another fails.\n"
+    "\n"
+    "  --out FILE             results table (CSV, RFC 4180), required\n"
+    "  --jobs N               analyse N rows at a time (default 1); the results are\n"
+    "                         the same, in manifest order\n"
+    "  --settings FILE, --colour-space NAME, --gum NAME|INDEX, --cycles TEXT,\n"
+    "  --constriction R, --rescale, --no-rescale, --full-path, --graph-type TYPE\n"
+    "                         as for analyse, the defaults of every row\n"
+    "  --help                 this text\n"
+    "\n"
+    "Exit status: 0 when every row succeeded, 1 when any failed or a file could\n"
+    "not be read or written, 2 usage error.\n";
+
+namespace {
+
+// Walks the arguments: "--name value", "--name=value" or a plain argument.
+class TArgReader {
+public:
+    explicit TArgReader(const std::vector<std::string>& args) : m_args(args) {}
+    bool Done() const { return m_index >= m_args.size(); }
+    const std::string& Next() {
+        m_current = m_args[m_index++];
+        m_inline.reset();
+        const std::size_t eq = m_current.find('=');
+        if (m_current.rfind("--", 0) == 0 && eq != std::string::npos) {
+            m_inline = m_current.substr(eq + 1);
+            m_current.resize(eq);
+        }
+        return m_current;
+    }
+    std::string Value() {
+        if (m_inline) return *std::exchange(m_inline, std::nullopt);
+        if (Done()) throw EUsageError("option " + m_current + " needs a value");
+        return m_args[m_index++];
+    }
+    void NoValue() const {
+        if (m_inline) throw EUsageError("option " + m_current + " takes no value");
+    }
+
+private:
+    const std::vector<std::string>& m_args;
+    std::size_t m_index = 0;
+    std::string m_current;
+    std::optional<std::string> m_inline;
+};
+
+// Options shared by both commands; false when `name` is none of them.
+bool ReadSpecimenOption(const std::string& name, TArgReader& reader, TSpecimenOptions& o,
+                        std::optional<std::filesystem::path>& settings) {
+    if (name == "--settings") settings = reader.Value();
+    else if (name == "--colour-space" || name == "--color-space") o.ColourSpace = reader.Value();
+    else if (name == "--gum") o.Gum = reader.Value();
+    else if (name == "--cycles") o.Cycles = reader.Value();
+    else if (name == "--constriction") o.Constriction = reader.Value();
+    else if (name == "--graph-type") o.GraphType = reader.Value();
+    else if (name == "--rescale") reader.NoValue(), o.Rescale = true;
+    else if (name == "--no-rescale") reader.NoValue(), o.Rescale = false;
+    else if (name == "--full-path") reader.NoValue(), o.FullPath = true;
+    else return false;
+    return true;
+}
+
+void CheckSpecimenOptions(const TSpecimenOptions& o) {
+    try {
+        if (o.ColourSpace) ColourSpaceIndexOf(*o.ColourSpace);
+        if (o.Constriction) ConstrictionOf(*o.Constriction);
+        if (o.GraphType) GraphTypeOf(*o.GraphType);
+    } catch (const std::invalid_argument& e) {
+        throw EUsageError(e.what());
+    }
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args) {
+    TAnalyseOptions o;
+    TArgReader reader(args);
+    bool scribbles = false;
+    while (!reader.Done()) {
+        const std::string arg = reader.Next();
+        if (ReadSpecimenOption(arg, reader, o.Specimen, o.Settings)) continue;
+        if (arg == "--scribbles") o.Scribbles = reader.Value(), scribbles = true;
+        else if (arg == "--json") reader.NoValue(), o.Json = true;
+        else if (arg == "--mask-out") o.MaskOut = reader.Value();
+        else if (arg == "--thumbnail-out") o.ThumbnailOut = reader.Value();
+        else if (arg == "--graph-out") o.GraphOut = reader.Value();
+        else if (arg == "--rgb-out") o.RgbOut = reader.Value();
+        else if (arg == "--masked-png") o.MaskedPng = reader.Value();
+        else if (arg == "--working-image-out") o.WorkingImageOut = reader.Value();
+        else if (arg.rfind("--", 0) == 0 && arg.size() > 2) throw EUsageError("unknown option " + arg);
+        else o.Images.emplace_back(arg);
+    }
+    if (!scribbles) throw EUsageError("--scribbles FILE is required");
+    if (o.Images.empty()) throw EUsageError("no photograph given");
+    if (o.Images.size() > 2) throw EUsageError("at most two photographs can be analysed together");
+    CheckSpecimenOptions(o.Specimen);
+    return o;
+}
+
+TBatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
+    TBatchOptions o;
+    TArgReader reader(args);
+    bool out = false, manifest = false;
+    while (!reader.Done()) {
+        const std::string arg = reader.Next();
+        if (ReadSpecimenOption(arg, reader, o.Specimen, o.Settings)) continue;
+        if (arg == "--out") o.Out = reader.Value(), out = true;
+        else if (arg == "--jobs") {
+            const std::string text = reader.Value();
+            const auto jobs = ParseDecimalInteger(text);
+            if (!jobs || *jobs < 1 || *jobs > 64) throw EUsageError("--jobs needs a number from 1 to 64, not \"" + text + "\"");
+            o.Jobs = *jobs;
+        } else if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
+            throw EUsageError("unknown option " + arg);
+        } else {
+            if (manifest) throw EUsageError("only one manifest can be given");
+            o.Manifest = arg;
+            manifest = true;
+        }
+    }
+    if (!manifest) throw EUsageError("no manifest given");
+    if (!out) throw EUsageError("--out FILE is required");
+    CheckSpecimenOptions(o.Specimen);
+    return o;
+}
+
+TSettings LoadSettings(const std::optional<std::filesystem::path>& explicitFile, const std::filesystem::path& executable,
+                       IUserInterface& ui) {
+    TSettings settings;
+    std::string path;
+    if (explicitFile) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(*explicitFile, ec))
+            throw std::runtime_error("\"" + explicitFile->string() + "\": no such settings file");
+        path = Utf8FromPath(*explicitFile);
+    } else {
+        // The window's settings file: its program lives beside this one.
+        path = SettingsFilePath(executable.parent_path() / "mixalys");
+    }
+    ReadIniSettings(path, settings, ui);
+    return settings;
+}
+
+std::int32_t ColourSpaceIndexOf(const std::string& name) {
+    for (std::size_t i = 0; i < ColourSpaceNames.size(); ++i)
+        if (SameIgnoringCase(name, ColourSpaceNames[i])) return static_cast<std::int32_t>(i);
+    throw std::invalid_argument("unknown colour space \"" + name + "\" (RGB, Normalised RGB, HSI or YCbCr)");
+}
+
+std::int32_t GumIndexOf(const std::string& nameOrIndex, const std::vector<TGumCalibrationData>& gums) {
+    if (nameOrIndex == StrRes::None) return 0;
+    if (const auto index = ParseDecimalInteger(nameOrIndex)) {
+        if (*index >= 0 && static_cast<std::size_t>(*index) <= gums.size()) return *index;
+        throw std::invalid_argument("there is no calibration gum " + nameOrIndex + " (the settings file has " +
+                                    std::to_string(gums.size()) + ")");
+    }
+    for (std::size_t i = 0; i < gums.size(); ++i)
+        if (gums[i].name == nameOrIndex) return static_cast<std::int32_t>(i + 1);
+    std::int32_t found = -1;
+    for (std::size_t i = 0; i < gums.size(); ++i)
+        if (SameIgnoringCase(gums[i].name, nameOrIndex)) {
+            if (found >= 0) throw std::invalid_argument("calibration gum \"" + nameOrIndex + "\" is ambiguous");
+            found = static_cast<std::int32_t>(i + 1);
+        }
+    if (found >= 0) return found;
+    throw std::invalid_argument("unknown calibration gum \"" + nameOrIndex + "\"");
+}
+
+std::int32_t ConstrictionOf(const std::string& text) {
+    const auto radius = ParseDecimalInteger(text);
+    if (!radius) throw std::invalid_argument("the constriction radius must be a whole number of pixels, not \"" + text + "\"");
+    return *radius;
+}
+
+std::int32_t GraphTypeOf(const std::string& text) {
+    if (SameIgnoringCase(text, "full")) return gtFullCycleRange;
+    if (SameIgnoringCase(text, "gauss")) return gtGaussCurve;
+    throw std::invalid_argument("unknown graph type \"" + text + "\" (full or gauss)");
+}
+
+TAnalysisRequest BuildRequest(const TSettings& settings, const TSpecimenOptions& options,
+                              const TSpecimenOptions* rowOverrides, std::vector<std::filesystem::path> images,
+                              std::filesystem::path scribbles) {
+    TAnalysisRequest request;
+    request.Images = std::move(images);
+    request.Scribbles = std::move(scribbles);
+    request.General = settings.General;
+    request.CalibrationGums = settings.CalibrationGums;
+    request.CalibrationIndex = InitialCalibrationIndex(settings.CalibrationGums.size());
+    for (const TSpecimenOptions* o : {&options, rowOverrides}) {
+        if (!o) continue;
+        if (o->ColourSpace) request.General.ColourSpace = ColourSpaceIndexOf(*o->ColourSpace);
+        if (o->Gum) request.CalibrationIndex = GumIndexOf(*o->Gum, settings.CalibrationGums);
+        if (o->Cycles) request.General.ChewCyclesText = *o->Cycles;
+        if (o->Constriction) request.General.ErodeForeground = ConstrictionOf(*o->Constriction);
+        if (o->Rescale) request.General.RescaleImage = *o->Rescale;
+        if (o->GraphType) request.GraphType = GraphTypeOf(*o->GraphType);
+        request.ExportFullPath = request.ExportFullPath || o->FullPath;
+    }
+    return request;
+}
+
+}  // namespace mixalys::cli

@@ -1,0 +1,75 @@
+#pragma once
+// Command-line options of mixalys-cli and their translation into an analysis
+// request.
+
+#include "app/Analysis.h"
+#include "app/Settings.h"
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace mixalys::cli {
+
+// Wrong use of the command line (exit status 2).
+class EUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The choices that analyse and batch share; unset ones come from the settings file.
+struct TSpecimenOptions {
+    std::optional<std::string> ColourSpace;
+    std::optional<std::string> Gum;
+    std::optional<std::string> Cycles;
+    std::optional<std::string> Constriction;
+    std::optional<bool> Rescale;
+    bool FullPath = false;
+    std::optional<std::string> GraphType;
+};
+
+struct TAnalyseOptions {
+    std::vector<std::filesystem::path> Images;
+    std::filesystem::path Scribbles;
+    std::optional<std::filesystem::path> Settings;
+    TSpecimenOptions Specimen;
+    bool Json = false;
+    std::optional<std::filesystem::path> MaskOut, ThumbnailOut, GraphOut, RgbOut, MaskedPng, WorkingImageOut;
+};
+
+struct TBatchOptions {
+    std::filesystem::path Manifest;
+    std::filesystem::path Out;
+    std::optional<std::filesystem::path> Settings;
+    TSpecimenOptions Specimen;
+    int Jobs = 1;
+};
+
+// Parse the arguments after the command name; throw EUsageError.
+TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args);
+TBatchOptions ParseBatchOptions(const std::vector<std::string>& args);
+
+// The settings file that the window would use, read only.
+TSettings LoadSettings(const std::optional<std::filesystem::path>& explicitFile, const std::filesystem::path& executable,
+                       IUserInterface& ui);
+
+// Interpretations of single values; each throws std::invalid_argument with a
+// message that says what is accepted.
+std::int32_t ColourSpaceIndexOf(const std::string& name);
+std::int32_t GumIndexOf(const std::string& nameOrIndex, const std::vector<TGumCalibrationData>& gums);
+std::int32_t ConstrictionOf(const std::string& text);
+std::int32_t GraphTypeOf(const std::string& text);
+
+// The request for one specimen: the settings, then the options, then the
+// overrides of one manifest row (later ones win). Throws std::invalid_argument.
+TAnalysisRequest BuildRequest(const TSettings& settings, const TSpecimenOptions& options,
+                              const TSpecimenOptions* rowOverrides, std::vector<std::filesystem::path> images,
+                              std::filesystem::path scribbles);
+
+extern const char* const kGeneralHelp;
+extern const char* const kAnalyseHelp;
+extern const char* const kBatchHelp;
+
+}  // namespace mixalys::cli

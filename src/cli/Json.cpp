@@ -1,0 +1,134 @@
+#include "cli/Json.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cmath>
+
+namespace mixalys::cli {
+
+void TJsonWriter::Separate() {
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (m_needComma) m_text += ',';
+    if (m_indent > 0) {
+        m_text += '\n';
+        m_text.append(static_cast<std::size_t>(m_indent) * 2, ' ');
+    }
+}
+
+TJsonWriter& TJsonWriter::BeginObject() {
+    Separate();
+    m_text += '{';
+    ++m_indent;
+    m_needComma = false;
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::EndObject() {
+    --m_indent;
+    if (m_needComma) {
+        m_text += '\n';
+        m_text.append(static_cast<std::size_t>(m_indent) * 2, ' ');
+    }
+    m_text += '}';
+    m_needComma = true;
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::BeginArray() {
+    Separate();
+    m_text += '[';
+    ++m_indent;
+    m_needComma = false;
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::EndArray() {
+    --m_indent;
+    if (m_needComma) {
+        m_text += '\n';
+        m_text.append(static_cast<std::size_t>(m_indent) * 2, ' ');
+    }
+    m_text += ']';
+    m_needComma = true;
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Key(std::string_view key) {
+    String(key);
+    m_text += ": ";
+    m_afterKey = true;
+    m_needComma = false;
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::String(std::string_view value) {
+    Separate();
+    m_text += '"';
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': m_text += "\\\""; break;
+            case '\\': m_text += "\\\\"; break;
+            case '\n': m_text += "\\n"; break;
+            case '\r': m_text += "\\r"; break;
+            case '\t': m_text += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    m_text += buf;
+                } else {
+                    m_text += ch;
+                }
+        }
+    }
+    m_text += '"';
+    m_needComma = true;
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Integer(std::int64_t value) {
+    Separate();
+    m_text += std::to_string(value);
+    m_needComma = true;
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Float(float value) {
+    if (!std::isfinite(value)) return Null();
+    Separate();
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    m_text.append(buf, res.ptr);
+    m_needComma = true;
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Double(double value) {
+    if (!std::isfinite(value)) return Null();
+    Separate();
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    m_text.append(buf, res.ptr);
+    m_needComma = true;
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Null() {
+    Separate();
+    m_text += "null";
+    m_needComma = true;
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Bool(bool value) {
+    Separate();
+    m_text += value ? "true" : "false";
+    m_needComma = true;
+    return *this;
+}
+
+}  // namespace mixalys::cli

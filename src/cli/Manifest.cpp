@@ -1,0 +1,80 @@
+#include "cli/Manifest.h"
+
+#include "app/IniFile.h"
+#include "cli/Csv.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <optional>
+
+namespace mixalys::cli {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(TrimBlanks(text));
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+}  // namespace
+
+std::vector<TManifestRow> ParseManifest(std::string_view text) {
+    std::vector<TCsvRecord> records;
+    try {
+        records = ParseCsv(text);
+    } catch (const ECsvError& e) {
+        throw EManifestError(e.what());
+    }
+    if (records.empty()) throw EManifestError("the manifest is empty; its first row must name the columns");
+
+    std::map<std::string, std::size_t> column;
+    for (std::size_t i = 0; i < records[0].size(); ++i) {
+        const std::string name = Lower(records[0][i]);
+        if (column.count(name)) throw EManifestError("the column \"" + name + "\" is named twice");
+        column[name] = i;
+    }
+    std::string missing;
+    for (const char* required : {"image", "image2", "scribbles", "cycles"})
+        if (!column.count(required)) missing += std::string(missing.empty() ? "" : ", ") + required;
+    if (!missing.empty()) throw EManifestError("the header row lacks the column(s) " + missing);
+
+    std::vector<TManifestRow> rows;
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        const TCsvRecord& rec = records[r];
+        // A completely empty line is no specimen.
+        if (std::all_of(rec.begin(), rec.end(), [](const std::string& f) { return TrimBlanks(f).empty(); })) continue;
+        TManifestRow row;
+        row.Line = r + 1;
+        auto cell = [&](const char* name) -> std::optional<std::string> {
+            const auto it = column.find(name);
+            if (it == column.end() || it->second >= rec.size()) return std::nullopt;
+            std::string value(TrimBlanks(rec[it->second]));
+            if (value.empty()) return std::nullopt;
+            return value;
+        };
+        if (rec.size() != records[0].size())
+            row.Error = "the row has " + std::to_string(rec.size()) + " fields but the header " +
+                        std::to_string(records[0].size());
+        row.Image = cell("image").value_or("");
+        row.Image2 = cell("image2").value_or("");
+        row.Scribbles = cell("scribbles").value_or("");
+        row.Overrides.Cycles = cell("cycles");
+        row.Overrides.ColourSpace = cell("colour_space");
+        row.Overrides.Gum = cell("gum");
+        row.Overrides.Constriction = cell("constriction");
+        if (row.Error.empty() && row.Image.empty()) row.Error = "the image cell is empty";
+        if (row.Error.empty() && row.Scribbles.empty()) row.Error = "the scribbles cell is empty";
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::filesystem::path ResolveManifestPath(const std::filesystem::path& manifest, const std::string& cell) {
+    const std::filesystem::path p = PathFromUtf8(cell);
+    if (p.is_absolute()) return p;
+    return manifest.parent_path() / p;
+}
+
+}  // namespace mixalys::cli
