@@ -28,7 +28,7 @@ const TCsvRecord kResultsHeader = {
     "row",          "image",      "image2",     "scribbles",  "file",       "cycles",
     "colour_space", "pixels",     "ch0_average", "ch0_stdev", "ch1_average", "ch1_stdev",
     "ch2_average",  "ch2_stdev",  "constriction", "calibration_gum", "calibration_channel", "expected_stdev",
-    "stdev_spread", "z_score",    "status",     "error"};
+    "stdev_spread", "z_score",    "status",     "error",      "notes"};
 
 TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& manifest, const TSettings& settings,
                       const TSpecimenOptions& options) {
@@ -61,6 +61,7 @@ TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& mani
             out[19] = FormatScientific(c->ZScore);
         }
         out[20] = "ok";
+        for (const auto& note : ui.Notes) out[22] += (out[22].empty() ? "" : "; ") + note;
         return out;
     } catch (const std::exception& e) {
         std::string error = e.what();

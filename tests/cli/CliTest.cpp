@@ -1,0 +1,283 @@
+// End-to-end runs of the built mixalys-cli on small fixtures made here.
+#include "cli/Csv.h"
+#include "support/TestSupport.h"
+
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace mixalys {
+namespace {
+
+using test::ReadFileBytes;
+using test::TTempDir;
+using test::WriteFileBytes;
+
+struct TRun {
+    int Exit = -1;
+    std::string Out, Err;
+};
+
+TRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& folder = {}) {
+    QProcess process;
+    QStringList list;
+    for (const auto& a : args) list << QString::fromStdString(a);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    process.setProcessEnvironment(env);
+    if (!folder.empty()) process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    process.start(QString(MIXALYS_CLI_PATH), list);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+}
+
+// A 40 x 30 picture: the left half red, its rows alternately 200 and 100,
+// the right half blue; strokes on each half; a settings file with one gum.
+struct TSpecimen {
+    TTempDir Dir;
+    std::filesystem::path Image = Dir / "specimen.png";
+    std::filesystem::path Scribbles = Dir / "strokes.png";
+    std::filesystem::path Settings = Dir / "settings.INI";
+
+    TSpecimen() {
+        QImage image(40, 30, QImage::Format_RGB888);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) image.setPixel(x, y, x < 20 ? qRgb(y % 2 ? 100 : 200, 0, 0) : qRgb(0, 0, 200));
+        EXPECT_TRUE(image.save(QString::fromStdString(Image.string()), "PNG"));
+        WriteStrokes(Scribbles, 40, 30);
+        WriteFileBytes(Settings,
+                       "[General]\nColourSpace=RGB\nDefaultCycles=20\nErodeForeground=0\nRescaleImage=0\n\n"
+                       "[Calibration 1]\nName=Test gum\nSpace=RGB\nChannel=0\nData1=10 0.10 0.02\nData2=30 0.30 0.02\n");
+    }
+
+    static void WriteStrokes(const std::filesystem::path& file, int w, int h) {
+        QImage strokes(w, h, QImage::Format_ARGB32);
+        strokes.fill(qRgba(0, 0, 0, 0));
+        for (int y = 5; y < 25 && y < h; ++y) {
+            strokes.setPixel(3, y, qRgba(255, 255, 0, 255));
+            strokes.setPixel(w - 4, y, qRgba(255, 0, 0, 255));
+        }
+        EXPECT_TRUE(strokes.save(QString::fromStdString(file.string()), "PNG"));
+    }
+
+    std::vector<std::string> Args(std::initializer_list<std::string> extra) const {
+        std::vector<std::string> args = {"analyse", "--settings", Settings.string(), "--scribbles", Scribbles.string()};
+        args.insert(args.end(), extra);
+        return args;
+    }
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+TEST(CliAnalyse, PrintsTheResultsTextAsTheWindowShowsIt) {
+    TSpecimen s;
+    const TRun run = RunCli(s.Args({"--gum", "0", s.Image.string()}));
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(Lines(run.Out), (std::vector<std::string>{
+                                  "Image Files\tspecimen.png\t", "Colour Space\tRGB", "Number of Pixels\t600",
+                                  "Specimen Chewing Cycles\t20", "Ch 0 Average\t0.58823", "Ch 0 St. Dev.\t0.19624",
+                                  "Ch 1 Average\t0.00000", "Ch 1 St. Dev.\t0.00000", "Ch 2 Average\t0.00000",
+                                  "Ch 2 St. Dev.\t0.00000"}));
+    EXPECT_EQ(run.Err, "");
+}
+
+TEST(CliAnalyse, JsonCarriesTheFiguresAndTheCalibration) {
+    TSpecimen s;
+    const TRun run = RunCli(s.Args({"--json", "--cycles", "20", "--constriction", "1", s.Image.string()}));
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    for (const char* expected :
+         {"\"width\": 40", "\"height\": 30", "\"colour_space\": \"RGB\"", "\"name\": \"Test gum\"", "\"channel\": 0",
+          "\"expected\": 0.20000000670552254", "\"background\": 600", "\"constriction\": 1",
+          "\"result_numbers\": [", "\"Z score\\t-0.187\""})
+        EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
+    // The constriction of radius 1 takes the specimen's inner rim facing
+    // the blue half (30 pixels) out of the statistics.
+    EXPECT_NE(run.Out.find("\"n\": 570"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("\"constricted\": 30"), std::string::npos) << run.Out;
+}
+
+TEST(CliAnalyse, NonFiniteFiguresAreNullBesideTheirTexts) {
+    // One specimen pixel: every standard deviation is 0/0.
+    TTempDir dir;
+    QImage image(2, 1, QImage::Format_RGB888);
+    image.setPixel(0, 0, qRgb(200, 0, 0));
+    image.setPixel(1, 0, qRgb(0, 0, 200));
+    ASSERT_TRUE(image.save(QString::fromStdString((dir / "one.png").string()), "PNG"));
+    QImage strokes(2, 1, QImage::Format_ARGB32);
+    strokes.setPixel(0, 0, qRgba(255, 255, 0, 255));
+    strokes.setPixel(1, 0, qRgba(255, 0, 0, 255));
+    ASSERT_TRUE(strokes.save(QString::fromStdString((dir / "s.png").string()), "PNG"));
+    test::WriteFileBytes(dir / "empty.INI", "");
+    const TRun run = RunCli({"analyse", "--json", "--no-rescale", "--colour-space", "rgb", "--settings",
+                             (dir / "empty.INI").string(), "--scribbles", (dir / "s.png").string(),
+                             (dir / "one.png").string()});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_NE(run.Out.find("\"stdevs\": [\n    null,\n    null,\n    null\n  ]"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("\"-NAN\""), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("\"calibration\": null"), std::string::npos) << run.Out;
+}
+
+TEST(CliAnalyse, WritesEveryOutputFile) {
+    TSpecimen s;
+    const auto out = s.Dir.Path();
+    const TRun run = RunCli(s.Args({"--mask-out", (out / "mask.png").string(), "--thumbnail-out",
+                                    (out / "thumb.png").string(), "--graph-out", (out / "graph.png").string(),
+                                    "--rgb-out", (out / "rgb.txt").string(), "--masked-png",
+                                    (out / "masked.png").string(), "--working-image-out",
+                                    (out / "work.png").string(), s.Image.string()}));
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+
+    const QImage mask(QString::fromStdString((out / "mask.png").string()));
+    ASSERT_EQ(mask.size(), QSize(40, 30));
+    EXPECT_EQ(mask.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(qGray(mask.pixel(0, 0)), 1);
+    EXPECT_EQ(qGray(mask.pixel(39, 29)), 0);
+
+    const std::string rgb = ReadFileBytes(out / "rgb.txt");
+    EXPECT_EQ(rgb.substr(0, 18), "200\t0\t0\r\n200\t0\t0\r\n");
+    EXPECT_EQ(std::count(rgb.begin(), rgb.end(), '\n'), 600);
+    EXPECT_EQ(rgb.size(), 300u * 9 + 300u * 9);
+
+    const QImage masked(QString::fromStdString((out / "masked.png").string()));
+    EXPECT_EQ(masked.pixel(1, 1), qRgba(100, 0, 0, 255));
+    EXPECT_EQ(qAlpha(masked.pixel(30, 1)), 0);
+    EXPECT_EQ(QImage(QString::fromStdString((out / "work.png").string())).pixel(30, 1), qRgb(0, 0, 200));
+    EXPECT_EQ(QImage(QString::fromStdString((out / "thumb.png").string())).pixel(0, 0), qRgb(127, 127, 127));
+    EXPECT_EQ(QImage(QString::fromStdString((out / "graph.png").string())).size(), QSize(246, 214));
+}
+
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> args;  // "IMG", "SCR", "SET" stand for the fixture's files
+    int exit;
+    std::vector<std::string> mentions;
+    friend std::ostream& operator<<(std::ostream& os, const ErrorCase& c) { return os << c.name; }
+};
+
+class CliErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CliErrors, ExitWithAClearMessage) {
+    TSpecimen s;
+    TSpecimen::WriteStrokes(s.Dir / "small.png", 20, 15);
+    QImage odd(40, 30, QImage::Format_ARGB32);
+    odd.fill(qRgba(0, 255, 0, 255));
+    ASSERT_TRUE(odd.save(QString::fromStdString((s.Dir / "green.png").string()), "PNG"));
+    std::vector<std::string> args;
+    for (std::string a : GetParam().args) {
+        if (a == "IMG") a = s.Image.string();
+        else if (a == "SCR") a = s.Scribbles.string();
+        else if (a == "SET") a = s.Settings.string();
+        else if (a.rfind("DIR/", 0) == 0) a = (s.Dir / a.substr(4)).string();
+        args.push_back(a);
+    }
+    const TRun run = RunCli(args);
+    EXPECT_EQ(run.Exit, GetParam().exit) << run.Err;
+    for (const auto& m : GetParam().mentions) EXPECT_NE(run.Err.find(m), std::string::npos) << m << "\n" << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_FALSE(std::filesystem::exists(s.Dir / "never.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliErrors,
+    ::testing::Values(
+        ErrorCase{"MissingImage", {"analyse", "--settings", "SET", "--scribbles", "SCR", "DIR/absent.png"}, 1, {"absent.png"}},
+        ErrorCase{"UnknownImageType", {"analyse", "--settings", "SET", "--scribbles", "SCR", "DIR/photo.gif"}, 1, {"photo.gif"}},
+        ErrorCase{"ScribblesOfAnotherSize",
+                  {"analyse", "--settings", "SET", "--scribbles", "DIR/small.png", "IMG"}, 1, {"20 x 15", "40 x 30", "small.png"}},
+        ErrorCase{"ScribblesOfAnotherColour",
+                  {"analyse", "--settings", "SET", "--scribbles", "DIR/green.png", "IMG"}, 1, {"green.png", "pixel (0, 0)"}},
+        ErrorCase{"UnknownColourSpace", {"analyse", "--colour-space", "CMYK", "--scribbles", "SCR", "IMG"}, 2, {"CMYK"}},
+        ErrorCase{"UnknownGum", {"analyse", "--settings", "SET", "--gum", "Other", "--scribbles", "SCR", "IMG"}, 2, {"Other"}},
+        ErrorCase{"GumIndexOutOfRange", {"analyse", "--settings", "SET", "--gum", "2", "--scribbles", "SCR", "IMG"}, 2, {"2"}},
+        ErrorCase{"RadiusNotANumber", {"analyse", "--constriction", "three", "--scribbles", "SCR", "IMG"}, 2, {"three"}},
+        ErrorCase{"NoScribbles", {"analyse", "IMG"}, 2, {"--scribbles"}},
+        ErrorCase{"UnknownOption", {"analyse", "--colour", "RGB", "--scribbles", "SCR", "IMG"}, 2, {"--colour"}},
+        ErrorCase{"ThreeImages", {"analyse", "--scribbles", "SCR", "IMG", "IMG", "IMG"}, 2, {"two"}},
+        ErrorCase{"MissingSettings", {"analyse", "--settings", "DIR/none.INI", "--scribbles", "SCR", "IMG"}, 1, {"none.INI"}},
+        ErrorCase{"OutputFolderMissing",
+                  {"analyse", "--settings", "SET", "--scribbles", "SCR", "--rgb-out", "DIR/no/never.txt", "IMG"}, 1,
+                  {"Could not write the data to file", "never.txt"}},
+        ErrorCase{"UnknownCommand", {"analyze-all"}, 2, {"analyze-all"}},
+        ErrorCase{"BatchWithoutOut", {"batch", "DIR/m.csv"}, 2, {"--out"}},
+        ErrorCase{"BatchJobsNotANumber", {"batch", "DIR/m.csv", "--out", "DIR/never.txt", "--jobs", "x"}, 2, {"--jobs"}},
+        ErrorCase{"BatchManifestMissing", {"batch", "DIR/m.csv", "--out", "DIR/never.txt"}, 1, {"m.csv"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CliHelp, EachCommandExplainsItself) {
+    for (const auto& args : {std::vector<std::string>{"--help"}, {"analyse", "--help"}, {"batch", "--help"}}) {
+        const TRun run = RunCli(args);
+        EXPECT_EQ(run.Exit, 0);
+        EXPECT_NE(run.Out.find("Usage: mixalys-cli"), std::string::npos) << run.Out;
+    }
+}
+
+// Three specimens, the second with its own cycles, the third missing.
+std::filesystem::path WriteManifest(const TSpecimen& s) {
+    const auto manifest = s.Dir / "manifest.csv";
+    WriteFileBytes(manifest,
+                   "image,image2,scribbles,cycles,colour_space\n"
+                   "specimen.png,,strokes.png,,\n"
+                   "specimen.png,,strokes.png,30,HSI\n"
+                   "\"absent, with comma.png\",,strokes.png,,\n");
+    return manifest;
+}
+
+TEST(CliBatch, AnalysesEveryRowAndReportsTheFailedOne) {
+    TSpecimen s;
+    const auto manifest = WriteManifest(s);
+    const auto results = s.Dir / "results.csv";
+    const TRun run = RunCli({"batch", manifest.string(), "--out", results.string(), "--settings", s.Settings.string()});
+    EXPECT_EQ(run.Exit, 1) << run.Err;
+    const std::string table = ReadFileBytes(results);
+    const auto rows = cli::ParseCsv(table);
+    ASSERT_EQ(rows.size(), 4u) << table;
+    EXPECT_EQ(rows[0][0], "row");
+    EXPECT_EQ(rows[0].size(), 23u);
+    EXPECT_EQ(table.substr(0, table.find('\n') + 1).back(), '\n');
+    EXPECT_EQ(cli::CsvLine(rows[1]),
+              "2,specimen.png,,strokes.png,specimen.png,20,RGB,600,5.88232755661011E-001,"
+              "1.96242317557335E-001,0.00000000000000E+000,0.00000000000000E+000,0.00000000000000E+000,"
+              "0.00000000000000E+000,0,Test gum,0,2.00000006705523E-001,1.99999995529652E-002,"
+              "-1.87884461608927E-001,ok,,\r\n");
+    // The row asks for HSI, but the gum's values are in RGB: Calculate
+    // switches, as in the window, and the row's notes say so.
+    EXPECT_EQ(rows[2][5], "30");
+    EXPECT_EQ(rows[2][6], "RGB");
+    EXPECT_EQ(rows[2][22], "Calibration data uses [RGB] colour space.\r\nSelected Colour Space will be changed to "
+                           "match the calibration gum.");
+    EXPECT_EQ(rows[3][1], "absent, with comma.png");
+    EXPECT_EQ(rows[3][20], "error");
+    EXPECT_NE(rows[3][21].find("absent, with comma.png"), std::string::npos) << rows[3][21];
+    EXPECT_NE(run.Err.find("[3/3]"), std::string::npos) << run.Err;
+}
+
+TEST(CliBatch, ParallelRowsGiveTheSameTableByteForByte) {
+    TSpecimen s;
+    const auto manifest = WriteManifest(s);
+    RunCli({"batch", manifest.string(), "--out", (s.Dir / "serial.csv").string(), "--settings", s.Settings.string()});
+    RunCli({"batch", manifest.string(), "--out", (s.Dir / "parallel.csv").string(), "--settings",
+            s.Settings.string(), "--jobs", "2"});
+    EXPECT_EQ(ReadFileBytes(s.Dir / "serial.csv"), ReadFileBytes(s.Dir / "parallel.csv"));
+}
+
+TEST(CliBatch, AManifestWithoutItsColumnsWritesNothing) {
+    TSpecimen s;
+    WriteFileBytes(s.Dir / "bad.csv", "image,scribbles\nspecimen.png,strokes.png\n");
+    const TRun run = RunCli({"batch", (s.Dir / "bad.csv").string(), "--out", (s.Dir / "results.csv").string()});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_NE(run.Err.find("image2, cycles"), std::string::npos) << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(s.Dir / "results.csv"));
+}
+
+}  // namespace
+}  // namespace mixalys
