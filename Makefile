@@ -5,7 +5,9 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench clean
+SANITIZE_DIR ?= build-sanitize
+
+.PHONY: all deps configure build test test-sanitize run bench clean
 
 all: build
 
@@ -21,6 +23,14 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# The whole suite again, built with AddressSanitizer and UndefinedBehavior-
+# Sanitizer (leaks included); any finding fails the run.
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DMIXALYS_SANITIZE=ON -DMIXALYS_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
 run: build
 	scripts/run-main
 
@@ -28,4 +38,4 @@ bench: build
 	scripts/run-bench $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
