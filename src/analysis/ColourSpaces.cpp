@@ -87,9 +87,14 @@ inline THuePoint HSIWithoutHue(float R, float G, float B, vector3& out) {
     const float s = ToSingle(static_cast<double>(R) + G + B);
     float r = kOneThird, g = kOneThird, b = kOneThird;
     if (s != 0.0f) {
-        r = R / s;
-        g = G / s;
-        b = B / s;
+        // R/s rounded to a float. The quotient of two floats lies at least
+        // 2^-49 (relative) from any point halfway between floats unless it is
+        // a float itself; the product with the double reciprocal is within
+        // 2^-52 of it, so rounding it gives the same float as the division.
+        const double inverse = 1.0 / s;
+        r = ToSingle(R * inverse);
+        g = ToSingle(G * inverse);
+        b = ToSingle(B * inverse);
     }
     float saturation = 0.0f;
     // A grey pixel has saturation 0 exactly; the rounding of 1/3 would
@@ -112,47 +117,44 @@ vector3 HSI(float R, float G, float B) {
     return out;
 }
 
-// The vector helpers are inlined; the note about their calling convention
-// without AVX does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// Two lanes (one SSE2 register) of Atan2Approximation at once, with the same
+// operations in the same order, so each lane gives the same bits as the
+// scalar function.
+typedef double TDouble2 __attribute__((vector_size(16)));
+typedef long long TMask2 __attribute__((vector_size(16)));
 
-// Four lanes of Atan2Approximation at once, with the same operations in the
-// same order, so each lane gives the same bits as the scalar function.
-typedef double TDouble4 __attribute__((vector_size(32)));
-typedef long long TMask4 __attribute__((vector_size(32)));
-
-[[gnu::always_inline]] inline TDouble4 Select(TMask4 mask, TDouble4 ifTrue, TDouble4 ifFalse) {
-    return (TDouble4)((mask & (TMask4)ifTrue) | (~mask & (TMask4)ifFalse));
+[[gnu::always_inline]] inline TDouble2 Select(TMask2 mask, TDouble2 ifTrue, TDouble2 ifFalse) {
+    return (TDouble2)((mask & (TMask2)ifTrue) | (~mask & (TMask2)ifFalse));
 }
 
-[[gnu::always_inline]] inline TDouble4 Atan2Approximation4(TDouble4 y, TDouble4 x) {
+[[gnu::always_inline]] inline TDouble2 Atan2Approximation2(TDouble2 y, TDouble2 x) {
     constexpr double kPi = std::numbers::pi;
-    const TMask4 signBit = {LLONG_MIN, LLONG_MIN, LLONG_MIN, LLONG_MIN};
-    const TDouble4 zero = {0, 0, 0, 0}, one = zero + 1.0;
-    const TDouble4 ax = (TDouble4)((TMask4)x & ~signBit), ay = (TDouble4)((TMask4)y & ~signBit);
-    const TMask4 swapped = ay > ax;
-    const TDouble4 t = Select(swapped, ax, ay) / Select(swapped, ay, ax);
-    const TMask4 reduced = t > 0.41421356237309503;
-    const TDouble4 u = Select(reduced, (t - one) / (t + one), t);
-    const TDouble4 z = u * u;
-    const TDouble4 z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
-    const TDouble4 p01 = -0.33333333333336435 + 0.20000000000157436 * z;
-    const TDouble4 p23 = -0.14285714292849208 + 0.11111110892000603 * z;
-    const TDouble4 p45 = -0.09090884453079928 + 0.07691530878903494 * z;
-    const TDouble4 p67 = -0.06653899657751015 + 0.057592684430337 * z;
-    const TDouble4 p89 = -0.045504303230125755 + 0.023576634814632007 * z;
-    const TDouble4 p = (p01 + z2 * p23) + z4 * (p45 + z2 * p67) + z8 * p89;
-    TDouble4 a = Select(reduced, zero + kPi / 4, zero) + (u + u * z * p);
+    const TMask2 signBit = {LLONG_MIN, LLONG_MIN};
+    const TDouble2 zero = {0, 0}, one = zero + 1.0;
+    const TDouble2 ax = (TDouble2)((TMask2)x & ~signBit), ay = (TDouble2)((TMask2)y & ~signBit);
+    const TMask2 swapped = ay > ax;
+    const TDouble2 t = Select(swapped, ax, ay) / Select(swapped, ay, ax);
+    const TMask2 reduced = t > 0.41421356237309503;
+    const TDouble2 u = Select(reduced, (t - one) / (t + one), t);
+    const TDouble2 z = u * u;
+    const TDouble2 z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const TDouble2 p01 = -0.33333333333336435 + 0.20000000000157436 * z;
+    const TDouble2 p23 = -0.14285714292849208 + 0.11111110892000603 * z;
+    const TDouble2 p45 = -0.09090884453079928 + 0.07691530878903494 * z;
+    const TDouble2 p67 = -0.06653899657751015 + 0.057592684430337 * z;
+    const TDouble2 p89 = -0.045504303230125755 + 0.023576634814632007 * z;
+    const TDouble2 p = (p01 + z2 * p23) + z4 * (p45 + z2 * p67) + z8 * p89;
+    TDouble2 a = Select(reduced, zero + kPi / 4, zero) + (u + u * z * p);
     a = Select(swapped, kPi / 2 - a, a);
     a = Select(x < zero, kPi - a, a);
-    return (TDouble4)(((TMask4)a & ~signBit) | ((TMask4)y & signBit));
+    return (TDouble2)(((TMask2)a & ~signBit) | ((TMask2)y & signBit));
 }
 
 // A row at a time, in passes, so that the long arithmetic of many pixels
 // overlaps; gives exactly what HSI() gives pixel by pixel.
 void HSIRow(const vector3* rgb, vector3* out, int n, std::vector<double>& ys, std::vector<double>& xs,
             std::vector<double>& angles) {
-    const std::size_t padded = (static_cast<std::size_t>(n) + 3) & ~std::size_t{3};
+    const std::size_t padded = (static_cast<std::size_t>(n) + 1) & ~std::size_t{1};
     ys.assign(padded, 1.0);
     xs.assign(padded, 1.0);
     angles.resize(padded);
@@ -161,11 +163,11 @@ void HSIRow(const vector3* rgb, vector3* out, int n, std::vector<double>& ys, st
         ys[i] = p.y;
         xs[i] = p.x;
     }
-    for (std::size_t i = 0; i < padded; i += 4) {
-        TDouble4 y, x;
+    for (std::size_t i = 0; i < padded; i += 2) {
+        TDouble2 y, x;
         std::memcpy(&y, &ys[i], sizeof y);
         std::memcpy(&x, &xs[i], sizeof x);
-        const TDouble4 a = Atan2Approximation4(y, x);
+        const TDouble2 a = Atan2Approximation2(y, x);
         std::memcpy(&angles[i], &a, sizeof a);
     }
     for (int i = 0; i < n; ++i) out[i][0] = HueOfAngle(Atan2ToSingle(ys[i], xs[i], angles[i]));
@@ -175,8 +177,13 @@ vector3 YCbCr(float R, float G, float B) {
     const float y = ToSingle(65.481 * R + 128.553 * G + 24.966 * B + 16.0);
     const float cb = ToSingle(-37.797 * R - 74.203 * G + 112.0 * B + 128.0);
     const float cr = ToSingle(112.0 * R - 93.786 * G - 18.214 * B + 128.0);
-    // The subtractions are exact in float and the quotients correctly rounded.
-    return {(y - 16.0f) / 219.0f, (cb - 16.0f) / 224.0f, (cr - 16.0f) / 224.0f};
+    // The subtractions are exact in float. A float divided by 219 or 224
+    // (few significant bits) is never close to a point halfway between two
+    // floats, so the product with the reciprocal rounds to the same float as
+    // the quotient.
+    constexpr double kBy219 = 1.0 / 219.0, kBy224 = 1.0 / 224.0;
+    return {ToSingle(static_cast<double>(y - 16.0f) * kBy219), ToSingle(static_cast<double>(cb - 16.0f) * kBy224),
+            ToSingle(static_cast<double>(cr - 16.0f) * kBy224)};
 }
 
 }  // namespace
