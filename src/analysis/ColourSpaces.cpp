@@ -1,5 +1,6 @@
 #include "analysis/ColourSpaces.h"
 
+#include "common/Parallel.h"
 #include "common/Rounding.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <numbers>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace mixalys {
@@ -237,9 +237,7 @@ void GetPixelsFromImage(ProgramState& state) {
         auto rows = [&state](int y0, int y1) {
             ConvertPixelRows(state.SourceBitmap, state.ColourSpace, state.PixelRGB, state.PixelColours, y0, y1);
         };
-        std::thread second(rows, split, h);
-        rows(0, split);
-        second.join();
+        RunBoth([&] { rows(split, h); }, [&] { rows(0, split); });
     } else {
         ConvertPixelRows(state.SourceBitmap, state.ColourSpace, state.PixelRGB, state.PixelColours, 0, h);
     }
