@@ -28,31 +28,41 @@ const std::array<float, 256>& ByteToUnit() {
 const float kOneThird = ToSingle(1.0 / 3.0);
 
 // atan2(y, x) for finite, non-zero x and y by a polynomial, absolute error
-// below 1e-14. Written without data-dependent branches (pixel colours are
-// random to the branch predictor) so that many pixels overlap in flight.
-inline double Atan2Approximation(double y, double x) {
+// below 1e-14, for two points at once (one SSE2 register). Written without
+// branches: pixel colours are random to the branch predictor.
+typedef double TDouble2 __attribute__((vector_size(16)));
+typedef long long TMask2 __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline TDouble2 Select(TMask2 mask, TDouble2 ifTrue, TDouble2 ifFalse) {
+    return (TDouble2)((mask & (TMask2)ifTrue) | (~mask & (TMask2)ifFalse));
+}
+
+[[gnu::always_inline]] inline TDouble2 Atan2Approximation(TDouble2 y, TDouble2 x) {
     constexpr double kPi = std::numbers::pi;
-    constexpr double kTanPiOver8 = 0.41421356237309503;  // sqrt(2) - 1
-    const double ax = std::fabs(x), ay = std::fabs(y);
-    const bool swapped = ay > ax;
-    const double t = std::min(ax, ay) / std::max(ax, ay);  // in (0, 1]
-    const bool reduced = t > kTanPiOver8;
-    const double u = reduced ? (t - 1.0) / (t + 1.0) : t;  // |u| <= sqrt(2) - 1
-    const double z = u * u;
+    const TMask2 signBit = {LLONG_MIN, LLONG_MIN};
+    const TDouble2 zero = {0, 0}, one = zero + 1.0;
+    const TDouble2 ax = (TDouble2)((TMask2)x & ~signBit), ay = (TDouble2)((TMask2)y & ~signBit);
+    const TMask2 swapped = ay > ax;
+    const TDouble2 t = Select(swapped, ax, ay) / Select(swapped, ay, ax);
+    const TMask2 reduced = t > 0.41421356237309503;
+    const TDouble2 u = Select(reduced, (t - one) / (t + one), t);
+    const TDouble2 z = u * u;
     // (atan(u) - u) / u^3 as a polynomial in u^2 (least-squares Chebyshev
     // fit), evaluated in pairs to keep the chain of dependent steps short.
-    const double z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
-    const double p01 = -0.33333333333336435 + 0.20000000000157436 * z;
-    const double p23 = -0.14285714292849208 + 0.11111110892000603 * z;
-    const double p45 = -0.09090884453079928 + 0.07691530878903494 * z;
-    const double p67 = -0.06653899657751015 + 0.057592684430337 * z;
-    const double p89 = -0.045504303230125755 + 0.023576634814632007 * z;
-    const double p = (p01 + z2 * p23) + z4 * (p45 + z2 * p67) + z8 * p89;
-    double a = (reduced ? kPi / 4 : 0.0) + (u + u * z * p);
-    a = swapped ? kPi / 2 - a : a;
-    a = x < 0 ? kPi - a : a;
-    return std::copysign(a, y);
+    const TDouble2 z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const TDouble2 p01 = -0.33333333333336435 + 0.20000000000157436 * z;
+    const TDouble2 p23 = -0.14285714292849208 + 0.11111110892000603 * z;
+    const TDouble2 p45 = -0.09090884453079928 + 0.07691530878903494 * z;
+    const TDouble2 p67 = -0.06653899657751015 + 0.057592684430337 * z;
+    const TDouble2 p89 = -0.045504303230125755 + 0.023576634814632007 * z;
+    const TDouble2 p = (p01 + z2 * p23) + z4 * (p45 + z2 * p67) + z8 * p89;
+    TDouble2 a = Select(reduced, zero + kPi / 4, zero) + (u + u * z * p);
+    a = Select(swapped, kPi / 2 - a, a);
+    a = Select(x < zero, kPi - a, a);
+    return (TDouble2)(((TMask2)a & ~signBit) | ((TMask2)y & signBit));
 }
+
+inline double Atan2Approximation(double y, double x) { return Atan2Approximation(TDouble2{y, y}, TDouble2{x, x})[0]; }
 
 // atan2(y, x) rounded to a float, bit for bit what ToSingle(std::atan2(y, x))
 // gives, in a fraction of the time: the approximation decides the float
@@ -117,39 +127,6 @@ vector3 HSI(float R, float G, float B) {
     return out;
 }
 
-// Two lanes (one SSE2 register) of Atan2Approximation at once, with the same
-// operations in the same order, so each lane gives the same bits as the
-// scalar function.
-typedef double TDouble2 __attribute__((vector_size(16)));
-typedef long long TMask2 __attribute__((vector_size(16)));
-
-[[gnu::always_inline]] inline TDouble2 Select(TMask2 mask, TDouble2 ifTrue, TDouble2 ifFalse) {
-    return (TDouble2)((mask & (TMask2)ifTrue) | (~mask & (TMask2)ifFalse));
-}
-
-[[gnu::always_inline]] inline TDouble2 Atan2Approximation2(TDouble2 y, TDouble2 x) {
-    constexpr double kPi = std::numbers::pi;
-    const TMask2 signBit = {LLONG_MIN, LLONG_MIN};
-    const TDouble2 zero = {0, 0}, one = zero + 1.0;
-    const TDouble2 ax = (TDouble2)((TMask2)x & ~signBit), ay = (TDouble2)((TMask2)y & ~signBit);
-    const TMask2 swapped = ay > ax;
-    const TDouble2 t = Select(swapped, ax, ay) / Select(swapped, ay, ax);
-    const TMask2 reduced = t > 0.41421356237309503;
-    const TDouble2 u = Select(reduced, (t - one) / (t + one), t);
-    const TDouble2 z = u * u;
-    const TDouble2 z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
-    const TDouble2 p01 = -0.33333333333336435 + 0.20000000000157436 * z;
-    const TDouble2 p23 = -0.14285714292849208 + 0.11111110892000603 * z;
-    const TDouble2 p45 = -0.09090884453079928 + 0.07691530878903494 * z;
-    const TDouble2 p67 = -0.06653899657751015 + 0.057592684430337 * z;
-    const TDouble2 p89 = -0.045504303230125755 + 0.023576634814632007 * z;
-    const TDouble2 p = (p01 + z2 * p23) + z4 * (p45 + z2 * p67) + z8 * p89;
-    TDouble2 a = Select(reduced, zero + kPi / 4, zero) + (u + u * z * p);
-    a = Select(swapped, kPi / 2 - a, a);
-    a = Select(x < zero, kPi - a, a);
-    return (TDouble2)(((TMask2)a & ~signBit) | ((TMask2)y & signBit));
-}
-
 // A row at a time, in passes, so that the long arithmetic of many pixels
 // overlaps; gives exactly what HSI() gives pixel by pixel.
 void HSIRow(const vector3* rgb, vector3* out, int n, std::vector<double>& ys, std::vector<double>& xs,
@@ -167,7 +144,7 @@ void HSIRow(const vector3* rgb, vector3* out, int n, std::vector<double>& ys, st
         TDouble2 y, x;
         std::memcpy(&y, &ys[i], sizeof y);
         std::memcpy(&x, &xs[i], sizeof x);
-        const TDouble2 a = Atan2Approximation2(y, x);
+        const TDouble2 a = Atan2Approximation(y, x);
         std::memcpy(&angles[i], &a, sizeof a);
     }
     for (int i = 0; i < n; ++i) out[i][0] = HueOfAngle(Atan2ToSingle(ys[i], xs[i], angles[i]));
