@@ -69,8 +69,9 @@ void ConstrictForeground(T2DByteArray& mask, std::int64_t radius, std::vector<st
     SplitInTwo(h, static_cast<std::size_t>(w), [&](int y0, int y1) {
         std::vector<int> s(static_cast<std::size_t>(w)), t(static_cast<std::size_t>(w));
         for (int y = y0; y < y1; ++y) {
-            const std::int32_t* gr = g + static_cast<std::size_t>(y) * w;
             std::uint8_t* row = mask.Row(y);
+            if (std::all_of(row, row + w, [](std::uint8_t v) { return v == 0; })) continue;  // nothing to remove
+            const std::int32_t* gr = g + static_cast<std::size_t>(y) * w;
             auto f = [gr](std::int64_t x, int i) {
                 const std::int64_t dx = x - i;
                 const std::int64_t gi = gr[i];

@@ -3,6 +3,7 @@
 #include "analysis/ColourSpaces.h"
 #include "analysis/Constriction.h"
 #include "analysis/GeodesicDistance.h"
+#include "analysis/SimdSupport.h"
 #include "app/StrRes.h"
 #include "common/NumberFormat.h"
 #include "common/Rounding.h"
@@ -69,8 +70,8 @@ std::array<float, DensityTableSize> ChannelDensity(const TV3Array& samples, int 
     for (std::size_t k = 0; k < n; ++k)
         index[k] = static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), keys[k]) - distinct.begin());
 
-    constexpr int Block = 10;
-    static_assert(DensityTableSize % Block == 0);
+    constexpr int Block = 50;
+    static_assert(DensityTableSize % Block == 0 && Block % 2 == 0);
     const std::size_t m = distinct.size();
     std::vector<double> terms(m * Block);
     for (int i0 = 0; i0 < DensityTableSize; i0 += Block) {
@@ -80,10 +81,28 @@ std::array<float, DensityTableSize> ChannelDensity(const TV3Array& samples, int 
             for (int k = 0; k < Block; ++k) t[k] = KernelTerm(points[static_cast<std::size_t>(i0 + k)], s, b);
         }
         std::array<float, Block> sums{};
+#if MIXALYS_SSE2
+        // Two sums per register, each held as a double whose value is a
+        // float: add the term in double, round to float, widen again.
+        __m128d acc[Block / 2];
+        for (auto& a : acc) a = _mm_setzero_pd();
+        for (std::size_t k = 0; k < n; ++k) {
+            const double* t = terms.data() + static_cast<std::size_t>(index[k]) * Block;
+            for (int e = 0; e < Block / 2; ++e)
+                acc[e] = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_add_pd(acc[e], _mm_loadu_pd(t + 2 * e))));
+        }
+        for (int e = 0; e < Block / 2; ++e) {
+            alignas(16) double pair[2];
+            _mm_store_pd(pair, acc[e]);
+            sums[2 * e] = static_cast<float>(pair[0]);
+            sums[2 * e + 1] = static_cast<float>(pair[1]);
+        }
+#else
         for (std::size_t k = 0; k < n; ++k) {
             const double* t = terms.data() + static_cast<std::size_t>(index[k]) * Block;
             for (int e = 0; e < Block; ++e) sums[e] = ToSingle(sums[e] + t[e]);
         }
+#endif
         for (int e = 0; e < Block; ++e) table[static_cast<std::size_t>(i0 + e)] = FinishDensity(sums[e], b, n);
     }
     return table;
@@ -103,7 +122,14 @@ void AverageCorners(T2DSingleArray& d) {
     d(w - 1, h - 1) = mean(d(w - 2, h - 2), d(w - 1, h - 2), d(w - 2, h - 1));
 }
 
+// 1 when V = (1/dF) / (1/dF + 1/dB), as a float, is at least 0.5.
 inline std::uint8_t Decide(float dF, float dB) {
+    // Shortcuts that cannot change the outcome: dF <= dB gives 1/dF >= 1/dB
+    // and so V >= 0.5 through every (monotone) rounding; dF more than a
+    // millionth above dB puts the exact V about 2.5e-7 below 0.5, far beyond
+    // the rounding errors and the half float step (1.5e-8) below 0.5.
+    if (dF <= dB) return 1;
+    if (dF > dB * (1.0 + 1e-6)) return 0;
     float v;
     if (dF == 0.0f) {
         v = 1.0f;
