@@ -1,12 +1,11 @@
 #include "analysis/GeodesicDistance.h"
 
 #include "analysis/SimdSupport.h"
-
 #include "common/Rounding.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <algorithm>
 #include <cstddef>
 #include <future>
 #include <stdexcept>
@@ -241,10 +240,6 @@ void GrowGeodesicDistance(T2DSingleArray& distance, const TGeodesicEdges& edges)
     }
 }
 
-
-float WeightedMembershipDifference(const std::array<float, 3>& weights, const float mp[3], const float mq[3]) {
-    return WeightedDifference(weights, mp[0], mp[1], mp[2], mq[0], mq[1], mq[2]);
-}
 
 void TGeodesicEdges::Build(int width, int height, const std::array<float, 3>& weights,
                            const TRowMembership& rowMembership) {
