@@ -1,5 +1,6 @@
 #include "analysis/GeodesicDistance.h"
 
+#include "analysis/ParallelTasks.h"
 #include "analysis/SimdSupport.h"
 #include "common/Rounding.h"
 
@@ -7,7 +8,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <future>
 #include <stdexcept>
 
 namespace mixalys {
@@ -254,15 +254,13 @@ void TGeodesicEdges::Build(int width, int height, const std::array<float, 3>& we
     DownLeft.resize(n);
     if (n == 0) return;
 
-    // The two halves write disjoint rows; each reads one row past its end.
-    if (n >= (1u << 16) && height >= 2) {
-        const int mid = height / 2;
-        auto upper = std::async(std::launch::async, [&] { BuildEdgeRows(width, height, 0, mid, weights, rowMembership, *this); });
-        BuildEdgeRows(width, height, mid, height, weights, rowMembership, *this);
-        upper.get();
-    } else {
-        BuildEdgeRows(width, height, 0, height, weights, rowMembership, *this);
-    }
+    // Bands of rows are independent: each writes its own rows and reads the
+    // memberships of one row past its end.
+    const int bands = n >= (1u << 16) ? std::min(height, 8) : 1;
+    RunParallel(static_cast<std::size_t>(bands), [&](std::size_t band) {
+        const int b = static_cast<int>(band);
+        BuildEdgeRows(width, height, height * b / bands, height * (b + 1) / bands, weights, rowMembership, *this);
+    });
 }
 
 void TGeodesicEdges::Release() {

@@ -3,18 +3,17 @@
 #include "analysis/ColourSpaces.h"
 #include "analysis/Constriction.h"
 #include "analysis/GeodesicDistance.h"
+#include "analysis/ParallelTasks.h"
 #include "analysis/SimdSupport.h"
 #include "app/StrRes.h"
 #include "common/NumberFormat.h"
 #include "common/Rounding.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <future>
 #include <stdexcept>
 #include <vector>
 
@@ -270,14 +269,7 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
         }
         std::stable_sort(jobs.begin(), jobs.end(),
                          [](const TJob& a, const TJob& b) { return a.samples->size() > b.samples->size(); });
-        std::atomic<std::size_t> next{0};
-        const auto work = [&] {
-            for (std::size_t j; (j = next.fetch_add(1)) < jobs.size();)
-                *jobs[j].out = ChannelDensity(*jobs[j].samples, jobs[j].channel, bandwidth);
-        };
-        auto helper = std::async(std::launch::async, work);
-        work();
-        helper.get();
+        RunParallel(jobs.size(), [&](std::size_t j) { *jobs[j].out = ChannelDensity(*jobs[j].samples, jobs[j].channel, bandwidth); });
     }
     const std::array<float, 3> weights = ChannelWeights(foregroundDensity, backgroundDensity);
     result.ChannelWeights = weights;
@@ -310,8 +302,10 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
     // Seeds: 0 at a stroke of the map's own kind, FLT_MAX elsewhere.
     T2DSingleArray& foregroundDistance = scratch.ForegroundDistance;
     T2DSingleArray& backgroundDistance = scratch.BackgroundDistance;
-    foregroundDistance.Resize(w, h);
-    backgroundDistance.Resize(w, h);
+    // Every element is written below; a kept buffer of the right size needs
+    // no clearing first.
+    for (T2DSingleArray* d : {&foregroundDistance, &backgroundDistance})
+        if (d->Width() != w || d->Height() != h) d->Resize(w, h);
     {
         const std::int32_t* labels = state.ScribbleMap.Data();
         float* dF = foregroundDistance.Data();
@@ -352,13 +346,11 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
     // The two maps only read the shared edges.
     {
         const TGeodesicEdges& edges = scratch.Edges;
-        auto foregroundTask = std::async(std::launch::async, [&] {
-            GrowGeodesicDistance(foregroundDistance, edges);
-            AverageCorners(foregroundDistance);
+        T2DSingleArray* maps[2] = {&foregroundDistance, &backgroundDistance};
+        RunParallel(2, [&](std::size_t k) {
+            GrowGeodesicDistance(*maps[k], edges);
+            AverageCorners(*maps[k]);
         });
-        GrowGeodesicDistance(backgroundDistance, edges);
-        AverageCorners(backgroundDistance);
-        foregroundTask.get();
     }
 
     // Decision: every pixel is written.
@@ -372,7 +364,7 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
     ConstrictForeground(state.ForegroundMask, state.ErodeForeground, scratch.ConstrictionWork);
 
     // Thumbnail and counts.
-    state.Thumbnail.SetSize(w, h);
+    if (state.Thumbnail.Width() != w || state.Thumbnail.Height() != h) state.Thumbnail.SetSize(w, h);  // every pixel is written
     {
         const std::uint8_t* mask = state.ForegroundMask.Data();
         const float* dF = foregroundDistance.Data();
