@@ -229,24 +229,54 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
     TSegmentationResult result;
     ApplyCalibrationColourSpace(state, ui, result);
 
-    // Samples, in scan order.
-    TV3Array foregroundSamples, backgroundSamples;
+    // Through a reference, so that a lambda run on a helper thread still means
+    // this thread's buffers.
+    thread_local TCalculateScratch threadScratch;
+    TCalculateScratch& scratch = threadScratch;
     const std::size_t n = state.ScribbleMap.Size();
+    struct TReleaseLarge {
+        TCalculateScratch& s;
+        std::size_t pixels;
+        ~TReleaseLarge() {
+            if (pixels > RetainedScratchPixels) s.Release();
+        }
+    } releaseLarge{scratch, n};
+
+    // One scan (rows from the top, each from the left) collects the samples
+    // in scan order and seeds the distance maps: 0 at a stroke of the map's
+    // own kind, FLT_MAX elsewhere. Every element is written, so a kept buffer
+    // of the right size needs no clearing first.
+    TV3Array foregroundSamples, backgroundSamples;
+    T2DSingleArray& foregroundDistance = scratch.ForegroundDistance;
+    T2DSingleArray& backgroundDistance = scratch.BackgroundDistance;
+    for (T2DSingleArray* d : {&foregroundDistance, &backgroundDistance})
+        if (d->Width() != w || d->Height() != h) d->Resize(w, h);
     {
         const std::int32_t* labels = state.ScribbleMap.Data();
         const vector3* colours = state.PixelColours.Data();
-        std::size_t nf = 0, nb = 0;
+        float* dF = foregroundDistance.Data();
+        float* dB = backgroundDistance.Data();
         for (std::size_t p = 0; p < n; ++p) {
-            nf += labels[p] == 1;
-            nb += labels[p] == 2;
-        }
-        foregroundSamples.reserve(nf);
-        backgroundSamples.reserve(nb);
-        for (std::size_t p = 0; p < n; ++p) {
-            if (labels[p] == 1)
-                foregroundSamples.push_back(colours[p]);
-            else if (labels[p] == 2)
-                backgroundSamples.push_back(colours[p]);
+            switch (labels[p]) {
+                case 0:
+                    dF[p] = FLT_MAX;
+                    dB[p] = FLT_MAX;
+                    break;
+                case 1:
+                    foregroundSamples.push_back(colours[p]);
+                    dF[p] = 0.0f;
+                    dB[p] = FLT_MAX;
+                    break;
+                case 2:
+                    backgroundSamples.push_back(colours[p]);
+                    dF[p] = FLT_MAX;
+                    dB[p] = 0.0f;
+                    break;
+                default:  // no stroke kind: both stay as created
+                    dF[p] = 0.0f;
+                    dB[p] = 0.0f;
+                    break;
+            }
         }
     }
     result.ForegroundSampleCount = static_cast<std::int64_t>(foregroundSamples.size());
@@ -286,39 +316,6 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
             const double f = foregroundDensity[c][i];
             membership[c][i] = ToSingle(f / (f + backgroundDensity[c][i]));
         }
-
-    // Through a reference, so that a lambda run on a helper thread still means
-    // this thread's buffers.
-    thread_local TCalculateScratch threadScratch;
-    TCalculateScratch& scratch = threadScratch;
-    struct TReleaseLarge {
-        TCalculateScratch& s;
-        std::size_t pixels;
-        ~TReleaseLarge() {
-            if (pixels > RetainedScratchPixels) s.Release();
-        }
-    } releaseLarge{scratch, n};
-
-    // Seeds: 0 at a stroke of the map's own kind, FLT_MAX elsewhere.
-    T2DSingleArray& foregroundDistance = scratch.ForegroundDistance;
-    T2DSingleArray& backgroundDistance = scratch.BackgroundDistance;
-    // Every element is written below; a kept buffer of the right size needs
-    // no clearing first.
-    for (T2DSingleArray* d : {&foregroundDistance, &backgroundDistance})
-        if (d->Width() != w || d->Height() != h) d->Resize(w, h);
-    {
-        const std::int32_t* labels = state.ScribbleMap.Data();
-        float* dF = foregroundDistance.Data();
-        float* dB = backgroundDistance.Data();
-        for (std::size_t p = 0; p < n; ++p) {
-            switch (labels[p]) {
-                case 0: dF[p] = FLT_MAX; dB[p] = FLT_MAX; break;
-                case 1: dF[p] = 0.0f; dB[p] = FLT_MAX; break;
-                case 2: dF[p] = FLT_MAX; dB[p] = 0.0f; break;
-                default: dF[p] = 0.0f; dB[p] = 0.0f; break;  // no stroke kind: stays as created
-            }
-        }
-    }
 
     // Membership: the table entry of an unscribbled pixel's value, 1 on
     // foreground strokes, 0 on background strokes (and on any other label,
