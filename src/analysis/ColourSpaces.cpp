@@ -1,6 +1,6 @@
 #include "analysis/ColourSpaces.h"
 
-#include "common/Parallel.h"
+#include "common/ParallelTasks.h"
 #include "common/Rounding.h"
 
 #include <algorithm>
@@ -214,7 +214,7 @@ void GetPixelsFromImage(ProgramState& state) {
         auto rows = [&state](int y0, int y1) {
             ConvertPixelRows(state.SourceBitmap, state.ColourSpace, state.PixelRGB, state.PixelColours, y0, y1);
         };
-        RunBoth([&] { rows(split, h); }, [&] { rows(0, split); });
+        RunParallel(2, [&](std::size_t half) { half == 0 ? rows(0, split) : rows(split, h); });
     } else {
         ConvertPixelRows(state.SourceBitmap, state.ColourSpace, state.PixelRGB, state.PixelColours, 0, h);
     }

@@ -1,6 +1,6 @@
 #include "analysis/Constriction.h"
 
-#include "analysis/ParallelTasks.h"
+#include "common/ParallelTasks.h"
 #include "analysis/SimdSupport.h"
 
 #include <algorithm>

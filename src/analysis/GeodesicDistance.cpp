@@ -1,6 +1,6 @@
 #include "analysis/GeodesicDistance.h"
 
-#include "analysis/ParallelTasks.h"
+#include "common/ParallelTasks.h"
 #include "analysis/SimdSupport.h"
 #include "common/Rounding.h"
 

@@ -3,7 +3,7 @@
 #include "analysis/ColourSpaces.h"
 #include "analysis/Constriction.h"
 #include "analysis/GeodesicDistance.h"
-#include "analysis/ParallelTasks.h"
+#include "common/ParallelTasks.h"
 #include "analysis/SimdSupport.h"
 #include "app/StrRes.h"
 #include "common/NumberFormat.h"

@@ -3,7 +3,7 @@
 #include "analysis/ResultsGraph.h"
 #include "app/StrRes.h"
 #include "common/NumberFormat.h"
-#include "common/Parallel.h"
+#include "common/ParallelTasks.h"
 #include "common/Rounding.h"
 
 #include <cmath>
@@ -237,7 +237,12 @@ TResultStatistics CalcResults(ProgramState& state) {
                 : SquaredDeviations<false>(state.ForegroundMask, state.PixelColours, averages);
     };
     if (hsi) {
-        RunBoth([&] { hue = SumHueVectors(state.ForegroundMask, state.PixelColours, *cache); }, channels);
+        RunParallel(2, [&](std::size_t part) {
+            if (part == 0)
+                hue = SumHueVectors(state.ForegroundMask, state.PixelColours, *cache);
+            else
+                channels();
+        });
     } else {
         channels();
     }

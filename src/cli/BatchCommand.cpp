@@ -6,7 +6,7 @@
 #include "cli/Manifest.h"
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
-#include "common/Parallel.h"
+#include "common/ParallelTasks.h"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 #include "analysis/ColourSpaces.h"
 #include "app/StrRes.h"
 #include "common/NumberFormat.h"
-#include "common/Parallel.h"
+#include "common/ParallelTasks.h"
 #include "image/DecoderSupport.h"
 #include "image/Decoders.h"
 #include "image/ImageErrors.h"

@@ -1,4 +1,4 @@
-#include "common/Parallel.h"
+#include "common/ParallelTasks.h"
 #include "image/ImageErrors.h"
 #include "image/ImageLoading.h"
 #include "image/Rescale.h"

@@ -1,4 +1,4 @@
-#include "analysis/ParallelTasks.h"
+#include "common/ParallelTasks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "analysis/ParallelTasks.h"
+#include "common/ParallelTasks.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -83,12 +83,17 @@ private:
     std::thread m_thread;  // last: starts once the rest exists
 };
 
+std::atomic<bool> g_innerThreadsAllowed{true};
+
 }  // namespace
+
+bool InnerThreadsAllowed() { return g_innerThreadsAllowed.load(std::memory_order_relaxed); }
+void SetInnerThreadsAllowed(bool allowed) { g_innerThreadsAllowed.store(allowed, std::memory_order_relaxed); }
 
 void RunParallel(std::size_t count, const std::function<void(std::size_t)>& task) {
     if (count == 0) return;
-    if (count == 1) {
-        task(0);
+    if (count == 1 || !InnerThreadsAllowed()) {
+        for (std::size_t i = 0; i < count; ++i) task(i);
         return;
     }
     static TWorker worker;
