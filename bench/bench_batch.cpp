@@ -1,7 +1,6 @@
 // A batch of 20 specimens (the example photograph, 1600 x 1200, rescaled)
 // with one job and with two, in the same run.
 #include "cli/Commands.h"
-#include "common/Memory.h"
 
 #include <QGuiApplication>
 
@@ -56,7 +55,6 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
-    mixalys::ConfigureAllocator();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

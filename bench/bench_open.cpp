@@ -3,7 +3,6 @@
 // libjpeg's own decode of the same file in the same run.
 #include "BenchJpeg.h"
 #include "analysis/ColourSpaces.h"
-#include "common/Memory.h"
 #include "image/ImageLoading.h"
 
 namespace {
@@ -38,7 +37,6 @@ BENCHMARK(OpenImage_4000x3000_Rescaled_HSI)->Unit(benchmark::kMillisecond)->UseR
 }  // namespace
 
 int main(int argc, char** argv) {
-    mixalys::ConfigureAllocator();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

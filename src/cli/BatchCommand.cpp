@@ -159,9 +159,11 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
         }
     };
     const int jobs = std::min<int>(options.Jobs, static_cast<int>(std::max<std::size_t>(rows.size(), 1)));
-    // Several specimens at a time use the processors better than the second
-    // thread inside each analysis; the figures are the same either way.
-    SetInnerThreadsAllowed(jobs == 1);
+    // A batch spreads over the processors by specimen (--jobs), which uses
+    // them better than the second thread inside each analysis; so each
+    // specimen runs on one thread, and --jobs 1 is one thread in all. The
+    // figures are the same either way.
+    SetInnerThreadsAllowed(false);
     std::vector<std::thread> threads;
     for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
     worker();

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #if defined(__linux__)
-#include <malloc.h>
 #include <sys/mman.h>
 #endif
 
@@ -11,15 +10,6 @@ namespace mixalys {
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-}
-
-void ConfigureAllocator() {
-#if defined(__linux__) && defined(__GLIBC__)
-    // Serve blocks up to the largest threshold from the heap, and keep up to
-    // 1 GB of freed heap instead of trimming it.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-#endif
 }
 
 void* AllocateBuffer(std::size_t bytes) {

@@ -4,18 +4,13 @@
 // Touching fresh memory costs a page fault per 4 KB page, which on some
 // virtual machines takes several microseconds: a million-pixel grid would
 // spend more time faulting than being computed. Buffers of 2 MB and more are
-// therefore aligned to 2 MB and marked for transparent huge pages, and the
-// programs keep freed memory for reuse instead of returning it to the system
-// (ConfigureAllocator), so that opening the next picture finds its buffers
-// ready.
+// therefore aligned to 2 MB and marked for transparent huge pages, which
+// takes one fault per 2 MB.
 
 #include <cstddef>
 #include <new>
 
 namespace mixalys {
-
-// Call once at program start.
-void ConfigureAllocator();
 
 void* AllocateBuffer(std::size_t bytes);
 void FreeBuffer(void* p) noexcept;
