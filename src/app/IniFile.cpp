@@ -218,6 +218,14 @@ std::string EncodeFile(std::string_view text, TTextEncoding encoding) {
     return std::string(text);
 }
 
+// Whether text written in an encoding without a byte-order mark would begin
+// with bytes that read as one.
+bool WouldReadAsMarked(std::string_view text, TTextEncoding encoding) {
+    if (encoding != TTextEncoding::Utf8 && encoding != TTextEncoding::Windows1252) return false;
+    const std::string bytes = EncodeFile(text.substr(0, 12), encoding);
+    return StartsWith(bytes, "\xEF\xBB\xBF") || StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF");
+}
+
 std::string LineEndOf(std::string_view text) {
     const std::size_t pos = text.find_first_of("\r\n");
     if (pos == std::string_view::npos || text[pos] == '\n') return "\n";
@@ -340,7 +348,14 @@ TIniFile TIniFile::FromBytes(std::string_view bytes) {
     while (pos < all.size()) {
         std::size_t end = all.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = all.size();
-        const std::string_view line = TrimBlanks(all.substr(pos, end - pos));
+        const std::string_view raw = all.substr(pos, end - pos);
+        std::string_view line = TrimBlanks(raw);
+        // A first line whose blanks hide what reads as a byte-order mark
+        // ("\xFF\xFE" in Windows-1252, say) stays as it stands: trimmed, the
+        // rewritten file would be taken for another encoding. Such a line is
+        // no header, and above any header no key either, so it loses nothing.
+        if (pos == 0 && line.size() != raw.size() && WouldReadAsMarked(line, ini.m_encoding))
+            line = raw;
         pos = end;
         if (pos < all.size()) pos += (all[pos] == '\r' && pos + 1 < all.size() && all[pos + 1] == '\n') ? 2 : 1;
 

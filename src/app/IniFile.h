@@ -11,8 +11,11 @@
 // lines included, stays where it stands. A rewritten file holds each line
 // trimmed, key lines without blanks around "=", and exactly one empty line
 // after each section, so reading and rewriting an unchanged file gives the
-// same bytes. Comment lines right above a header belong to that section, so
-// they stay above it and the gap goes before them.
+// same bytes. The one line left untrimmed is a first line whose leading
+// blanks hide what would read as a byte-order mark: without them the file
+// would be taken for another encoding when read again. Comment lines right
+// above a header belong to that section, so they stay above it and the gap
+// goes before them.
 //
 // Lines that are neither a header, a key nor a comment (a line without "=",
 // or a key above the first header) are never interpreted but are kept, so a
