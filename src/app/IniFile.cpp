@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <iterator>
@@ -407,7 +408,14 @@ std::string TIniFile::ToBytes() const {
             text += (line.IsKey ? line.Name + "=" + line.Text : line.Text) + m_lineEnd;
         text += m_lineEnd;
     }
-    return EncodeFile(text, m_encoding);
+    std::string bytes = EncodeFile(text, m_encoding);
+    // A Windows-1252 file whose only bytes that are not UTF-8 were written
+    // over would be read back as UTF-8, its accented letters changed ("Ã©"
+    // becoming "é"); it is written as UTF-8 with a byte-order mark instead.
+    if (m_encoding == TTextEncoding::Windows1252 && IsValidUtf8(bytes) &&
+        std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return EncodeFile(text, TTextEncoding::Utf8Bom);
+    return bytes;
 }
 
 const TIniFile::TLine* TIniFile::FindKey(std::string_view section, std::string_view key) const {

@@ -31,9 +31,11 @@
 // recognised and kept on writing; a new file is UTF-8 without BOM. A file
 // without BOM that is not valid UTF-8 is taken as Windows-1252 (every byte
 // maps to one character and back, so such a file is rewritten byte for
-// byte). In memory all text is UTF-8, except that invalid sequences in a
-// file with a UTF-8 BOM are kept as they are, and invalid units of a UTF-16
-// file read as U+FFFD.
+// byte). Once writes have replaced every byte that made it so, its text
+// would read back as UTF-8 and its accented letters change; it is then
+// written as UTF-8 with BOM. In memory all text is UTF-8, except that
+// invalid sequences in a file with a UTF-8 BOM are kept as they are, and
+// invalid units of a UTF-16 file read as U+FFFD.
 
 #include <QtCore/qglobal.h>
 

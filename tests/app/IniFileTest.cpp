@@ -328,6 +328,25 @@ INSTANTIATE_TEST_SUITE_P(
         MaskedMarkCase{"Utf8AsUtf8Bom", " \xEF\xBB\xBF[Calibration 1]\nData1=5\n", TTextEncoding::Utf8}),
     [](const auto& info) { return info.param.name; });
 
+// The only byte of this Windows-1252 file that is not UTF-8 lies in a value
+// the program writes over; the rewritten file was then read as UTF-8, and
+// the gum's name "Ã©" (bytes C3 A9) became "é".
+TEST(IniEncodings, Windows1252TextReadsBackTheSameOnceItsOddBytesAreWrittenOver) {
+    TIniFile ini = TIniFile::FromBytes("[General]\nColourSpace=HSI\xA0\n\n[Calibration 1]\nName=\xC3\xA9\n\n");
+    ASSERT_EQ(ini.Encoding(), TTextEncoding::Windows1252);
+    ASSERT_EQ(ini.FindValue("Calibration 1", "Name"), "\xC3\x83\xC2\xA9");
+    ini.WriteString("General", "ColourSpace", "HSI");
+    const std::string once = ini.ToBytes();
+    const TIniFile again = TIniFile::FromBytes(once);
+    EXPECT_EQ(again.FindValue("Calibration 1", "Name"), "\xC3\x83\xC2\xA9");
+    EXPECT_EQ(again.ToBytes(), once);
+
+    // Pure ASCII reads back the same in either encoding and stays as it is.
+    TIniFile ascii = TIniFile::FromBytes("[General]\nColourSpace=\xA0\n\n");
+    ascii.WriteString("General", "ColourSpace", "HSI");
+    EXPECT_EQ(ascii.ToBytes(), "[General]\nColourSpace=HSI\n\n");
+}
+
 TEST(IniEncodings, ANewFileIsUtf8WithoutBom) {
     TIniFile ini;
     ini.WriteString("General", "Name", "Pr\xC3\xBC" "fung");
