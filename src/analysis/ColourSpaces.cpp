@@ -1,15 +1,16 @@
 #include "analysis/ColourSpaces.h"
 
+#include "common/ParallelTasks.h"
 #include "common/Rounding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace mixalys {
@@ -26,43 +27,30 @@ const std::array<float, 256>& ByteToUnit() {
 }
 
 const float kOneThird = ToSingle(1.0 / 3.0);
+// (R + G + B) / 3 as a product: the sum of three extracted floats has few
+// significant bits and its third rounds to the same float either way (the
+// exhaustive test of all colours checks it).
+constexpr double kOneThirdDouble = 1.0 / 3.0;
 
-// atan2(y, x) for finite, non-zero x and y by a polynomial, absolute error
-// below 1e-14. Written without data-dependent branches (pixel colours are
-// random to the branch predictor) so that many pixels overlap in flight.
-inline double Atan2Approximation(double y, double x) {
-    constexpr double kPi = std::numbers::pi;
-    constexpr double kTanPiOver8 = 0.41421356237309503;  // sqrt(2) - 1
-    const double ax = std::fabs(x), ay = std::fabs(y);
-    const bool swapped = ay > ax;
-    const double t = std::min(ax, ay) / std::max(ax, ay);  // in (0, 1]
-    const bool reduced = t > kTanPiOver8;
-    const double u = reduced ? (t - 1.0) / (t + 1.0) : t;  // |u| <= sqrt(2) - 1
-    const double z = u * u;
-    // (atan(u) - u) / u^3 as a polynomial in u^2 (least-squares Chebyshev
-    // fit), evaluated in pairs to keep the chain of dependent steps short.
-    const double z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
-    const double p01 = -0.33333333333336435 + 0.20000000000157436 * z;
-    const double p23 = -0.14285714292849208 + 0.11111110892000603 * z;
-    const double p45 = -0.09090884453079928 + 0.07691530878903494 * z;
-    const double p67 = -0.06653899657751015 + 0.057592684430337 * z;
-    const double p89 = -0.045504303230125755 + 0.023576634814632007 * z;
-    const double p = (p01 + z2 * p23) + z4 * (p45 + z2 * p67) + z8 * p89;
-    double a = (reduced ? kPi / 4 : 0.0) + (u + u * z * p);
-    a = swapped ? kPi / 2 - a : a;
-    a = x < 0 ? kPi - a : a;
-    return std::copysign(a, y);
-}
+// Four lanes of doubles, floats and their comparison results. The functions
+// taking them stay inside this file, so the note about their calling
+// convention without AVX does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double TDouble4 __attribute__((vector_size(32)));
+typedef float TFloat4 __attribute__((vector_size(16)));
+typedef long long TMask4 __attribute__((vector_size(32)));
+typedef int TMask4F __attribute__((vector_size(16)));
 
 // atan2(y, x) rounded to a float, bit for bit what ToSingle(std::atan2(y, x))
 // gives, in a fraction of the time: the approximation decides the float
 // whenever both ends of its error interval round to the same float; the rare
 // values closer than that to a rounding boundary, zeros and non-finite values
 // go to libm.
+constexpr double kAtan2ErrorBound = 1e-13;
+
 inline float Atan2ToSingle(double y, double x, double approximation) {
-    constexpr double kErrorBound = 1e-13;
-    const float lo = ToSingle(approximation - kErrorBound);
-    const float hi = ToSingle(approximation + kErrorBound);
+    const float lo = ToSingle(approximation - kAtan2ErrorBound);
+    const float hi = ToSingle(approximation + kAtan2ErrorBound);
     if (lo == hi && x != 0.0 && y != 0.0 && std::isfinite(approximation)) return lo;
     return ToSingle(std::atan2(y, x));
 }
@@ -87,9 +75,14 @@ inline THuePoint HSIWithoutHue(float R, float G, float B, vector3& out) {
     const float s = ToSingle(static_cast<double>(R) + G + B);
     float r = kOneThird, g = kOneThird, b = kOneThird;
     if (s != 0.0f) {
-        r = R / s;
-        g = G / s;
-        b = B / s;
+        // R/s rounded to a float. The quotient of two floats lies at least
+        // 2^-49 (relative) from any point halfway between floats unless it is
+        // a float itself; the product with the double reciprocal is within
+        // 2^-52 of it, so rounding it gives the same float as the division.
+        const double inverse = 1.0 / s;
+        r = ToSingle(R * inverse);
+        g = ToSingle(G * inverse);
+        b = ToSingle(B * inverse);
     }
     float saturation = 0.0f;
     // A grey pixel has saturation 0 exactly; the rounding of 1/3 would
@@ -99,84 +92,63 @@ inline THuePoint HSIWithoutHue(float R, float G, float B, vector3& out) {
         saturation = std::max(ToSingle(1.0 - 3.0 * m), 0.0f);
     }
     out[1] = saturation;
-    out[2] = ToSingle((static_cast<double>(R) + G + B) / 3.0);
+    out[2] = ToSingle((static_cast<double>(R) + G + B) * kOneThirdDouble);
     return {kHalfSqrt3 * (static_cast<double>(g) - b), (2.0 * r - g - b) / 2.0};
 }
 
-inline float HueOfAngle(float a) { return ToSingle((a / std::numbers::pi + 1.0) / 2.0); }
-
-vector3 HSI(float R, float G, float B) {
-    vector3 out;
-    const THuePoint p = HSIWithoutHue(R, G, B, out);
-    out[0] = HueOfAngle(Atan2ToSingle(p.y, p.x, Atan2Approximation(p.y, p.x)));
-    return out;
-}
-
-// The vector helpers are inlined; the note about their calling convention
-// without AVX does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-// Four lanes of Atan2Approximation at once, with the same operations in the
-// same order, so each lane gives the same bits as the scalar function.
-typedef double TDouble4 __attribute__((vector_size(32)));
-typedef long long TMask4 __attribute__((vector_size(32)));
-
-[[gnu::always_inline]] inline TDouble4 Select(TMask4 mask, TDouble4 ifTrue, TDouble4 ifFalse) {
-    return (TDouble4)((mask & (TMask4)ifTrue) | (~mask & (TMask4)ifFalse));
-}
-
-[[gnu::always_inline]] inline TDouble4 Atan2Approximation4(TDouble4 y, TDouble4 x) {
-    constexpr double kPi = std::numbers::pi;
-    const TMask4 signBit = {LLONG_MIN, LLONG_MIN, LLONG_MIN, LLONG_MIN};
-    const TDouble4 zero = {0, 0, 0, 0}, one = zero + 1.0;
-    const TDouble4 ax = (TDouble4)((TMask4)x & ~signBit), ay = (TDouble4)((TMask4)y & ~signBit);
-    const TMask4 swapped = ay > ax;
-    const TDouble4 t = Select(swapped, ax, ay) / Select(swapped, ay, ax);
-    const TMask4 reduced = t > 0.41421356237309503;
-    const TDouble4 u = Select(reduced, (t - one) / (t + one), t);
-    const TDouble4 z = u * u;
-    const TDouble4 z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
-    const TDouble4 p01 = -0.33333333333336435 + 0.20000000000157436 * z;
-    const TDouble4 p23 = -0.14285714292849208 + 0.11111110892000603 * z;
-    const TDouble4 p45 = -0.09090884453079928 + 0.07691530878903494 * z;
-    const TDouble4 p67 = -0.06653899657751015 + 0.057592684430337 * z;
-    const TDouble4 p89 = -0.045504303230125755 + 0.023576634814632007 * z;
-    const TDouble4 p = (p01 + z2 * p23) + z4 * (p45 + z2 * p67) + z8 * p89;
-    TDouble4 a = Select(reduced, zero + kPi / 4, zero) + (u + u * z * p);
-    a = Select(swapped, kPi / 2 - a, a);
-    a = Select(x < zero, kPi - a, a);
-    return (TDouble4)(((TMask4)a & ~signBit) | ((TMask4)y & signBit));
-}
-
-// A row at a time, in passes, so that the long arithmetic of many pixels
-// overlaps; gives exactly what HSI() gives pixel by pixel.
-void HSIRow(const vector3* rgb, vector3* out, int n, std::vector<double>& ys, std::vector<double>& xs,
-            std::vector<double>& angles) {
-    const std::size_t padded = (static_cast<std::size_t>(n) + 3) & ~std::size_t{3};
-    ys.assign(padded, 1.0);
-    xs.assign(padded, 1.0);
-    angles.resize(padded);
-    for (int i = 0; i < n; ++i) {
-        const THuePoint p = HSIWithoutHue(rgb[i][0], rgb[i][1], rgb[i][2], out[i]);
-        ys[i] = p.y;
-        xs[i] = p.x;
-    }
-    for (std::size_t i = 0; i < padded; i += 4) {
-        TDouble4 y, x;
-        std::memcpy(&y, &ys[i], sizeof y);
-        std::memcpy(&x, &xs[i], sizeof x);
-        const TDouble4 a = Atan2Approximation4(y, x);
-        std::memcpy(&angles[i], &a, sizeof a);
-    }
-    for (int i = 0; i < n; ++i) out[i][0] = HueOfAngle(Atan2ToSingle(ys[i], xs[i], angles[i]));
-}
+// (a / pi + 1) / 2 rounded to a float; the product with the reciprocal of pi
+// rounds to the same float for every angle a colour can have (the exhaustive
+// test of all colours checks it).
+constexpr double kInversePi = 1.0 / std::numbers::pi;
+inline float HueOfAngle(float a) { return ToSingle((a * kInversePi + 1.0) / 2.0); }
 
 vector3 YCbCr(float R, float G, float B) {
     const float y = ToSingle(65.481 * R + 128.553 * G + 24.966 * B + 16.0);
     const float cb = ToSingle(-37.797 * R - 74.203 * G + 112.0 * B + 128.0);
     const float cr = ToSingle(112.0 * R - 93.786 * G - 18.214 * B + 128.0);
-    // The subtractions are exact in float and the quotients correctly rounded.
-    return {(y - 16.0f) / 219.0f, (cb - 16.0f) / 224.0f, (cr - 16.0f) / 224.0f};
+    // The subtractions are exact in float. A float divided by 219 or 224
+    // (few significant bits) is never close to a point halfway between two
+    // floats, so the product with the reciprocal rounds to the same float as
+    // the quotient.
+    constexpr double kBy219 = 1.0 / 219.0, kBy224 = 1.0 / 224.0;
+    return {ToSingle(static_cast<double>(y - 16.0f) * kBy219), ToSingle(static_cast<double>(cb - 16.0f) * kBy224),
+            ToSingle(static_cast<double>(cr - 16.0f) * kBy224)};
+}
+
+vector3 HSI(float R, float G, float B);
+
+namespace baseline {
+#include "analysis/ColourSpaceRows.inc"
+}  // namespace baseline
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+#include "analysis/ColourSpaceRows.inc"
+}  // namespace avx2
+#pragma GCC pop_options
+
+vector3 HSI(float R, float G, float B) {
+    vector3 out;
+    const THuePoint p = HSIWithoutHue(R, G, B, out);
+    const double angle = baseline::Atan2Approximation4(TDouble4{} + p.y, TDouble4{} + p.x)[0];
+    out[0] = HueOfAngle(Atan2ToSingle(p.y, p.x, angle));
+    return out;
+}
+
+struct TRowKernels {
+    void (*NormalisedRGB)(const vector3*, vector3*, int);
+    void (*YCbCr)(const vector3*, vector3*, int);
+    void (*HSI)(const vector3*, vector3*, int);
+};
+
+std::atomic<bool> g_baselineKernels{false};
+
+const TRowKernels& RowKernels() {
+    static const TRowKernels baselineKernels{baseline::NormalisedRGBRow, baseline::YCbCrRow, baseline::HSIRow};
+    static const TRowKernels avx2Kernels{avx2::NormalisedRGBRow, avx2::YCbCrRow, avx2::HSIRow};
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    return hasAvx2 && !g_baselineKernels.load(std::memory_order_relaxed) ? avx2Kernels : baselineKernels;
 }
 
 }  // namespace
@@ -198,7 +170,7 @@ void ConvertPixelRows(const TBitmap24& source, std::int32_t colourSpace, T2DV3Ar
                       T2DV3Array& pixelColours, int yBegin, int yEnd) {
     const auto& unit = ByteToUnit();
     const int w = source.Width();
-    std::vector<double> ys, xs, angles;
+    const TRowKernels& kernels = RowKernels();
     for (int y = yBegin; y < yEnd; ++y) {
         const std::uint8_t* src = source.ScanLine(y);
         vector3* rgbRow = pixelRGB.Row(y);
@@ -206,8 +178,12 @@ void ConvertPixelRows(const TBitmap24& source, std::int32_t colourSpace, T2DV3Ar
         for (int x = 0; x < w; ++x, src += 3) rgbRow[x] = {unit[src[2]], unit[src[1]], unit[src[0]]};
         if (colourSpace == csRGB) {
             std::memcpy(colourRow, rgbRow, sizeof(vector3) * static_cast<std::size_t>(w));
+        } else if (colourSpace == csYCbCr) {
+            kernels.YCbCr(rgbRow, colourRow, w);
         } else if (colourSpace == csHSI) {
-            HSIRow(rgbRow, colourRow, w, ys, xs, angles);
+            kernels.HSI(rgbRow, colourRow, w);
+        } else if (colourSpace == csNormalisedRGB) {
+            kernels.NormalisedRGB(rgbRow, colourRow, w);
         } else {
             for (int x = 0; x < w; ++x) colourRow[x] = ConvertColour(colourSpace, rgbRow[x]);
         }
@@ -230,13 +206,13 @@ void GetPixelsFromImage(ProgramState& state) {
         auto rows = [&state](int y0, int y1) {
             ConvertPixelRows(state.SourceBitmap, state.ColourSpace, state.PixelRGB, state.PixelColours, y0, y1);
         };
-        std::thread second(rows, split, h);
-        rows(0, split);
-        second.join();
+        RunParallel(2, [&](std::size_t half) { half == 0 ? rows(0, split) : rows(split, h); });
     } else {
         ConvertPixelRows(state.SourceBitmap, state.ColourSpace, state.PixelRGB, state.PixelColours, 0, h);
     }
 }
+
+void UseBaselineColourKernels(bool baselineOnly) { g_baselineKernels.store(baselineOnly, std::memory_order_relaxed); }
 
 void ChangeColourSpace(ProgramState& state, std::int32_t index) {
     state.ColourSpace = index;

@@ -30,6 +30,11 @@ void GetPixelsFromImage(ProgramState& state);
 void ConvertPixelRows(const TBitmap24& source, std::int32_t colourSpace, T2DV3Array& pixelRGB,
                       T2DV3Array& pixelColours, int yBegin, int yEnd);
 
+// The row conversion has a version for processors with AVX2 and one for any
+// x86-64; both give the same bits. This picks the second even where AVX2 is
+// present, so that tests can compare the two.
+void UseBaselineColourKernels(bool baselineOnly);
+
 // The colour-space box's change: ColourSpace := index, then the pixels are
 // converted again. The mask and the results stay as they are.
 void ChangeColourSpace(ProgramState& state, std::int32_t index);

@@ -1,26 +1,67 @@
 #include "analysis/Constriction.h"
 
+#include "common/ParallelTasks.h"
+#include "analysis/SimdSupport.h"
+
 #include <algorithm>
 #include <cstddef>
-#include <future>
+#include <cstring>
 #include <vector>
 
 namespace mixalys {
 
 namespace {
 
-// Runs f(begin, end) over [0, count), in two halves on two threads when the
-// work is large enough to pay for a thread.
+// Runs f(begin, end) over [0, count) in a few independent pieces, shared
+// between two threads when the work is large enough.
 template <class F>
-void SplitInTwo(int count, std::size_t workPerItem, const F& f) {
-    if (count >= 2 && static_cast<std::size_t>(count) * workPerItem >= (1u << 16)) {
-        const int mid = count / 2;
-        auto first = std::async(std::launch::async, [&] { f(0, mid); });
-        f(mid, count);
-        first.get();
-    } else {
-        f(0, count);
+void InPieces(int count, std::size_t workPerItem, const F& f) {
+    const int pieces =
+        count >= 8 && static_cast<std::size_t>(count) * workPerItem >= (1u << 16) ? 8 : 1;
+    RunParallel(static_cast<std::size_t>(pieces), [&](std::size_t piece) {
+        const int k = static_cast<int>(piece);
+        f(count * k / pieces, count * (k + 1) / pieces);
+    });
+}
+
+// One row of the downward sweep: 0 on a zero of the mask, else one more
+// than the row above (inf on the first row), at most inf.
+void SweepDown(const std::uint8_t* mask, const std::int32_t* above, std::int32_t* g, int x0, int x1, std::int32_t inf) {
+    int x = x0;
+#if MIXALYS_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i infv = _mm_set1_epi32(inf);
+    for (; x + 4 <= x1; x += 4) {
+        std::int32_t bytes;
+        std::memcpy(&bytes, mask + x, 4);
+        const __m128i m32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+        const __m128i isZero = _mm_cmpeq_epi32(m32, zero);
+        __m128i v = infv;
+        if (above) {
+            const __m128i next = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x)), one);
+            const __m128i less = _mm_cmplt_epi32(next, infv);
+            v = _mm_or_si128(_mm_and_si128(less, next), _mm_andnot_si128(less, infv));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x), _mm_andnot_si128(isZero, v));
     }
+#endif
+    for (; x < x1; ++x) g[x] = mask[x] == 0 ? 0 : above ? std::min(above[x] + 1, inf) : inf;
+}
+
+// One row of the upward sweep: at most one more than the row below.
+void SweepUp(const std::int32_t* below, std::int32_t* g, int x0, int x1) {
+    int x = x0;
+#if MIXALYS_SSE2
+    const __m128i one = _mm_set1_epi32(1);
+    for (; x + 4 <= x1; x += 4) {
+        const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
+        const __m128i next = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + x)), one);
+        const __m128i less = _mm_cmplt_epi32(next, cur);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x), _mm_or_si128(_mm_and_si128(less, next), _mm_andnot_si128(less, cur)));
+    }
+#endif
+    for (; x < x1; ++x) g[x] = std::min(g[x], below[x] + 1);
 }
 
 }  // namespace
@@ -49,28 +90,22 @@ void ConstrictForeground(T2DByteArray& mask, std::int64_t radius, std::vector<st
     // swept row by row over a range of columns.
     work.resize(n);
     std::int32_t* g = work.data();
-    SplitInTwo(w, static_cast<std::size_t>(h), [&](int x0, int x1) {
-        for (int x = x0; x < x1; ++x) g[x] = m[x] == 0 ? 0 : inf;
-        for (int y = 1; y < h; ++y) {
-            const std::uint8_t* mr = m + static_cast<std::size_t>(y) * w;
-            const std::int32_t* above = g + static_cast<std::size_t>(y - 1) * w;
-            std::int32_t* gr = g + static_cast<std::size_t>(y) * w;
-            for (int x = x0; x < x1; ++x) gr[x] = mr[x] == 0 ? 0 : std::min(above[x] + 1, inf);
-        }
-        for (int y = h - 2; y >= 0; --y) {
-            const std::int32_t* below = g + static_cast<std::size_t>(y + 1) * w;
-            std::int32_t* gr = g + static_cast<std::size_t>(y) * w;
-            for (int x = x0; x < x1; ++x) gr[x] = std::min(gr[x], below[x] + 1);
-        }
+    InPieces(w, static_cast<std::size_t>(h), [&](int x0, int x1) {
+        for (int y = 0; y < h; ++y)
+            SweepDown(m + static_cast<std::size_t>(y) * w, y > 0 ? g + static_cast<std::size_t>(y - 1) * w : nullptr,
+                      g + static_cast<std::size_t>(y) * w, x0, x1, inf);
+        for (int y = h - 2; y >= 0; --y)
+            SweepUp(g + static_cast<std::size_t>(y + 1) * w, g + static_cast<std::size_t>(y) * w, x0, x1);
     });
 
     // Phase 2, per row: lower envelope of the parabolas (x - i)^2 + g(i)^2
     // (exact integer separators), then each pixel's squared distance.
-    SplitInTwo(h, static_cast<std::size_t>(w), [&](int y0, int y1) {
+    InPieces(h, static_cast<std::size_t>(w), [&](int y0, int y1) {
         std::vector<int> s(static_cast<std::size_t>(w)), t(static_cast<std::size_t>(w));
         for (int y = y0; y < y1; ++y) {
-            const std::int32_t* gr = g + static_cast<std::size_t>(y) * w;
             std::uint8_t* row = mask.Row(y);
+            if (std::all_of(row, row + w, [](std::uint8_t v) { return v == 0; })) continue;  // nothing to remove
+            const std::int32_t* gr = g + static_cast<std::size_t>(y) * w;
             auto f = [gr](std::int64_t x, int i) {
                 const std::int64_t dx = x - i;
                 const std::int64_t gi = gr[i];

@@ -1,20 +1,14 @@
 #include "analysis/GeodesicDistance.h"
 
+#include "common/ParallelTasks.h"
+#include "analysis/SimdSupport.h"
 #include "common/Rounding.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <algorithm>
 #include <cstddef>
-#include <future>
 #include <stdexcept>
-
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-#include <emmintrin.h>
-#define MIXALYS_EDGES_SSE2 1
-#else
-#define MIXALYS_EDGES_SSE2 0
-#endif
 
 namespace mixalys {
 
@@ -38,7 +32,7 @@ inline float Straight(float e, float d) { return e + d; }
 // double, the sum is rounded once.
 inline float Diagonal(float e, float d) { return ToSingle(static_cast<double>(DiagonalStep) * e + d); }
 
-#if MIXALYS_EDGES_SSE2
+#if MIXALYS_SSE2
 // Four horizontally neighbouring pairs at once, lane by lane the same
 // operations as WeightedDifference: |q - p| as a float difference (the
 // difference of two floats rounded once to float equals it rounded through
@@ -70,7 +64,7 @@ inline __m128 WeightedDifference4(const TWeights4& w, const float* p0, const flo
 void EdgeRow(const std::array<float, 3>& weights, const float* const p[3], const float* const q[3], int shift, int x0, int x1,
              float* out) {
     int x = x0;
-#if MIXALYS_EDGES_SSE2
+#if MIXALYS_SSE2
     const TWeights4 w4(weights);
     for (; x + 4 <= x1; x += 4)
         _mm_storeu_ps(out + x, WeightedDifference4(w4, p[0] + x, p[1] + x, p[2] + x, q[0] + x + shift, q[1] + x + shift,
@@ -170,22 +164,59 @@ void GrowGeodesicDistance(T2DSingleArray& distance, const TGeodesicEdges& edges)
             visit(p, right[p], W + 1, Step * downRight[p], W, down[p], W - 1, Step * downLeft[p]);
         }
     }
-    // Pass 3: columns left to right, bottom to top; down (carried),
-    // down-left, left, up-left.
-    for (int x = 1; x <= w - 1; ++x) {
-        carried = d[at(x, h - 1)];
-        for (int y = h - 2; y >= 1; --y) {
-            const std::ptrdiff_t p = at(x, y);
-            visit(p, down[p], W - 1, Step * downLeft[p], -1, right[p - 1], -W - 1, Step * downRight[p - W - 1]);
+    // Passes 3 and 4 run column by column, and walking down a column meets a
+    // new page at every pixel. They go through parallelogram tiles instead:
+    // TileWidth columns, and in each TileHeight rows, shifted one row down per
+    // column to the right (a tile is a range of s = y - x). Each neighbour a
+    // visit reads lies in a tile done before, in an earlier column of the same
+    // tile or earlier in the same column, just as in the plain column order,
+    // so every visit sees the same values.
+    constexpr int TileWidth = 16;
+    constexpr int TileHeight = 64;
+    if (w >= 2 && h >= 3) {
+        // Pass 3: columns left to right, bottom to top; down (carried),
+        // down-left, left, up-left. These have s' >= s: tiles from the
+        // largest s.
+        const int sMin = 1 - (w - 1);
+        const int tiles = ((h - 3) - sMin) / TileHeight + 1;
+        for (int x0 = 1; x0 <= w - 1; x0 += TileWidth) {
+            const int x1 = std::min(x0 + TileWidth - 1, w - 1);
+            for (int j = tiles - 1; j >= 0; --j) {
+                const int sLo = sMin + j * TileHeight;
+                const int sHi = sLo + TileHeight - 1;
+                for (int x = x0; x <= x1; ++x) {
+                    const int yLo = std::max(1, sLo + x);
+                    const int yHi = std::min(h - 2, sHi + x);
+                    if (yLo > yHi) continue;
+                    carried = d[at(x, yHi + 1)];
+                    for (int y = yHi; y >= yLo; --y) {
+                        const std::ptrdiff_t p = at(x, y);
+                        visit(p, down[p], W - 1, Step * downLeft[p], -1, right[p - 1], -W - 1, Step * downRight[p - W - 1]);
+                    }
+                }
+            }
         }
-    }
-    // Pass 4: columns right to left, top to bottom; up (carried), up-right,
-    // right, down-right.
-    for (int x = w - 2; x >= 0; --x) {
-        carried = d[at(x, 0)];
-        for (int y = 1; y <= h - 2; ++y) {
-            const std::ptrdiff_t p = at(x, y);
-            visit(p, down[p - W], -W + 1, Step * downLeft[p - W + 1], 1, right[p], W + 1, Step * downRight[p]);
+        // Pass 4: columns right to left, top to bottom; up (carried),
+        // up-right, right, down-right. These have s' <= s: tiles from the
+        // smallest s.
+        const int sMin4 = 1 - (w - 2);
+        const int tiles4 = ((h - 2) - sMin4) / TileHeight + 1;
+        for (int x1 = w - 2; x1 >= 0; x1 -= TileWidth) {
+            const int x0 = std::max(0, x1 - TileWidth + 1);
+            for (int j = 0; j < tiles4; ++j) {
+                const int sLo = sMin4 + j * TileHeight;
+                const int sHi = sLo + TileHeight - 1;
+                for (int x = x1; x >= x0; --x) {
+                    const int yLo = std::max(1, sLo + x);
+                    const int yHi = std::min(h - 2, sHi + x);
+                    if (yLo > yHi) continue;
+                    carried = d[at(x, yLo - 1)];
+                    for (int y = yLo; y <= yHi; ++y) {
+                        const std::ptrdiff_t p = at(x, y);
+                        visit(p, down[p - W], -W + 1, Step * downLeft[p - W + 1], 1, right[p], W + 1, Step * downRight[p]);
+                    }
+                }
+            }
         }
     }
     // Pass 5: the bottom row, right to left; right, up-left, up, up-right.
@@ -210,10 +241,6 @@ void GrowGeodesicDistance(T2DSingleArray& distance, const TGeodesicEdges& edges)
 }
 
 
-float WeightedMembershipDifference(const std::array<float, 3>& weights, const float mp[3], const float mq[3]) {
-    return WeightedDifference(weights, mp[0], mp[1], mp[2], mq[0], mq[1], mq[2]);
-}
-
 void TGeodesicEdges::Build(int width, int height, const std::array<float, 3>& weights,
                            const TRowMembership& rowMembership) {
     if (width < 0 || height < 0) throw std::invalid_argument("negative image size");
@@ -227,15 +254,13 @@ void TGeodesicEdges::Build(int width, int height, const std::array<float, 3>& we
     DownLeft.resize(n);
     if (n == 0) return;
 
-    // The two halves write disjoint rows; each reads one row past its end.
-    if (n >= (1u << 16) && height >= 2) {
-        const int mid = height / 2;
-        auto upper = std::async(std::launch::async, [&] { BuildEdgeRows(width, height, 0, mid, weights, rowMembership, *this); });
-        BuildEdgeRows(width, height, mid, height, weights, rowMembership, *this);
-        upper.get();
-    } else {
-        BuildEdgeRows(width, height, 0, height, weights, rowMembership, *this);
-    }
+    // Bands of rows are independent: each writes its own rows and reads the
+    // memberships of one row past its end.
+    const int bands = n >= (1u << 16) ? std::min(height, 8) : 1;
+    RunParallel(static_cast<std::size_t>(bands), [&](std::size_t band) {
+        const int b = static_cast<int>(band);
+        BuildEdgeRows(width, height, height * b / bands, height * (b + 1) / bands, weights, rowMembership, *this);
+    });
 }
 
 void TGeodesicEdges::Release() {

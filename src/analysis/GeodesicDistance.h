@@ -25,6 +25,8 @@ inline constexpr float DiagonalStep = 1.4142135f;
 class TGeodesicEdges {
 public:
     // Fills m0, m1, m2 (each `width` floats) with the memberships of row y.
+    // On a large image it is called from two threads at once, for different
+    // rows.
     using TRowMembership = std::function<void(int y, float* m0, float* m1, float* m2)>;
 
     TGeodesicEdges() = default;
@@ -50,9 +52,6 @@ private:
     int m_width = 0;
     int m_height = 0;
 };
-
-// The rounded weighted difference of two pixels' memberships.
-float WeightedMembershipDifference(const std::array<float, 3>& weights, const float mp[3], const float mq[3]);
 
 // Improves `distance` (0 at the seeds, FLT_MAX where nothing has arrived yet)
 // in place. The passes, each visiting its pixels in order and comparing the

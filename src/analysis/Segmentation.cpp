@@ -3,17 +3,17 @@
 #include "analysis/ColourSpaces.h"
 #include "analysis/Constriction.h"
 #include "analysis/GeodesicDistance.h"
+#include "common/ParallelTasks.h"
+#include "analysis/SimdSupport.h"
 #include "app/StrRes.h"
 #include "common/NumberFormat.h"
 #include "common/Rounding.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <future>
 #include <stdexcept>
 #include <vector>
 
@@ -69,8 +69,8 @@ std::array<float, DensityTableSize> ChannelDensity(const TV3Array& samples, int 
     for (std::size_t k = 0; k < n; ++k)
         index[k] = static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), keys[k]) - distinct.begin());
 
-    constexpr int Block = 10;
-    static_assert(DensityTableSize % Block == 0);
+    constexpr int Block = 50;
+    static_assert(DensityTableSize % Block == 0 && Block % 2 == 0);
     const std::size_t m = distinct.size();
     std::vector<double> terms(m * Block);
     for (int i0 = 0; i0 < DensityTableSize; i0 += Block) {
@@ -80,10 +80,28 @@ std::array<float, DensityTableSize> ChannelDensity(const TV3Array& samples, int 
             for (int k = 0; k < Block; ++k) t[k] = KernelTerm(points[static_cast<std::size_t>(i0 + k)], s, b);
         }
         std::array<float, Block> sums{};
+#if MIXALYS_SSE2
+        // Two sums per register, each held as a double whose value is a
+        // float: add the term in double, round to float, widen again.
+        __m128d acc[Block / 2];
+        for (auto& a : acc) a = _mm_setzero_pd();
+        for (std::size_t k = 0; k < n; ++k) {
+            const double* t = terms.data() + static_cast<std::size_t>(index[k]) * Block;
+            for (int e = 0; e < Block / 2; ++e)
+                acc[e] = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_add_pd(acc[e], _mm_loadu_pd(t + 2 * e))));
+        }
+        for (int e = 0; e < Block / 2; ++e) {
+            alignas(16) double pair[2];
+            _mm_store_pd(pair, acc[e]);
+            sums[2 * e] = static_cast<float>(pair[0]);
+            sums[2 * e + 1] = static_cast<float>(pair[1]);
+        }
+#else
         for (std::size_t k = 0; k < n; ++k) {
             const double* t = terms.data() + static_cast<std::size_t>(index[k]) * Block;
             for (int e = 0; e < Block; ++e) sums[e] = ToSingle(sums[e] + t[e]);
         }
+#endif
         for (int e = 0; e < Block; ++e) table[static_cast<std::size_t>(i0 + e)] = FinishDensity(sums[e], b, n);
     }
     return table;
@@ -103,7 +121,14 @@ void AverageCorners(T2DSingleArray& d) {
     d(w - 1, h - 1) = mean(d(w - 2, h - 2), d(w - 1, h - 2), d(w - 2, h - 1));
 }
 
+// 1 when V = (1/dF) / (1/dF + 1/dB), as a float, is at least 0.5.
 inline std::uint8_t Decide(float dF, float dB) {
+    // Shortcuts that cannot change the outcome: dF <= dB gives 1/dF >= 1/dB
+    // and so V >= 0.5 through every (monotone) rounding; dF more than a
+    // millionth above dB puts the exact V about 2.5e-7 below 0.5, far beyond
+    // the rounding errors and the half float step (1.5e-8) below 0.5.
+    if (dF <= dB) return 1;
+    if (dF > dB * (1.0 + 1e-6)) return 0;
     float v;
     if (dF == 0.0f) {
         v = 1.0f;
@@ -204,24 +229,54 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
     TSegmentationResult result;
     ApplyCalibrationColourSpace(state, ui, result);
 
-    // Samples, in scan order.
-    TV3Array foregroundSamples, backgroundSamples;
+    // Through a reference, so that a lambda run on a helper thread still means
+    // this thread's buffers.
+    thread_local TCalculateScratch threadScratch;
+    TCalculateScratch& scratch = threadScratch;
     const std::size_t n = state.ScribbleMap.Size();
+    struct TReleaseLarge {
+        TCalculateScratch& s;
+        std::size_t pixels;
+        ~TReleaseLarge() {
+            if (pixels > RetainedScratchPixels) s.Release();
+        }
+    } releaseLarge{scratch, n};
+
+    // One scan (rows from the top, each from the left) collects the samples
+    // in scan order and seeds the distance maps: 0 at a stroke of the map's
+    // own kind, FLT_MAX elsewhere. Every element is written, so a kept buffer
+    // of the right size needs no clearing first.
+    TV3Array foregroundSamples, backgroundSamples;
+    T2DSingleArray& foregroundDistance = scratch.ForegroundDistance;
+    T2DSingleArray& backgroundDistance = scratch.BackgroundDistance;
+    for (T2DSingleArray* d : {&foregroundDistance, &backgroundDistance})
+        if (d->Width() != w || d->Height() != h) d->Resize(w, h);
     {
         const std::int32_t* labels = state.ScribbleMap.Data();
         const vector3* colours = state.PixelColours.Data();
-        std::size_t nf = 0, nb = 0;
+        float* dF = foregroundDistance.Data();
+        float* dB = backgroundDistance.Data();
         for (std::size_t p = 0; p < n; ++p) {
-            nf += labels[p] == 1;
-            nb += labels[p] == 2;
-        }
-        foregroundSamples.reserve(nf);
-        backgroundSamples.reserve(nb);
-        for (std::size_t p = 0; p < n; ++p) {
-            if (labels[p] == 1)
-                foregroundSamples.push_back(colours[p]);
-            else if (labels[p] == 2)
-                backgroundSamples.push_back(colours[p]);
+            switch (labels[p]) {
+                case 0:
+                    dF[p] = FLT_MAX;
+                    dB[p] = FLT_MAX;
+                    break;
+                case 1:
+                    foregroundSamples.push_back(colours[p]);
+                    dF[p] = 0.0f;
+                    dB[p] = FLT_MAX;
+                    break;
+                case 2:
+                    backgroundSamples.push_back(colours[p]);
+                    dF[p] = FLT_MAX;
+                    dB[p] = 0.0f;
+                    break;
+                default:  // no stroke kind: both stay as created
+                    dF[p] = 0.0f;
+                    dB[p] = 0.0f;
+                    break;
+            }
         }
     }
     result.ForegroundSampleCount = static_cast<std::int64_t>(foregroundSamples.size());
@@ -244,14 +299,7 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
         }
         std::stable_sort(jobs.begin(), jobs.end(),
                          [](const TJob& a, const TJob& b) { return a.samples->size() > b.samples->size(); });
-        std::atomic<std::size_t> next{0};
-        const auto work = [&] {
-            for (std::size_t j; (j = next.fetch_add(1)) < jobs.size();)
-                *jobs[j].out = ChannelDensity(*jobs[j].samples, jobs[j].channel, bandwidth);
-        };
-        auto helper = std::async(std::launch::async, work);
-        work();
-        helper.get();
+        RunParallel(jobs.size(), [&](std::size_t j) { *jobs[j].out = ChannelDensity(*jobs[j].samples, jobs[j].channel, bandwidth); });
     }
     const std::array<float, 3> weights = ChannelWeights(foregroundDensity, backgroundDensity);
     result.ChannelWeights = weights;
@@ -268,37 +316,6 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
             const double f = foregroundDensity[c][i];
             membership[c][i] = ToSingle(f / (f + backgroundDensity[c][i]));
         }
-
-    // Through a reference, so that a lambda run on a helper thread still means
-    // this thread's buffers.
-    thread_local TCalculateScratch threadScratch;
-    TCalculateScratch& scratch = threadScratch;
-    struct TReleaseLarge {
-        TCalculateScratch& s;
-        std::size_t pixels;
-        ~TReleaseLarge() {
-            if (pixels > RetainedScratchPixels) s.Release();
-        }
-    } releaseLarge{scratch, n};
-
-    // Seeds: 0 at a stroke of the map's own kind, FLT_MAX elsewhere.
-    T2DSingleArray& foregroundDistance = scratch.ForegroundDistance;
-    T2DSingleArray& backgroundDistance = scratch.BackgroundDistance;
-    foregroundDistance.Resize(w, h);
-    backgroundDistance.Resize(w, h);
-    {
-        const std::int32_t* labels = state.ScribbleMap.Data();
-        float* dF = foregroundDistance.Data();
-        float* dB = backgroundDistance.Data();
-        for (std::size_t p = 0; p < n; ++p) {
-            switch (labels[p]) {
-                case 0: dF[p] = FLT_MAX; dB[p] = FLT_MAX; break;
-                case 1: dF[p] = 0.0f; dB[p] = FLT_MAX; break;
-                case 2: dF[p] = FLT_MAX; dB[p] = 0.0f; break;
-                default: dF[p] = 0.0f; dB[p] = 0.0f; break;  // no stroke kind: stays as created
-            }
-        }
-    }
 
     // Membership: the table entry of an unscribbled pixel's value, 1 on
     // foreground strokes, 0 on background strokes (and on any other label,
@@ -326,13 +343,11 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
     // The two maps only read the shared edges.
     {
         const TGeodesicEdges& edges = scratch.Edges;
-        auto foregroundTask = std::async(std::launch::async, [&] {
-            GrowGeodesicDistance(foregroundDistance, edges);
-            AverageCorners(foregroundDistance);
+        T2DSingleArray* maps[2] = {&foregroundDistance, &backgroundDistance};
+        RunParallel(2, [&](std::size_t k) {
+            GrowGeodesicDistance(*maps[k], edges);
+            AverageCorners(*maps[k]);
         });
-        GrowGeodesicDistance(backgroundDistance, edges);
-        AverageCorners(backgroundDistance);
-        foregroundTask.get();
     }
 
     // Decision: every pixel is written.
@@ -346,7 +361,7 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
     ConstrictForeground(state.ForegroundMask, state.ErodeForeground, scratch.ConstrictionWork);
 
     // Thumbnail and counts.
-    state.Thumbnail.SetSize(w, h);
+    if (state.Thumbnail.Width() != w || state.Thumbnail.Height() != h) state.Thumbnail.SetSize(w, h);  // every pixel is written
     {
         const std::uint8_t* mask = state.ForegroundMask.Data();
         const float* dF = foregroundDistance.Data();

@@ -64,6 +64,10 @@ struct TSegmentationResult {
 // The caller repaints the thumbnail, the view and the plot and recomputes the
 // results afterwards.
 //
+// Independent parts run on a second thread; the results are those of a
+// serial run. The calling thread keeps its working buffers for the next run
+// on an image of up to four million pixels.
+//
 // Throws std::logic_error when the per-pixel grids do not have the working
 // image's size.
 TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui);

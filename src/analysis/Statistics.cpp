@@ -3,6 +3,7 @@
 #include "analysis/ResultsGraph.h"
 #include "app/StrRes.h"
 #include "common/NumberFormat.h"
+#include "common/ParallelTasks.h"
 #include "common/Rounding.h"
 
 #include <cmath>
@@ -11,7 +12,6 @@
 #include <numbers>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace mixalys {
@@ -221,37 +221,39 @@ TResultStatistics CalcResults(ProgramState& state) {
 
     const bool hsi = state.ColourSpace == csHSI;
     // The hue's sums are independent of the channels' sums and deviations and
-    // cost the most: they run on a second thread meanwhile.
-    // The cache is made here so that a failed allocation is reported, not
-    // left to end the worker.
+    // cost the most: they run on a second thread meanwhile. The cache is made
+    // here so that a failed allocation is reported, not left to end a thread.
     THueSums hue;
     std::optional<THueAngleCache> cache;
-    std::jthread hueWorker;
+    if (hsi) cache.emplace();
+    TChannelSums sums;
+    std::array<float, 3> averages{};
+    std::array<float, 3> q{};
+    auto channels = [&] {
+        sums = SumChannels(state.ForegroundMask, state.PixelColours);
+        if (sums.n == 0) return;
+        for (int c = 0; c < 3; ++c) averages[c] = ToSingle(static_cast<double>(sums.sum[c]) / sums.n);
+        q = hsi ? SquaredDeviations<true>(state.ForegroundMask, state.PixelColours, averages)
+                : SquaredDeviations<false>(state.ForegroundMask, state.PixelColours, averages);
+    };
     if (hsi) {
-        cache.emplace();
-        auto work = [&] { hue = SumHueVectors(state.ForegroundMask, state.PixelColours, *cache); };
-        try {
-            hueWorker = std::jthread(work);
-        } catch (const std::system_error&) {
-            work();
-        }
+        RunParallel(2, [&](std::size_t part) {
+            if (part == 0)
+                hue = SumHueVectors(state.ForegroundMask, state.PixelColours, *cache);
+            else
+                channels();
+        });
+    } else {
+        channels();
     }
-
-    const TChannelSums sums = SumChannels(state.ForegroundMask, state.PixelColours);
     if (sums.n == 0) return result;
     const std::int32_t n = sums.n;
 
-    std::array<float, 3> averages{};
-    for (int c = 0; c < 3; ++c) averages[c] = ToSingle(static_cast<double>(sums.sum[c]) / n);
-
-    const std::array<float, 3> q = hsi ? SquaredDeviations<true>(state.ForegroundMask, state.PixelColours, averages)
-                                       : SquaredDeviations<false>(state.ForegroundMask, state.PixelColours, averages);
     std::array<float, 3> variances{};
     // With one pixel these are 0/0: the results show them as not a number.
     for (int c = 0; c < 3; ++c) variances[c] = ToSingle(static_cast<double>(q[c]) / (n - 1.0));
 
     if (hsi) {
-        if (hueWorker.joinable()) hueWorker.join();
         averages[0] = ToSingle((std::atan2(hue.ss, hue.sc) + kPi) / (2.0 * kPi));
         const double r = std::sqrt((hue.sc / hue.m) * (hue.sc / hue.m) + (hue.ss / hue.m) * (hue.ss / hue.m));
         double v = 1.0 - r;

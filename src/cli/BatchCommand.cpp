@@ -6,6 +6,7 @@
 #include "cli/Manifest.h"
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
+#include "common/ParallelTasks.h"
 
 #include <unistd.h>
 
@@ -158,6 +159,9 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
         }
     };
     const int jobs = std::min<int>(options.Jobs, static_cast<int>(std::max<std::size_t>(rows.size(), 1)));
+    // Several specimens at a time use the processors better than the second
+    // thread inside each analysis; the figures are the same either way.
+    SetInnerThreadsAllowed(jobs == 1);
     std::vector<std::thread> threads;
     for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
     worker();

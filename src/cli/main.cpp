@@ -1,6 +1,7 @@
 // mixalys-cli: the program's analysis without a window.
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
+#include "common/Memory.h"
 #include "common/NumberFormat.h"
 
 #include <QGuiApplication>
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(qtArgc, argv);
     // Numbers appear as the user's locale writes them, as in the window.
     mixalys::SetUserFormatSettings(mixalys::SystemFormatSettings());
+    mixalys::ConfigureAllocator();
 
     const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
     const std::string command = args.empty() ? "" : args.front();

@@ -4,6 +4,7 @@
 #include "analysis/ColourSpaces.h"
 #include "app/StrRes.h"
 #include "common/NumberFormat.h"
+#include "common/ParallelTasks.h"
 #include "image/DecoderSupport.h"
 #include "image/Decoders.h"
 #include "image/ImageErrors.h"
@@ -112,18 +113,24 @@ public:
         m_rescaler.emplace(width, height, m_prepared.Picture);
         m_rowBytes = static_cast<std::size_t>(width) * 3;
         m_height = height;
+        if (!InnerThreadsAllowed()) return;  // every row is taken as it comes
         m_ring.resize(m_rowBytes * kSlots);
         m_worker = std::thread(&TPipelinedOpenSink::Work, this);
     }
 
     std::uint8_t* RowTarget(int y) override {
+        if (!m_worker.joinable()) return nullptr;
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return y - m_consumed < kSlots || m_error; });
         if (m_error) std::rethrow_exception(m_error);
         return Slot(y);
     }
 
-    void Row(int y, const std::uint8_t*) override {
+    void Row(int y, const std::uint8_t* bgr) override {
+        if (!m_worker.joinable()) {
+            TakeRow(bgr);
+            return;
+        }
         {
             std::lock_guard lock(m_mutex);
             m_produced = y + 1;
@@ -133,7 +140,7 @@ public:
 
     // Waits for the worker and hands over the picture with its grids filled.
     TPreparedImage Finish() {
-        m_worker.join();
+        if (m_worker.joinable()) m_worker.join();
         if (m_error) std::rethrow_exception(m_error);
         return std::move(m_prepared);
     }
@@ -144,9 +151,20 @@ private:
 
     std::uint8_t* Slot(int y) { return m_ring.data() + static_cast<std::size_t>(y % kSlots) * m_rowBytes; }
 
+    // Reduces one decoded row and converts the working rows it completes.
+    void TakeRow(const std::uint8_t* bgr) {
+        m_rescaler->PushRow(bgr);
+        const int done = m_rescaler->RowsDone();
+        if (done > m_converted) {
+            ConvertPixelRows(m_prepared.Picture, m_colourSpace, m_prepared.PixelRGB, m_prepared.PixelColours,
+                             m_converted, done);
+            m_converted = done;
+        }
+    }
+
     void Work() {
         try {
-            int row = 0, converted = 0;
+            int row = 0;
             while (row < m_height) {
                 int available;
                 {
@@ -155,15 +173,7 @@ private:
                     if (m_stop) return;
                     available = m_produced;
                 }
-                for (; row < available; ++row) {
-                    m_rescaler->PushRow(Slot(row));
-                    const int done = m_rescaler->RowsDone();
-                    if (done > converted) {
-                        ConvertPixelRows(m_prepared.Picture, m_colourSpace, m_prepared.PixelRGB,
-                                         m_prepared.PixelColours, converted, done);
-                        converted = done;
-                    }
-                }
+                for (; row < available; ++row) TakeRow(Slot(row));
                 {
                     std::lock_guard lock(m_mutex);
                     m_consumed = row;
@@ -193,6 +203,7 @@ private:
     std::optional<TAreaRescaler> m_rescaler;
     std::size_t m_rowBytes = 0;
     int m_height = 0;
+    int m_converted = 0;  // working rows already converted
     std::vector<std::uint8_t> m_ring;
     std::thread m_worker;
     std::mutex m_mutex;

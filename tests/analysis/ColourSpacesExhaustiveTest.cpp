@@ -50,7 +50,17 @@ vector3 PlainNormalised(float R, float G, float B) {
 
 bool SameBits(const vector3& a, const vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(ColourSpacesExhaustive, EveryColourGivesThePlainFormulasBits) {
+class ColourSpacesExhaustive : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { UseBaselineColourKernels(GetParam()); }
+    void TearDown() override { UseBaselineColourKernels(false); }
+};
+
+// Both row kernels (AVX2 where the processor has it, and the baseline one).
+INSTANTIATE_TEST_SUITE_P(Kernels, ColourSpacesExhaustive, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Baseline" : "Fastest"; });
+
+TEST_P(ColourSpacesExhaustive, EveryColourGivesThePlainFormulasBits) {
     // 256 reds at a time: a 4096 x 16 picture holds every green and blue.
     ProgramState state;
     state.ImageWidth = 4096;

@@ -189,6 +189,16 @@ TEST(Calculate, EqualDistancesGiveForeground) {
         EXPECT_EQ(grey(x, y), 128) << x << "," << y;
         EXPECT_EQ(state.ForegroundMask(x, y), 1) << x << "," << y;
     }
+    // The corners average their three neighbours, the stroke among them
+    // included: a step e from each stroke to its neighbours makes the left
+    // corners (2e/3 from the foreground, 4e/3 from the background) a third
+    // of the way and the right ones two thirds.
+    EXPECT_EQ(grey(0, 0), 85);
+    EXPECT_EQ(grey(0, 2), 85);
+    EXPECT_EQ(grey(4, 0), 170);
+    EXPECT_EQ(grey(4, 2), 170);
+    EXPECT_EQ(state.ForegroundMask(0, 0), 1);
+    EXPECT_EQ(state.ForegroundMask(4, 2), 0);
 }
 
 struct StrokeCase {

@@ -281,3 +281,22 @@ TEST(CliBatch, AManifestWithoutItsColumnsWritesNothing) {
 
 }  // namespace
 }  // namespace mixalys
+
+namespace mixalys {
+namespace {
+
+// The example specimen, 1600 x 1200 reduced to 1000 x 750: a full-size run of
+// the whole sequence (in the sanitizer build this is also the leak check of
+// open, Calculate and the results at that size).
+TEST(CliExample, AnalysesTheExampleSpecimen) {
+    const std::filesystem::path examples = std::filesystem::path(MIXALYS_SOURCE_DIR) / "examples";
+    const TRun run = RunCli({"analyse", "--json", "--settings", (examples / "mixalys.INI").string(), "--scribbles",
+                             (examples / "specimen-scribbles.png").string(), (examples / "specimen.jpg").string()});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    for (const char* expected : {"\"width\": 1000", "\"height\": 750", "\"colour_space\": \"HSI\"", "\"constriction\": 3",
+                                 "\"Ch 0 St. Dev.\\t0.61071\"", "\"Z score\\t-0.232\""})
+        EXPECT_NE(run.Out.find(expected), std::string::npos) << expected;
+}
+
+}  // namespace
+}  // namespace mixalys

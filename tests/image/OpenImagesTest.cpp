@@ -1,3 +1,4 @@
+#include "common/ParallelTasks.h"
 #include "image/ImageErrors.h"
 #include "image/ImageLoading.h"
 #include "image/Rescale.h"
@@ -156,6 +157,15 @@ TEST(OpenImages, ReducingAJpegWhileDecodingGivesTheSamePixelsAsAfterwards) {
     ASSERT_TRUE(decoded);
     const TImageSize size = RescaledSize(1203, 757, 1000);
     EXPECT_EQ(state.SourceBitmap, RescaleAreaAverage(*decoded, size.Width, size.Height));
+
+    // One thread or two: the same bits, converted pixels included.
+    ProgramState serial = FreshState(true);
+    SetInnerThreadsAllowed(false);
+    OpenImages(serial, {file}, ui, std::nullopt);
+    SetInnerThreadsAllowed(true);
+    EXPECT_EQ(serial.SourceBitmap, state.SourceBitmap);
+    EXPECT_EQ(serial.PixelColours, state.PixelColours);
+    EXPECT_EQ(serial.PixelRGB, state.PixelRGB);
 }
 
 TEST(OpenImages, AMaskedPngBecomesBlackWhereItWasTransparent) {

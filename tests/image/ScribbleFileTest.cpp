@@ -56,8 +56,9 @@ TEST(ScribbleFile, AChunkClaimingAGigabyteCostsNoMemory) {
 TEST(ScribbleFile, RefusesFilesThatAreNotPngPictures) {
     TTempDir dir;
     test::WriteFileBytes(dir / "text.png", "not a picture");
-    const std::string truncated = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10";
-    test::WriteFileBytes(dir / "cut.png", std::string(truncated.data(), 20));
+    // A PNG signature and the start of its header chunk, then nothing.
+    static const char truncated[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10";
+    test::WriteFileBytes(dir / "cut.png", std::string(truncated, sizeof truncated - 1));
     for (const char* name : {"text.png", "cut.png", "missing.png"}) {
         try {
             ReadScribbleFile(dir / name);
