@@ -6,8 +6,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
 SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test test-sanitize run bench clean
+.PHONY: all deps configure build test test-sanitize fuzz run bench clean
 
 all: build
 
@@ -31,6 +33,12 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
+# Every fuzz target (clang, libFuzzer, AddressSanitizer, UndefinedBehavior-
+# Sanitizer) for FUZZ_SECONDS each; a crash, leak, timeout or running out of
+# memory fails the run and leaves the input in $(FUZZ_DIR)/fuzz-artifacts.
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_BUILD_DIR=$(FUZZ_DIR) scripts/run-fuzz
+
 run: build
 	scripts/run-main
 
@@ -38,4 +46,4 @@ bench: build
 	scripts/run-bench $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <iterator>
@@ -218,6 +219,14 @@ std::string EncodeFile(std::string_view text, TTextEncoding encoding) {
     return std::string(text);
 }
 
+// Whether text written in an encoding without a byte-order mark would begin
+// with bytes that read as one.
+bool WouldReadAsMarked(std::string_view text, TTextEncoding encoding) {
+    if (encoding != TTextEncoding::Utf8 && encoding != TTextEncoding::Windows1252) return false;
+    const std::string bytes = EncodeFile(text.substr(0, 12), encoding);
+    return StartsWith(bytes, "\xEF\xBB\xBF") || StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF");
+}
+
 std::string LineEndOf(std::string_view text) {
     const std::size_t pos = text.find_first_of("\r\n");
     if (pos == std::string_view::npos || text[pos] == '\n') return "\n";
@@ -340,7 +349,14 @@ TIniFile TIniFile::FromBytes(std::string_view bytes) {
     while (pos < all.size()) {
         std::size_t end = all.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = all.size();
-        const std::string_view line = TrimBlanks(all.substr(pos, end - pos));
+        const std::string_view raw = all.substr(pos, end - pos);
+        std::string_view line = TrimBlanks(raw);
+        // A first line whose blanks hide what reads as a byte-order mark
+        // ("\xFF\xFE" in Windows-1252, say) stays as it stands: trimmed, the
+        // rewritten file would be taken for another encoding. Such a line is
+        // no header, and above any header no key either, so it loses nothing.
+        if (pos == 0 && line.size() != raw.size() && WouldReadAsMarked(line, ini.m_encoding))
+            line = raw;
         pos = end;
         if (pos < all.size()) pos += (all[pos] == '\r' && pos + 1 < all.size() && all[pos + 1] == '\n') ? 2 : 1;
 
@@ -392,7 +408,14 @@ std::string TIniFile::ToBytes() const {
             text += (line.IsKey ? line.Name + "=" + line.Text : line.Text) + m_lineEnd;
         text += m_lineEnd;
     }
-    return EncodeFile(text, m_encoding);
+    std::string bytes = EncodeFile(text, m_encoding);
+    // A Windows-1252 file whose only bytes that are not UTF-8 were written
+    // over would be read back as UTF-8, its accented letters changed ("Ã©"
+    // becoming "é"); it is written as UTF-8 with a byte-order mark instead.
+    if (m_encoding == TTextEncoding::Windows1252 && IsValidUtf8(bytes) &&
+        std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return EncodeFile(text, TTextEncoding::Utf8Bom);
+    return bytes;
 }
 
 const TIniFile::TLine* TIniFile::FindKey(std::string_view section, std::string_view key) const {

@@ -11,8 +11,11 @@
 // lines included, stays where it stands. A rewritten file holds each line
 // trimmed, key lines without blanks around "=", and exactly one empty line
 // after each section, so reading and rewriting an unchanged file gives the
-// same bytes. Comment lines right above a header belong to that section, so
-// they stay above it and the gap goes before them.
+// same bytes. The one line left untrimmed is a first line whose leading
+// blanks hide what would read as a byte-order mark: without them the file
+// would be taken for another encoding when read again. Comment lines right
+// above a header belong to that section, so they stay above it and the gap
+// goes before them.
 //
 // Lines that are neither a header, a key nor a comment (a line without "=",
 // or a key above the first header) are never interpreted but are kept, so a
@@ -28,9 +31,11 @@
 // recognised and kept on writing; a new file is UTF-8 without BOM. A file
 // without BOM that is not valid UTF-8 is taken as Windows-1252 (every byte
 // maps to one character and back, so such a file is rewritten byte for
-// byte). In memory all text is UTF-8, except that invalid sequences in a
-// file with a UTF-8 BOM are kept as they are, and invalid units of a UTF-16
-// file read as U+FFFD.
+// byte). Once writes have replaced every byte that made it so, its text
+// would read back as UTF-8 and its accented letters change; it is then
+// written as UTF-8 with BOM. In memory all text is UTF-8, except that
+// invalid sequences in a file with a UTF-8 BOM are kept as they are, and
+// invalid units of a UTF-16 file read as U+FFFD.
 
 #include <QtCore/qglobal.h>
 

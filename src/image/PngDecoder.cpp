@@ -237,6 +237,11 @@ void DecodePngFile(const std::filesystem::path& path, IRowSink& sink) {
     if (!d.Png) throw std::bad_alloc();
     d.Info = png_create_info_struct(d.Png);
     if (!d.Info) throw std::bad_alloc();
+    // Only the image chunks (header, palette, transparency, data) are used.
+    // libpng reads a text chunk, like other chunks of variable size, whole
+    // into memory, so a tiny file whose text chunk claims a gigabyte had it
+    // allocate and clear one; skipped unread, such chunks cost nothing.
+    png_set_keep_unknown_chunks(d.Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     if (!RunPng(d, file.get(), path, sink)) detail::ThrowImageError(path, d.Message);
 }
 

@@ -51,6 +51,9 @@ bool DecodeRGBA(std::FILE* file, TReadContext& ctx, std::vector<std::uint8_t>& r
         return false;
     }
     png_init_io(png, file);
+    // Only the image chunks are used; any other chunk is skipped unread
+    // rather than held whole in memory, however long it claims to be.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     width = png_get_image_width(png, info);
     height = png_get_image_height(png, info);

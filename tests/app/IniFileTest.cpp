@@ -293,6 +293,60 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"Windows1252", "[Calibration 1]\nName=Pr\xFC" "fung \x80\n\n", TTextEncoding::Windows1252}),
     [](const auto& info) { return info.param.name; });
 
+// A first line "<blanks>ÿþ" in Windows-1252 was trimmed to "ÿþ", so the
+// rewritten file began with the bytes FF FE and was read back as UTF-16:
+// every setting and gum lost at the next start.
+struct MaskedMarkCase {
+    const char* name;
+    std::string bytes;
+    TTextEncoding encoding;
+    friend std::ostream& operator<<(std::ostream& os, const MaskedMarkCase& c) { return os << c.name; }
+};
+
+class IniMaskedMarks : public ::testing::TestWithParam<MaskedMarkCase> {};
+
+TEST_P(IniMaskedMarks, SurviveRewriting) {
+    const MaskedMarkCase& c = GetParam();
+    TIniFile ini = TIniFile::FromBytes(c.bytes);
+    ASSERT_EQ(ini.Encoding(), c.encoding);
+    ini.WriteString("General", "ColourSpace", "HSI");
+    const std::string once = ini.ToBytes();
+    const TIniFile again = TIniFile::FromBytes(once);
+    EXPECT_EQ(again.Encoding(), c.encoding);
+    EXPECT_EQ(again.SectionNames(), ini.SectionNames());
+    EXPECT_EQ(again.FindValue("General", "ColourSpace"), "HSI");
+    EXPECT_EQ(again.ToBytes(), once);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniMaskedMarks,
+    ::testing::Values(
+        MaskedMarkCase{"Windows1252AsUtf16LE", std::string("\0\xFF\xFE", 3), TTextEncoding::Windows1252},
+        MaskedMarkCase{"Windows1252AsUtf16BE", " \xFE\xFF\n[S]\n", TTextEncoding::Windows1252},
+        MaskedMarkCase{"Windows1252AsUtf8Bom", "\t\xEF\xBB\xBF[Calibration \xE9]\n", TTextEncoding::Windows1252},
+        // U+FEFF behind a blank, in a file without a mark.
+        MaskedMarkCase{"Utf8AsUtf8Bom", " \xEF\xBB\xBF[Calibration 1]\nData1=5\n", TTextEncoding::Utf8}),
+    [](const auto& info) { return info.param.name; });
+
+// The only byte of this Windows-1252 file that is not UTF-8 lies in a value
+// the program writes over; the rewritten file was then read as UTF-8, and
+// the gum's name "Ã©" (bytes C3 A9) became "é".
+TEST(IniEncodings, Windows1252TextReadsBackTheSameOnceItsOddBytesAreWrittenOver) {
+    TIniFile ini = TIniFile::FromBytes("[General]\nColourSpace=HSI\xA0\n\n[Calibration 1]\nName=\xC3\xA9\n\n");
+    ASSERT_EQ(ini.Encoding(), TTextEncoding::Windows1252);
+    ASSERT_EQ(ini.FindValue("Calibration 1", "Name"), "\xC3\x83\xC2\xA9");
+    ini.WriteString("General", "ColourSpace", "HSI");
+    const std::string once = ini.ToBytes();
+    const TIniFile again = TIniFile::FromBytes(once);
+    EXPECT_EQ(again.FindValue("Calibration 1", "Name"), "\xC3\x83\xC2\xA9");
+    EXPECT_EQ(again.ToBytes(), once);
+
+    // Pure ASCII reads back the same in either encoding and stays as it is.
+    TIniFile ascii = TIniFile::FromBytes("[General]\nColourSpace=\xA0\n\n");
+    ascii.WriteString("General", "ColourSpace", "HSI");
+    EXPECT_EQ(ascii.ToBytes(), "[General]\nColourSpace=HSI\n\n");
+}
+
 TEST(IniEncodings, ANewFileIsUtf8WithoutBom) {
     TIniFile ini;
     ini.WriteString("General", "Name", "Pr\xC3\xBC" "fung");

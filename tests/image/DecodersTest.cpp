@@ -467,6 +467,16 @@ TEST(PngDecoder, InterlacedEqualsNonInterlacedAtEdgeSizes) {
         }
 }
 
+// 45 bytes: a header, then a text chunk that claims a gigabyte and is cut
+// short. libpng held every such chunk whole, so it allocated and cleared the
+// gigabyte before noticing the end of the file.
+TEST(PngDecoder, AChunkClaimingAGigabyteCostsNoMemory) {
+    const fs::path path = test::RepoTestData() / "fuzz" / "png" / "text-chunk-claims-1gib.png";
+    const std::int64_t before = test::PeakResidentBytes();
+    EXPECT_THROW(DecodePngFile(path), EImageError);
+    EXPECT_LT(test::PeakResidentBytes() - before, std::int64_t{256} << 20);
+}
+
 TEST(PngDecoder, SixteenBitSamplesRoundToTheNearestByte) {
     // Every 16-bit value once: 256 x 256 grey.
     std::string pixels;

@@ -44,6 +44,15 @@ TEST(ScribbleFile, NamesTheFirstPixelOfAnotherColour) {
     }
 }
 
+// A text chunk that claims a gigabyte in a 45-byte file was read into a
+// gigabyte of memory before the file was found cut short.
+TEST(ScribbleFile, AChunkClaimingAGigabyteCostsNoMemory) {
+    const auto path = test::RepoTestData() / "fuzz" / "png" / "text-chunk-claims-1gib.png";
+    const std::int64_t before = test::PeakResidentBytes();
+    EXPECT_THROW(ReadScribbleFile(path), EImageError);
+    EXPECT_LT(test::PeakResidentBytes() - before, std::int64_t{256} << 20);
+}
+
 TEST(ScribbleFile, RefusesFilesThatAreNotPngPictures) {
     TTempDir dir;
     test::WriteFileBytes(dir / "text.png", "not a picture");

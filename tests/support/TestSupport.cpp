@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/resource.h>
+
 namespace mixalys::test {
 
 std::filesystem::path SharedTestData() {
@@ -34,6 +36,12 @@ TTempDir::~TTempDir() {
                                      std::filesystem::perm_options::add, ec);
     std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(m_path, ec);
+}
+
+std::int64_t PeakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 
 #include "common/UserInterface.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// The most memory this process has held so far (its peak resident set).
+std::int64_t PeakResidentBytes();
 
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);

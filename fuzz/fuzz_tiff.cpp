@@ -1,0 +1,12 @@
+// The program's own TIFF reader, straight from memory.
+#include "FuzzSupport.h"
+#include "image/Tiff.h"
+
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    mixalys::fuzz::TSilentUserInterface ui;
+    mixalys::TTiffImage tiff(ui);
+    tiff.LoadFromStream(std::span<const std::uint8_t>(data, size));
+    return 0;
+}
