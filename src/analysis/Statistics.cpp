@@ -38,9 +38,12 @@ TChannelSums SumChannels(const T2DByteArray& mask, const T2DV3Array& colours) {
         for (int x = 0; x < w; ++x) {
             if (maskRow[x] != 1) continue;
             ++n;
-            s0 = ToSingle(static_cast<double>(s0) + row[x][0]);
-            s1 = ToSingle(static_cast<double>(s1) + row[x][1]);
-            s2 = ToSingle(static_cast<double>(s2) + row[x][2]);
+            // Adding in double and rounding to a float gives exactly the float
+            // sum of two floats (double has more than twice a float's 24 bits,
+            // so the double rounding is innocuous), at a third of the latency.
+            s0 += row[x][0];
+            s1 += row[x][1];
+            s2 += row[x][2];
         }
     }
     return {n, {s0, s1, s2}};
