@@ -21,7 +21,7 @@ namespace mixalys {
 
 namespace {
 
-constexpr double KernelFactor = 2.506628;  // sqrt(2 pi) as the program has always used it
+constexpr double KernelFactor = 2.506628;  // sqrt(2 pi) to seven digits, as the densities are defined
 const float OneThird = ToSingle(1.0 / 3.0);
 
 // v_i = i / 249 as floats.
