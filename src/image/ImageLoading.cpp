@@ -104,16 +104,15 @@ public:
     TPipelinedOpenSink& operator=(const TPipelinedOpenSink&) = delete;
 
     void Begin(int width, int height) override {
-        const TImageSize size = RescaledSize(width, height, RescaleSize);
-        m_prepared.Picture.SetSize(size.Width, size.Height);
-        m_prepared.PixelRGB.Resize(size.Width, size.Height);
-        m_prepared.PixelColours.Resize(size.Width, size.Height);
-        m_prepared.ScribbleMap.Resize(size.Width, size.Height, 0);
-        m_prepared.ForegroundMask.Resize(size.Width, size.Height, 0);
-        m_rescaler.emplace(width, height, m_prepared.Picture);
-        m_rowBytes = static_cast<std::size_t>(width) * 3;
+        m_width = width;
         m_height = height;
-        if (!InnerThreadsAllowed()) return;  // every row is taken as it comes
+        m_rowBytes = static_cast<std::size_t>(width) * 3;
+        if (!InnerThreadsAllowed()) {
+            Prepare();  // every row is then taken as it comes
+            return;
+        }
+        // The worker sets up the working picture and its grids while the
+        // first rows are decoded into the ring.
         m_ring.resize(m_rowBytes * kSlots);
         m_worker = std::thread(&TPipelinedOpenSink::Work, this);
     }
@@ -146,10 +145,20 @@ public:
     }
 
 private:
-    static constexpr int kSlots = 64;  // rows in flight between the threads
+    static constexpr int kSlots = 256;  // rows in flight between the threads
     static constexpr int kBatch = 8;
 
     std::uint8_t* Slot(int y) { return m_ring.data() + static_cast<std::size_t>(y % kSlots) * m_rowBytes; }
+
+    void Prepare() {
+        const TImageSize size = RescaledSize(m_width, m_height, RescaleSize);
+        m_prepared.Picture.SetSize(size.Width, size.Height);
+        m_prepared.PixelRGB.Resize(size.Width, size.Height);
+        m_prepared.PixelColours.Resize(size.Width, size.Height);
+        m_prepared.ScribbleMap.Resize(size.Width, size.Height, 0);
+        m_prepared.ForegroundMask.Resize(size.Width, size.Height, 0);
+        m_rescaler.emplace(m_width, m_height, m_prepared.Picture);
+    }
 
     // Reduces one decoded row and converts the working rows it completes.
     void TakeRow(const std::uint8_t* bgr) {
@@ -164,6 +173,7 @@ private:
 
     void Work() {
         try {
+            Prepare();
             int row = 0;
             while (row < m_height) {
                 int available;
@@ -202,9 +212,10 @@ private:
     TPreparedImage m_prepared;
     std::optional<TAreaRescaler> m_rescaler;
     std::size_t m_rowBytes = 0;
+    int m_width = 0;
     int m_height = 0;
     int m_converted = 0;  // working rows already converted
-    std::vector<std::uint8_t> m_ring;
+    std::vector<std::uint8_t, TBufferAllocator<std::uint8_t>> m_ring;
     std::thread m_worker;
     std::mutex m_mutex;
     std::condition_variable m_changed;

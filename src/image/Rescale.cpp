@@ -110,11 +110,13 @@ void TAreaRescaler::EmitRow(std::vector<Acc>& acc, int dy) {
         }
         for (int c = 0; c < 3; ++c) {
             const double q = static_cast<double>(sum[c]) * inv;  // never negative
+            std::int64_t value = static_cast<std::int64_t>(q + 0.5);
+            // Written so that the usual case takes no unpredictable branch.
             const std::int64_t k = static_cast<std::int64_t>(q);
-            const double fraction = q - static_cast<double>(k);
-            std::int64_t value = fraction < 0.5 ? k : k + 1;
-            if (fraction > 0.5 - 1e-9 && fraction < 0.5 + 1e-9 && 2 * sum[c] == (2 * k + 1) * den)
-                value = (k & 1) ? k + 1 : k;
+            if (std::fabs(q - static_cast<double>(k) - 0.5) < 1e-9) {
+                value = 2 * sum[c] < (2 * k + 1) * den ? k : k + 1;
+                if (2 * sum[c] == (2 * k + 1) * den) value = (k & 1) ? k + 1 : k;
+            }
             out[c] = static_cast<std::uint8_t>(value);
         }
     }
