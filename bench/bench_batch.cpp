@@ -19,11 +19,11 @@ fs::path Folder() {
         const fs::path dir = fs::temp_directory_path() / "mixalys-bench-batch";
         fs::create_directories(dir);
         const fs::path examples = fs::path(MIXALYS_SOURCE_DIR) / "examples";
-        for (const char* name : {"specimen.jpg", "specimen-scribbles.png", "mixalys.INI"})
+        for (const char* name : {"gum-photo.jpg", "gum-scribbles.png", "mixalys.INI"})
             fs::copy_file(examples / name, dir / name, fs::copy_options::overwrite_existing);
         std::ofstream manifest(dir / "manifest.csv");
         manifest << "image,image2,scribbles,cycles\n";
-        for (int i = 1; i <= 20; ++i) manifest << "specimen.jpg,,specimen-scribbles.png," << 3 * i << "\n";
+        for (int i = 1; i <= 20; ++i) manifest << "gum-photo.jpg,,gum-scribbles.png," << 3 * i << "\n";
         return dir;
     }();
     return folder;

@@ -2,10 +2,10 @@
 """Makes the example specimen: a synthetic photograph of a chewed two-colour
 gum wafer and the strokes that mark gum and background on it.
 
-  specimen.jpg             1600 x 1200 JPEG: a marbled blue and pink wafer with
+  gum-photo.jpg             1600 x 1200 JPEG: a marbled blue and pink wafer with
                            a partly mixed zone, on plain grey-blue card, with
                            uneven light and a little sensor noise
-  specimen-scribbles.png   the strokes at the working size (1000 x 750, the
+  gum-scribbles.png   the strokes at the working size (1000 x 750, the
                            photograph rescaled as Mixalys does by default):
                            opaque yellow on the gum, opaque red around it
 
@@ -80,7 +80,7 @@ light = 1.04 - 0.16 * ((x / WIDTH) * 0.7 + (y / HEIGHT) * 0.3)
 picture *= (light - shadow)[..., None]
 picture += rng.normal(0, 2.5, picture.shape)
 photo = Image.fromarray(np.clip(np.rint(picture), 0, 255).astype(np.uint8), "RGB")
-photo.save(os.path.join(here, "specimen.jpg"), quality=92, subsampling=0)
+photo.save(os.path.join(here, "gum-photo.jpg"), quality=92, subsampling=0)
 
 # Strokes at the working size: discs of the brush along a few paths.
 scale = WORK_W / WIDTH
@@ -116,5 +116,5 @@ stroke([(980, 730), (820, 720)], 2)
 rgba = np.zeros((WORK_H, WORK_W, 4), dtype=np.uint8)
 rgba[labels == 1] = (255, 255, 0, 255)
 rgba[labels == 2] = (255, 0, 0, 255)
-Image.fromarray(rgba, "RGBA").save(os.path.join(here, "specimen-scribbles.png"))
-print("wrote specimen.jpg and specimen-scribbles.png in", here)
+Image.fromarray(rgba, "RGBA").save(os.path.join(here, "gum-scribbles.png"))
+print("wrote gum-photo.jpg and gum-scribbles.png in", here)

@@ -7,7 +7,7 @@
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
 #include "export/PngWriter.h"
-#include "export/SpecimenFiles.h"
+#include "export/PixelExports.h"
 #include "image/ImageErrors.h"
 
 #include <array>

@@ -291,7 +291,7 @@ namespace {
 TEST(CliExample, AnalysesTheExampleSpecimen) {
     const std::filesystem::path examples = std::filesystem::path(MIXALYS_SOURCE_DIR) / "examples";
     const TRun run = RunCli({"analyse", "--json", "--settings", (examples / "mixalys.INI").string(), "--scribbles",
-                             (examples / "specimen-scribbles.png").string(), (examples / "specimen.jpg").string()});
+                             (examples / "gum-scribbles.png").string(), (examples / "gum-photo.jpg").string()});
     ASSERT_EQ(run.Exit, 0) << run.Err;
     for (const char* expected : {"\"width\": 1000", "\"height\": 750", "\"colour_space\": \"HSI\"", "\"constriction\": 3",
                                  "\"Ch 0 St. Dev.\\t0.61071\"", "\"Z score\\t-0.232\""})

@@ -1,5 +1,5 @@
 #include "common/AtomicFile.h"
-#include "export/SpecimenFiles.h"
+#include "export/PixelExports.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -71,7 +71,7 @@ TEST(MaskedPng, SpecimenOpaqueEverythingElseTransparentBlack) {
     for (auto [x, y] : {std::pair{1, 0}, {2, 0}, {0, 1}, {1, 1}}) EXPECT_EQ(image.pixel(x, y), qRgba(0, 0, 0, 0));
 }
 
-TEST(SpecimenFiles, AFailedWriteLeavesNoFileAndTheOldOneIntact) {
+TEST(PixelExports, AFailedWriteLeavesNoFileAndTheOldOneIntact) {
     Fixture f;
     TTempDir dir;
     // No such folder.

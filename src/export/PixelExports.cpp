@@ -1,4 +1,4 @@
-#include "export/SpecimenFiles.h"
+#include "export/PixelExports.h"
 
 #include "common/AtomicFile.h"
 #include "common/Rounding.h"
