@@ -18,43 +18,29 @@ void TJsonWriter::Separate() {
     }
 }
 
-TJsonWriter& TJsonWriter::BeginObject() {
+TJsonWriter& TJsonWriter::Open(char bracket) {
     Separate();
-    m_text += '{';
+    m_text += bracket;
     ++m_indent;
     m_needComma = false;
     return *this;
 }
 
-TJsonWriter& TJsonWriter::EndObject() {
+TJsonWriter& TJsonWriter::Close(char bracket) {
     --m_indent;
     if (m_needComma) {
         m_text += '\n';
         m_text.append(static_cast<std::size_t>(m_indent) * 2, ' ');
     }
-    m_text += '}';
+    m_text += bracket;
     m_needComma = true;
     return *this;
 }
 
-TJsonWriter& TJsonWriter::BeginArray() {
-    Separate();
-    m_text += '[';
-    ++m_indent;
-    m_needComma = false;
-    return *this;
-}
-
-TJsonWriter& TJsonWriter::EndArray() {
-    --m_indent;
-    if (m_needComma) {
-        m_text += '\n';
-        m_text.append(static_cast<std::size_t>(m_indent) * 2, ' ');
-    }
-    m_text += ']';
-    m_needComma = true;
-    return *this;
-}
+TJsonWriter& TJsonWriter::BeginObject() { return Open('{'); }
+TJsonWriter& TJsonWriter::EndObject() { return Close('}'); }
+TJsonWriter& TJsonWriter::BeginArray() { return Open('['); }
+TJsonWriter& TJsonWriter::EndArray() { return Close(']'); }
 
 TJsonWriter& TJsonWriter::Key(std::string_view key) {
     String(key);

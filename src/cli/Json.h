@@ -26,6 +26,8 @@ public:
 
 private:
     void Separate();
+    TJsonWriter& Open(char bracket);
+    TJsonWriter& Close(char bracket);
     std::string m_text;
     bool m_needComma = false;
     int m_indent = 0;
