@@ -9,11 +9,6 @@ namespace {
 
 std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
 
-std::string AbsoluteName(const std::filesystem::path& fileName) {
-    std::error_code ec;
-    const auto absolute = std::filesystem::absolute(fileName, ec);
-    return (ec ? fileName : absolute).lexically_normal().string();
-}
 
 }  // namespace
 
@@ -38,7 +33,7 @@ TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui
     // unnoticed into the figures, so it is an error.
     const std::string* used[2] = {&state.ImageFileName1, &state.ImageFileName2};
     for (std::size_t i = 0; i < request.Images.size(); ++i)
-        if (*used[i] != AbsoluteName(request.Images[i]))
+        if (*used[i] != AbsoluteFileName(request.Images[i]))
             throw EAnalysisError(Quoted(request.Images[i]) + ": the picture cannot be used");
 
     T2DIntegerArray scribbles = ReadScribbleFile(request.Scribbles);

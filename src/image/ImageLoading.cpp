@@ -225,13 +225,14 @@ private:
     std::exception_ptr m_error;
 };
 
-std::string AbsoluteName(const std::filesystem::path& fileName) {
+
+}  // namespace
+
+std::string AbsoluteFileName(const std::filesystem::path& fileName) {
     std::error_code ec;
     const auto absolute = std::filesystem::absolute(fileName, ec);
     return (ec ? fileName : absolute).lexically_normal().string();
 }
-
-}  // namespace
 
 std::optional<TBitmap24> MainOpenImage(const std::filesystem::path& fileName, IUserInterface& ui) {
     switch (ImageKindOfFileName(fileName)) {
@@ -259,7 +260,7 @@ void OpenImages(ProgramState& state, const std::vector<std::filesystem::path>& f
         TPipelinedOpenSink sink(state.ColourSpace);
         DecodeJpegFile(fileNames[0], sink);
         TPreparedImage prepared = sink.Finish();
-        state.ImageFileName1 = AbsoluteName(fileNames[0]);
+        state.ImageFileName1 = AbsoluteFileName(fileNames[0]);
         state.ImageFileName2.clear();
         CommitPreparedImage(state, std::move(prepared), view);
         return;
@@ -270,11 +271,11 @@ void OpenImages(ProgramState& state, const std::vector<std::filesystem::path>& f
             if (!decoded) continue;
             if (i == 0) {
                 working = std::move(*decoded);
-                name1 = AbsoluteName(fileNames[0]);
+                name1 = AbsoluteFileName(fileNames[0]);
                 name2.clear();
             } else {
                 working = PlaceSideBySide(working ? *working : state.SourceBitmap, *decoded, fileNames[i]);
-                name2 = AbsoluteName(fileNames[i]);
+                name2 = AbsoluteFileName(fileNames[i]);
             }
         }
     }

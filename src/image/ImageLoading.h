@@ -24,6 +24,9 @@ TImageFileKind ImageKindOfFileName(const std::filesystem::path& fileName);
 // limit.
 std::optional<TBitmap24> MainOpenImage(const std::filesystem::path& fileName, IUserInterface& ui);
 
+// The full path under which an opened file is remembered (ImageFileName1/2).
+std::string AbsoluteFileName(const std::filesystem::path& fileName);
+
 // Size in screen pixels of the image view.
 struct TViewSize {
     int Width = 0;
