@@ -9,7 +9,6 @@ namespace {
 
 std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
 
-
 }  // namespace
 
 TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui) {
