@@ -97,18 +97,9 @@ void WriteOutputFiles(const TAnalyseOptions& o, const ProgramState& s) {
 }  // namespace
 
 int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesystem::path& executable) {
-    for (const auto& a : args)
-        if (a == "--help" || a == "-h") {
-            std::cout << kAnalyseHelp;
-            return kExitOk;
-        }
-    TAnalyseOptions options;
-    try {
-        options = ParseAnalyseOptions(args);
-    } catch (const EUsageError& e) {
-        std::cerr << "mixalys-cli analyse: " << e.what() << "\nRun 'mixalys-cli analyse --help' for the options.\n";
-        return kExitUsage;
-    }
+    auto read = ReadCommandLine<TAnalyseOptions>(args, "analyse", kAnalyseHelp, ParseAnalyseOptions);
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    const TAnalyseOptions& options = std::get<TAnalyseOptions>(read);
 
     TCliUserInterface ui;
     try {

@@ -108,18 +108,9 @@ private:
 }  // namespace
 
 int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem::path& executable) {
-    for (const auto& a : args)
-        if (a == "--help" || a == "-h") {
-            std::cout << kBatchHelp;
-            return kExitOk;
-        }
-    TBatchOptions options;
-    try {
-        options = ParseBatchOptions(args);
-    } catch (const EUsageError& e) {
-        std::cerr << "mixalys-cli batch: " << e.what() << "\nRun 'mixalys-cli batch --help' for the options.\n";
-        return kExitUsage;
-    }
+    auto read = ReadCommandLine<TBatchOptions>(args, "batch", kBatchHelp, ParseBatchOptions);
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    const TBatchOptions& options = std::get<TBatchOptions>(read);
     const std::string manifestName = "\"" + options.Manifest.string() + "\"";
     std::vector<TManifestRow> rows;
     TSettings settings;

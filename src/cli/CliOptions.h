@@ -4,11 +4,14 @@
 
 #include "app/Analysis.h"
 #include "app/Settings.h"
+#include "cli/Commands.h"
 
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace mixalys::cli {
@@ -67,6 +70,26 @@ std::int32_t GraphTypeOf(const std::string& text);
 TAnalysisRequest BuildRequest(const TSettings& settings, const TSpecimenOptions& options,
                               const TSpecimenOptions* rowOverrides, std::vector<std::filesystem::path> images,
                               std::filesystem::path scribbles);
+
+// The start of both commands: "--help" prints `help` and gives exit status
+// 0; otherwise `parse` reads the options, and a usage error is printed with a
+// pointer to the help and gives 2. Returns the options, or the exit status.
+template <class Options, class Parse>
+std::variant<Options, int> ReadCommandLine(const std::vector<std::string>& args, const char* command,
+                                           const char* help, Parse parse) {
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            std::cout << help;
+            return kExitOk;
+        }
+    try {
+        return parse(args);
+    } catch (const EUsageError& e) {
+        std::cerr << "mixalys-cli " << command << ": " << e.what() << "\nRun 'mixalys-cli " << command
+                  << " --help' for the options.\n";
+        return kExitUsage;
+    }
+}
 
 extern const char* const kGeneralHelp;
 extern const char* const kAnalyseHelp;

@@ -76,32 +76,30 @@ TJsonWriter& TJsonWriter::String(std::string_view value) {
     return *this;
 }
 
-TJsonWriter& TJsonWriter::Integer(std::int64_t value) {
+TJsonWriter& TJsonWriter::Integer(std::int64_t value) { return Number(std::to_string(value)); }
+
+namespace {
+
+// The shortest text that reads back as the same value of its own type.
+template <class T>
+std::string ShortestText(T value) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+}  // namespace
+
+TJsonWriter& TJsonWriter::Number(const std::string& text) {
     Separate();
-    m_text += std::to_string(value);
+    m_text += text;
     m_needComma = true;
     return *this;
 }
 
-TJsonWriter& TJsonWriter::Float(float value) {
-    if (!std::isfinite(value)) return Null();
-    Separate();
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    m_text.append(buf, res.ptr);
-    m_needComma = true;
-    return *this;
-}
+TJsonWriter& TJsonWriter::Float(float value) { return std::isfinite(value) ? Number(ShortestText(value)) : Null(); }
 
-TJsonWriter& TJsonWriter::Double(double value) {
-    if (!std::isfinite(value)) return Null();
-    Separate();
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    m_text.append(buf, res.ptr);
-    m_needComma = true;
-    return *this;
-}
+TJsonWriter& TJsonWriter::Double(double value) { return std::isfinite(value) ? Number(ShortestText(value)) : Null(); }
 
 TJsonWriter& TJsonWriter::Null() {
     Separate();

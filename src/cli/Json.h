@@ -28,6 +28,7 @@ private:
     void Separate();
     TJsonWriter& Open(char bracket);
     TJsonWriter& Close(char bracket);
+    TJsonWriter& Number(const std::string& text);
     std::string m_text;
     bool m_needComma = false;
     int m_indent = 0;
