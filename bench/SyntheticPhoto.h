@@ -4,7 +4,7 @@
 // plain background, uneven light and sensor noise. Seeded, so every run
 // measures the same picture.
 
-#include "image/Bitmap24.h"
+#include "common/Bitmap24.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,7 @@
 // rescaling on (decode, reduce to 1000 x 750, convert to HSI), against
 // libjpeg's own decode of the same file in the same run.
 #include "BenchJpeg.h"
-#include "analysis/ColourSpaces.h"
-#include "image/ImageLoading.h"
+#include "app/ImageCommands.h"
 
 namespace {
 

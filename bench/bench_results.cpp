@@ -5,9 +5,8 @@
 // swirled into each other) on a plain light background, with sensor noise;
 // the specimen mask covers the disc, about 40 % of the picture.
 
-#include "analysis/ColourSpaces.h"
-#include "analysis/Statistics.h"
-#include "app/ProgramState.h"
+#include "app/AnalysisCommands.h"
+#include "app/ImageCommands.h"
 
 #include <QGuiApplication>
 

@@ -5,10 +5,8 @@
 // both with sensor noise; about 5000 pixels of foreground strokes on the gum
 // and as many background strokes around it, painted with a round brush.
 
-#include "analysis/ColourSpaces.h"
-#include "analysis/Segmentation.h"
-#include "app/ProgramState.h"
-#include "common/UserInterface.h"
+#include "app/AnalysisCommands.h"
+#include "app/ImageCommands.h"
 
 #include <benchmark/benchmark.h>
 

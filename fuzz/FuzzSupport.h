@@ -2,8 +2,7 @@
 // Shared by the fuzz targets: a user interface that shows nothing, Qt's
 // notes silenced, and a scratch file for the readers that take a file name.
 
-#include "common/UserInterface.h"
-#include "image/Bitmap24.h"
+#include "common/Bitmap24.h"
 #include "image/ImageErrors.h"
 #include "image/ImageLimits.h"
 #include "image/ImageLoading.h"
@@ -21,11 +20,6 @@
 #include <system_error>
 
 namespace mixalys::fuzz {
-
-class TSilentUserInterface : public IUserInterface {
-public:
-    void ShowMessage(TMessageKind, TMessageButton, const std::string&) override {}
-};
 
 // Qt warns about every damaged picture; at thousands of inputs a second that
 // is only noise (and slows the run down).
@@ -76,9 +70,8 @@ inline std::filesystem::path WriteScratchFile(const std::uint8_t* data, std::siz
 // refuse a file only with EImageError. Anything else escapes and is reported.
 inline void OpenImageFile(const std::uint8_t* data, std::size_t size, const char* extension) {
     const std::filesystem::path path = WriteScratchFile(data, size, extension);
-    TSilentUserInterface ui;
     try {
-        const std::optional<TBitmap24> picture = MainOpenImage(path, ui);
+        const std::optional<TBitmap24> picture = MainOpenImage(path).Picture;
         if (!picture) {
             std::fprintf(stderr, "MainOpenImage gave no picture and no error for a %s file\n", extension);
             std::abort();

@@ -5,8 +5,7 @@
 #include <span>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    mixalys::fuzz::TSilentUserInterface ui;
-    mixalys::TTiffImage tiff(ui);
+    mixalys::TTiffImage tiff;
     tiff.LoadFromStream(std::span<const std::uint8_t>(data, size));
     return 0;
 }

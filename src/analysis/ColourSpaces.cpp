@@ -190,33 +190,27 @@ void ConvertPixelRows(const TBitmap24& source, std::int32_t colourSpace, T2DV3Ar
     }
 }
 
-void GetPixelsFromImage(ProgramState& state) {
-    const int w = state.ImageWidth;
-    const int h = state.ImageHeight;
-    if (state.SourceBitmap.Width() != w || state.SourceBitmap.Height() != h || state.PixelRGB.Width() != w ||
-        state.PixelRGB.Height() != h || state.PixelColours.Width() != w || state.PixelColours.Height() != h)
-        throw std::logic_error("pixel grids do not have the working image's size");
+void ConvertPixels(const TBitmap24& source, std::int32_t colourSpace, T2DV3Array& pixelRGB,
+                   T2DV3Array& pixelColours) {
+    const int w = source.Width();
+    const int h = source.Height();
+    if (pixelRGB.Width() != w || pixelRGB.Height() != h || pixelColours.Width() != w || pixelColours.Height() != h)
+        throw std::logic_error("pixel grids do not have the picture's size");
 
     // Every pixel is converted on its own, so the rows can be shared between
     // two threads without changing a single bit. Copying alone is limited by
     // memory and gains nothing from a second thread.
     constexpr std::int64_t kMinPixelsForThreads = 1 << 16;
-    if (state.ColourSpace != csRGB && static_cast<std::int64_t>(w) * h >= kMinPixelsForThreads) {
+    if (colourSpace != csRGB && static_cast<std::int64_t>(w) * h >= kMinPixelsForThreads) {
         const int split = h / 2;
-        auto rows = [&state](int y0, int y1) {
-            ConvertPixelRows(state.SourceBitmap, state.ColourSpace, state.PixelRGB, state.PixelColours, y0, y1);
-        };
-        RunParallel(2, [&](std::size_t half) { half == 0 ? rows(0, split) : rows(split, h); });
+        RunParallel(2, [&](std::size_t half) {
+            ConvertPixelRows(source, colourSpace, pixelRGB, pixelColours, half == 0 ? 0 : split, half == 0 ? split : h);
+        });
     } else {
-        ConvertPixelRows(state.SourceBitmap, state.ColourSpace, state.PixelRGB, state.PixelColours, 0, h);
+        ConvertPixelRows(source, colourSpace, pixelRGB, pixelColours, 0, h);
     }
 }
 
 void UseBaselineColourKernels(bool baselineOnly) { g_baselineKernels.store(baselineOnly, std::memory_order_relaxed); }
-
-void ChangeColourSpace(ProgramState& state, std::int32_t index) {
-    state.ColourSpace = index;
-    GetPixelsFromImage(state);
-}
 
 }  // namespace mixalys

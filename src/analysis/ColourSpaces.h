@@ -9,7 +9,8 @@
 //                   cyan 1, blue 1/6, magenta 1/3; grey hue 0.5, saturation 0)
 //   YCbCr           BT.601 studio range rescaled to 0..1 (grey: Cb = Cr = 0.5)
 
-#include "app/ProgramState.h"
+#include "common/Bitmap24.h"
+#include "common/ProgramConstants.h"
 #include "common/TypesMisc.h"
 
 #include <cstdint>
@@ -21,12 +22,8 @@ namespace mixalys {
 // the values unchanged.
 vector3 ConvertColour(std::int32_t colourSpace, const vector3& rgb);
 
-// Fills every element of PixelRGB and PixelColours from SourceBitmap in the
-// current ColourSpace. The grids must already have the working image's size.
-void GetPixelsFromImage(ProgramState& state);
-
 // Converts rows yBegin .. yEnd-1 of `source` into the two grids (which have
-// its size); GetPixelsFromImage does this for all rows.
+// its size).
 void ConvertPixelRows(const TBitmap24& source, std::int32_t colourSpace, T2DV3Array& pixelRGB,
                       T2DV3Array& pixelColours, int yBegin, int yEnd);
 
@@ -35,8 +32,9 @@ void ConvertPixelRows(const TBitmap24& source, std::int32_t colourSpace, T2DV3Ar
 // present, so that tests can compare the two.
 void UseBaselineColourKernels(bool baselineOnly);
 
-// The colour-space box's change: ColourSpace := index, then the pixels are
-// converted again. The mask and the results stay as they are.
-void ChangeColourSpace(ProgramState& state, std::int32_t index);
+// Every row of `source` into the two grids, which must have its size; the
+// rows are shared between two threads where that pays.
+void ConvertPixels(const TBitmap24& source, std::int32_t colourSpace, T2DV3Array& pixelRGB,
+                   T2DV3Array& pixelColours);
 
 }  // namespace mixalys

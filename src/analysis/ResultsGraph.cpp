@@ -1,7 +1,7 @@
 #include "analysis/ResultsGraph.h"
 
-#include "app/ProgramState.h"
-#include "app/StrRes.h"
+#include "common/ProgramConstants.h"
+#include "common/StrRes.h"
 #include "common/NumberFormat.h"
 #include "common/Rounding.h"
 

@@ -20,8 +20,8 @@
 // cycle count, or a value range of zero), the picture only says
 // "No Calibration Data".
 
-#include "app/GumCalibrationData.h"
-#include "image/Bitmap24.h"
+#include "common/GumCalibrationData.h"
+#include "common/Bitmap24.h"
 
 #include <cstdint>
 

@@ -1,12 +1,9 @@
 #include "analysis/Segmentation.h"
 
-#include "analysis/ColourSpaces.h"
 #include "analysis/Constriction.h"
 #include "analysis/GeodesicDistance.h"
-#include "common/ParallelTasks.h"
 #include "analysis/SimdSupport.h"
-#include "app/StrRes.h"
-#include "common/NumberFormat.h"
+#include "common/ParallelTasks.h"
 #include "common/Rounding.h"
 
 #include <algorithm>
@@ -171,23 +168,6 @@ struct TCalculateScratch {
 };
 constexpr std::size_t RetainedScratchPixels = 4'000'000;
 
-template <class Grid>
-bool HasImageSize(const Grid& g, int w, int h) {
-    if (w <= 0 || h <= 0) return g.Empty();
-    return g.Width() == w && g.Height() == h;
-}
-
-void ApplyCalibrationColourSpace(ProgramState& state, IUserInterface& ui, TSegmentationResult& result) {
-    const std::int32_t k = state.CalibrationIndex;
-    if (k <= 0 || k > static_cast<std::int32_t>(state.CalibrationGums.size())) return;
-    const std::int32_t space = state.CalibrationGums[static_cast<std::size_t>(k - 1)].space;
-    if (space == state.ColourSpace) return;
-    ui.ShowMessage(TMessageKind::Information, TMessageButton::Close,
-                   Format(StrRes::CalibrationSpaceChangeFormat, {ColourSpaceName(space)}));
-    ChangeColourSpace(state, space);
-    result.ColourSpaceChanged = true;
-}
-
 }  // namespace
 
 float KernelDensity(const TV3Array& samples, int c, float v, float bandwidth) {
@@ -219,21 +199,22 @@ std::array<float, 3> ChannelWeights(const TDensityTable& foreground, const TDens
     return weights;
 }
 
-TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
-    const int w = state.ImageWidth;
-    const int h = state.ImageHeight;
-    if (!HasImageSize(state.PixelColours, w, h) || !HasImageSize(state.ScribbleMap, w, h) ||
-        !HasImageSize(state.ForegroundMask, w, h))
-        throw std::logic_error("per-pixel grids do not have the working image's size");
+TSegmentationResult SegmentSpecimen(const T2DV3Array& pixelColours, const T2DIntegerArray& scribbleMap,
+                                    float bandwidth, std::int32_t constrictionRadius, bool thresholdThumbnail,
+                                    T2DByteArray& mask, TBitmap24& thumbnail) {
+    const int w = pixelColours.Width();
+    const int h = pixelColours.Height();
+    if (scribbleMap.Width() != w || scribbleMap.Height() != h)
+        throw std::logic_error("the scribble map and the pixel colours differ in size");
+    if (mask.Width() != w || mask.Height() != h) mask.Resize(w, h);  // every pixel is written
 
     TSegmentationResult result;
-    ApplyCalibrationColourSpace(state, ui, result);
 
     // Through a reference, so that a lambda run on a helper thread still means
     // this thread's buffers.
     thread_local TCalculateScratch threadScratch;
     TCalculateScratch& scratch = threadScratch;
-    const std::size_t n = state.ScribbleMap.Size();
+    const std::size_t n = scribbleMap.Size();
     struct TReleaseLarge {
         TCalculateScratch& s;
         std::size_t pixels;
@@ -252,8 +233,8 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
     for (T2DSingleArray* d : {&foregroundDistance, &backgroundDistance})
         if (d->Width() != w || d->Height() != h) d->Resize(w, h);
     {
-        const std::int32_t* labels = state.ScribbleMap.Data();
-        const vector3* colours = state.PixelColours.Data();
+        const std::int32_t* labels = scribbleMap.Data();
+        const vector3* colours = pixelColours.Data();
         float* dF = foregroundDistance.Data();
         float* dB = backgroundDistance.Data();
         for (std::size_t p = 0; p < n; ++p) {
@@ -284,7 +265,6 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
 
     // Densities: six independent tables, shared out between two threads,
     // the larger sets first.
-    const float bandwidth = state.DensityBandwidth;
     TDensityTable foregroundDensity{}, backgroundDensity{};
     {
         struct TJob {
@@ -305,7 +285,7 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
     result.ChannelWeights = weights;
 
     if (w <= 0 || h <= 0) {
-        state.Thumbnail.SetSize(0, 0);
+        thumbnail.SetSize(0, 0);
         return result;
     }
 
@@ -321,8 +301,8 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
     // foreground strokes, 0 on background strokes (and on any other label,
     // as created).
     const auto rowMembership = [&](int y, float* m0, float* m1, float* m2) {
-        const std::int32_t* labels = state.ScribbleMap.Row(y);
-        const vector3* colours = state.PixelColours.Row(y);
+        const std::int32_t* labels = scribbleMap.Row(y);
+        const vector3* colours = pixelColours.Row(y);
         for (int x = 0; x < w; ++x) {
             switch (labels[x]) {
                 case 0:
@@ -354,23 +334,23 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
     {
         const float* dF = foregroundDistance.Data();
         const float* dB = backgroundDistance.Data();
-        std::uint8_t* mask = state.ForegroundMask.Data();
-        for (std::size_t p = 0; p < n; ++p) mask[p] = Decide(dF[p], dB[p]);
+        std::uint8_t* decided = mask.Data();
+        for (std::size_t p = 0; p < n; ++p) decided[p] = Decide(dF[p], dB[p]);
     }
 
-    ConstrictForeground(state.ForegroundMask, state.ErodeForeground, scratch.ConstrictionWork);
+    ConstrictForeground(mask, constrictionRadius, scratch.ConstrictionWork);
 
     // Thumbnail and counts.
-    if (state.Thumbnail.Width() != w || state.Thumbnail.Height() != h) state.Thumbnail.SetSize(w, h);  // every pixel is written
+    if (thumbnail.Width() != w || thumbnail.Height() != h) thumbnail.SetSize(w, h);  // every pixel is written
     {
-        const std::uint8_t* mask = state.ForegroundMask.Data();
+        const std::uint8_t* maskValues = mask.Data();
         const float* dF = foregroundDistance.Data();
         const float* dB = backgroundDistance.Data();
-        std::uint8_t* pixel = state.Thumbnail.Data();
-        const bool threshold = state.ThresholdThumbnail;
+        std::uint8_t* pixel = thumbnail.Data();
+        const bool threshold = thresholdThumbnail;
         static constexpr std::uint8_t ThresholdGrey[3] = {0, 127, 255};
         for (std::size_t p = 0; p < n; ++p, pixel += 3) {
-            const std::uint8_t value = mask[p];
+            const std::uint8_t value = maskValues[p];
             ++result.MaskCounts[value];
             std::uint8_t g;
             if (threshold) {

@@ -1,6 +1,5 @@
 #pragma once
-// Calculate: separating the specimen from the background with the user's
-// strokes.
+// Separating the specimen from the background with the user's strokes.
 //
 // The colours under the foreground and background strokes give, per channel,
 // a kernel density sampled at 250 channel values. The channels are weighted by
@@ -10,9 +9,8 @@
 // specimen when it is at least as near to the foreground strokes. The specimen
 // may then be shrunk by a disc, the removed rim kept apart as mask value 2.
 
-#include "app/ProgramState.h"
+#include "common/Bitmap24.h"
 #include "common/TypesMisc.h"
-#include "common/UserInterface.h"
 
 #include <array>
 #include <cstdint>
@@ -46,30 +44,31 @@ struct TSegmentationResult {
     std::array<float, 3> ChannelWeights{};
     std::int64_t ForegroundSampleCount = 0;
     std::int64_t BackgroundSampleCount = 0;
-    // Pixels of ForegroundMask with the values 0 (background), 1 (specimen) and
+    // Pixels of the mask with the values 0 (background), 1 (specimen) and
     // 2 (removed by the constriction).
     std::array<std::int64_t, 3> MaskCounts{};
-    // The calibration gum's colour space was taken over: ColourSpace and
-    // PixelColours changed, and the colour-space box must follow.
+    // Set by the Calculate command: the calibration gum's colour space was
+    // taken over first (ColourSpace and PixelColours changed), and the
+    // colour-space box must follow.
     bool ColourSpaceChanged = false;
 };
 
-// The Calculate command without its refreshes. Switches to the selected
-// calibration gum's colour space first when it differs (telling the user
-// through `ui`), then writes every pixel of ForegroundMask and draws
-// state.Thumbnail (W x H grey): in threshold mode 0 / 127 / 255 for mask
-// values 0 / 1 / 2, otherwise Round(255 dF / (dF + dB)) from the two
-// distances. Reads ScribbleMap, PixelColours, ErodeForeground,
-// DensityBandwidth, CalibrationIndex, CalibrationGums and ThresholdThumbnail.
-// The caller repaints the thumbnail, the view and the plot and recomputes the
-// results afterwards.
+// Segments a picture by its strokes: `scribbleMap` (0 none, 1 gum, 2
+// background) and `pixelColours` (channels in [0, 1]) have the same size;
+// `mask` is resized to it and every pixel written (0 background, 1 specimen,
+// 2 removed by a constriction of `constrictionRadius` pixels); `thumbnail`
+// gets the same size in grey: in threshold mode 0 / 127 / 255 for mask values
+// 0 / 1 / 2, otherwise Round(255 dF / (dF + dB)) from the two distances.
+// An empty picture gives an empty mask and thumbnail and the weights of no
+// samples (1/3 each).
 //
 // Independent parts run on a second thread; the results are those of a
 // serial run. The calling thread keeps its working buffers for the next run
 // on an image of up to four million pixels.
 //
-// Throws std::logic_error when the per-pixel grids do not have the working
-// image's size.
-TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui);
+// Throws std::logic_error when the grids' sizes differ.
+TSegmentationResult SegmentSpecimen(const T2DV3Array& pixelColours, const T2DIntegerArray& scribbleMap,
+                                    float bandwidth, std::int32_t constrictionRadius, bool thresholdThumbnail,
+                                    T2DByteArray& mask, TBitmap24& thumbnail);
 
 }  // namespace mixalys

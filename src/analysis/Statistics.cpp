@@ -1,17 +1,12 @@
 #include "analysis/Statistics.h"
 
-#include "analysis/ResultsGraph.h"
-#include "app/StrRes.h"
-#include "common/NumberFormat.h"
 #include "common/ParallelTasks.h"
 #include "common/Rounding.h"
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <numbers>
 #include <stdexcept>
-#include <system_error>
 #include <vector>
 
 namespace mixalys {
@@ -142,33 +137,11 @@ std::array<float, 3> SquaredDeviations(const T2DByteArray& mask, const T2DV3Arra
     return {q0, q1, q2};
 }
 
-std::string FileNameOnly(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
-std::string Scientific(float value) { return Format(StrRes::ScientificFormat, {static_cast<double>(value)}); }
-
 }  // namespace
 
-std::optional<std::int32_t> ReadChewingCycles(std::string_view text) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) return std::nullopt;
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (ch < '0' || ch > '9') return std::nullopt;
-        value = value * 10 + (ch - '0');
-        if (value > std::int64_t{1} << 31) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-    return static_cast<std::int32_t>(value);
-}
-
-const TGumCalibrationData* SelectedCalibrationGum(const ProgramState& state) {
-    const std::int32_t k = state.CalibrationIndex;
-    if (k < 1 || static_cast<std::size_t>(k) > state.CalibrationGums.size()) return nullptr;
-    return &state.CalibrationGums[static_cast<std::size_t>(k - 1)];
+const TGumCalibrationData* SelectedCalibrationGum(const std::vector<TGumCalibrationData>& gums, std::int32_t item) {
+    if (item < 1 || static_cast<std::size_t>(item) > gums.size()) return nullptr;
+    return &gums[static_cast<std::size_t>(item - 1)];
 }
 
 std::optional<TCalibrationComparison> CompareWithCalibration(const TGumCalibrationData& gum, std::int32_t cycles,
@@ -208,21 +181,10 @@ std::optional<TCalibrationComparison> CompareWithCalibration(const TGumCalibrati
     return cmp;
 }
 
-TResultStatistics CalcResults(ProgramState& state) {
-    const int w = state.ImageWidth;
-    const int h = state.ImageHeight;
-    const bool hasImage = w > 0 && h > 0;
-    if (hasImage && (state.ForegroundMask.Width() != w || state.ForegroundMask.Height() != h ||
-                     state.PixelColours.Width() != w || state.PixelColours.Height() != h))
-        throw std::logic_error("mask and pixel grids do not have the working image's size");
+TSpecimenMeasure MeasureSpecimen(const T2DByteArray& mask, const T2DV3Array& colours, bool hsi) {
+    if (mask.Width() != colours.Width() || mask.Height() != colours.Height())
+        throw std::logic_error("the mask and the pixel colours differ in size");
 
-    TResultStatistics result;
-    state.MemoResults.clear();
-    const TGumCalibrationData* gum = SelectedCalibrationGum(state);
-    PaintResultsDisplay(state.ResultsGraph, state.GraphType, gum, -1, 0.0f, 0.0f);
-    if (!hasImage) return result;
-
-    const bool hsi = state.ColourSpace == csHSI;
     // The hue's sums are independent of the channels' sums and deviations and
     // cost the most: they run on a second thread meanwhile. The cache is made
     // here so that a failed allocation is reported, not left to end a thread.
@@ -233,22 +195,22 @@ TResultStatistics CalcResults(ProgramState& state) {
     std::array<float, 3> averages{};
     std::array<float, 3> q{};
     auto channels = [&] {
-        sums = SumChannels(state.ForegroundMask, state.PixelColours);
+        sums = SumChannels(mask, colours);
         if (sums.n == 0) return;
         for (int c = 0; c < 3; ++c) averages[c] = ToSingle(static_cast<double>(sums.sum[c]) / sums.n);
-        q = hsi ? SquaredDeviations<true>(state.ForegroundMask, state.PixelColours, averages)
-                : SquaredDeviations<false>(state.ForegroundMask, state.PixelColours, averages);
+        q = hsi ? SquaredDeviations<true>(mask, colours, averages) : SquaredDeviations<false>(mask, colours, averages);
     };
     if (hsi) {
         RunParallel(2, [&](std::size_t part) {
             if (part == 0)
-                hue = SumHueVectors(state.ForegroundMask, state.PixelColours, *cache);
+                hue = SumHueVectors(mask, colours, *cache);
             else
                 channels();
         });
     } else {
         channels();
     }
+    TSpecimenMeasure result;
     if (sums.n == 0) return result;
     const std::int32_t n = sums.n;
 
@@ -267,54 +229,9 @@ TResultStatistics CalcResults(ProgramState& state) {
         variances[0] = ToSingle(v);
     }
 
-    std::array<float, 3> stDevs{};
-    for (int c = 0; c < 3; ++c) stDevs[c] = ToSingle(std::sqrt(static_cast<double>(variances[c])));
-
-    const std::int32_t cycles = ReadChewingCycles(state.ChewCyclesText).value_or(0);
-    const std::string spaceName = ColourSpaceName(state.ColourSpace);
-    const std::string file1 = state.ExportFullPath ? state.ImageFileName1 : FileNameOnly(state.ImageFileName1);
-    const std::string file2 = state.ExportFullPath ? state.ImageFileName2 : FileNameOnly(state.ImageFileName2);
-
-    auto& memo = state.MemoResults;
-    memo.push_back(Format(StrRes::ResultImageFilesFormat, {file1, file2}));
-    memo.push_back(Format(StrRes::ResultColourSpaceFormat, {spaceName}));
-    memo.push_back(Format(StrRes::ResultNumberOfPixelsFormat, {n}));
-    memo.push_back(Format(StrRes::ResultChewingCyclesFormat, {cycles}));
-    for (int c = 0; c < 3; ++c) {
-        memo.push_back(Format(StrRes::ResultChannelAverageFormat, {c, static_cast<double>(averages[c])}));
-        memo.push_back(Format(StrRes::ResultChannelStDevFormat, {c, static_cast<double>(stDevs[c])}));
-    }
-
-    state.ResultNumbers = {file1,
-                           std::to_string(cycles),
-                           spaceName,
-                           std::to_string(n),
-                           Scientific(averages[0]),
-                           Scientific(stDevs[0]),
-                           Scientific(averages[1]),
-                           Scientific(stDevs[1]),
-                           Scientific(averages[2]),
-                           Scientific(stDevs[2]),
-                           std::to_string(state.ErodeForeground)};
-
     result.N = n;
-    result.Cycles = cycles;
     result.Averages = averages;
-    result.StDevs = stDevs;
-
-    if (gum) {
-        result.Calibration = CompareWithCalibration(*gum, cycles, stDevs);
-        if (const auto& cmp = result.Calibration) {
-            memo.push_back(Format(StrRes::ResultReferenceFormat, {cmp->Name, cmp->Channel}));
-            memo.push_back(Format(StrRes::ResultNormalStDevFormat, {cycles, cmp->Expected}));
-            memo.push_back(Format(StrRes::ResultStDevSpreadFormat, {cycles, cmp->Spread}));
-            memo.push_back(Format(StrRes::ResultZScoreFormat, {cmp->ZScore}));
-            PaintResultsDisplay(state.ResultsGraph, state.GraphType, gum, cycles,
-                                stDevs[static_cast<std::size_t>(cmp->Channel)], ToSingle(cmp->ZScore));
-        } else {
-            PaintResultsDisplay(state.ResultsGraph, state.GraphType, gum, -1, 0.0f, 0.0f);
-        }
-    }
+    for (int c = 0; c < 3; ++c) result.StDevs[c] = ToSingle(std::sqrt(static_cast<double>(variances[c])));
     return result;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// The specimen's statistics, the results text and fields, and the comparison
-// with the selected calibration gum.
+// The specimen's statistics and their comparison with a calibration gum.
 //
 // Only mask value 1 counts as specimen. For each channel of the current colour
 // space the results give the average and the sample standard deviation
@@ -9,11 +8,12 @@
 // pixels. Degenerate figures stay what the arithmetic makes of them: one
 // specimen pixel gives 0/0 variances, printed "-NAN".
 //
-// Example: two RGB specimen pixels with red 0.2 and 0.4 report
-// "Ch 0 Average\t0.30000" and "Ch 0 St. Dev.\t0.14142".
+// Example: two RGB specimen pixels with red 0.2 and 0.4 give the average
+// 0.3 and the standard deviation 0.14142 (to five places) for channel 0.
 
-#include "app/GumCalibrationData.h"
-#include "app/ProgramState.h"
+#include "common/GumCalibrationData.h"
+#include "common/Text.h"
+#include "common/TypesMisc.h"
 
 #include <array>
 #include <cstdint>
@@ -32,24 +32,32 @@ struct TCalibrationComparison {
     double ZScore = 0.0;       // as printed; the graph gets it rounded to a float
 };
 
-// The figures of one CalcResults, for callers that want numbers rather than text.
-struct TResultStatistics {
-    std::int32_t N = 0;       // specimen pixels; 0 means nothing else was computed
-    std::int32_t Cycles = 0;  // the chewing cycles used
+// The specimen's figures in one colour space.
+struct TSpecimenMeasure {
+    std::int32_t N = 0;  // specimen pixels; 0 means nothing else was computed
     std::array<float, 3> Averages{};
-    std::array<float, 3> StDevs{};  // as reported: sqrt of the variance, rounded to a float
+    std::array<float, 3> StDevs{};  // sqrt of the variance, rounded to a float
+};
+
+// Measures the pixels of `mask` value 1 in `colours` (same size). `hsi`: the
+// first channel is the HSI hue, an angle.
+TSpecimenMeasure MeasureSpecimen(const T2DByteArray& mask, const T2DV3Array& colours, bool hsi);
+
+// The figures of one CalcResults, for callers that want numbers rather than text.
+struct TResultStatistics : TSpecimenMeasure {
+    std::int32_t Cycles = 0;  // the chewing cycles used
     std::optional<TCalibrationComparison> Calibration;
 };
 
-// The chewing-cycles box's text as a number: an optional "+" or "-" followed
-// by decimal digits, nothing else (no blanks, no hexadecimal), within the
-// 32-bit range. Anything else gives nothing; the results then use 0 cycles.
-// The box shows a valid text of a number >= 0 normally, anything else in red.
-std::optional<std::int32_t> ReadChewingCycles(std::string_view text);
+// The chewing-cycles box's text as a number: a decimal integer, nothing else,
+// within the 32-bit range. Anything else gives nothing; the results then use
+// 0 cycles. The box shows a valid text of a number >= 0 normally, anything
+// else in red.
+inline std::optional<std::int32_t> ReadChewingCycles(std::string_view text) { return ParseDecimalInteger(text); }
 
-// The calibration gum chosen in the calibration box, or nullptr for "<none>"
-// and for an index that names no gum.
-const TGumCalibrationData* SelectedCalibrationGum(const ProgramState& state);
+// The gum of a calibration-box item: nullptr for item 0 ("<none>") and for an
+// item that names no gum; item k is the gum k-1.
+const TGumCalibrationData* SelectedCalibrationGum(const std::vector<TGumCalibrationData>& gums, std::int32_t item);
 
 // Interpolates the gum's expected standard deviation and its spread at
 // `cycles` and scores `stDev` (the specimen's value of the gum's reference
@@ -58,13 +66,5 @@ const TGumCalibrationData* SelectedCalibrationGum(const ProgramState& state);
 // channel other than 0, 1, 2).
 std::optional<TCalibrationComparison> CompareWithCalibration(const TGumCalibrationData& gum, std::int32_t cycles,
                                                              const std::array<float, 3>& stDevs);
-
-// Measures the specimen (ForegroundMask, PixelColours, ColourSpace), rewrites
-// MemoResults and, when there is a specimen, ResultNumbers, and redraws
-// ResultsGraph: first without a marker, then, when a gum is selected, again
-// with the specimen's marker if the comparison could be made. With no
-// specimen pixel the results text is left empty and ResultNumbers keep their
-// previous contents.
-TResultStatistics CalcResults(ProgramState& state);
 
 }  // namespace mixalys

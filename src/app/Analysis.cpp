@@ -1,5 +1,6 @@
 #include "app/Analysis.h"
 
+#include "app/ImageCommands.h"
 #include "image/ImageLoading.h"
 #include "image/ScribbleFile.h"
 
@@ -27,13 +28,11 @@ TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui
     state.ExportFullPath = request.ExportFullPath;
     state.GraphType = request.GraphType;
 
-    OpenImages(state, request.Images, ui, std::nullopt);
+    const TOpenReport opened = OpenImages(state, request.Images, ui, std::nullopt);
     // The window lets the user see a skipped photograph; here it would go
     // unnoticed into the figures, so it is an error.
-    const std::string* used[2] = {&state.ImageFileName1, &state.ImageFileName2};
-    for (std::size_t i = 0; i < request.Images.size(); ++i)
-        if (*used[i] != AbsoluteFileName(request.Images[i]))
-            throw EAnalysisError(Quoted(request.Images[i]) + ": the picture cannot be used");
+    for (const TOpenedFile& file : opened)
+        if (!file.Used) throw EAnalysisError(Quoted(file.Name) + ": the picture cannot be used");
 
     T2DIntegerArray scribbles = ReadScribbleFile(request.Scribbles);
     if (scribbles.Width() != state.ImageWidth || scribbles.Height() != state.ImageHeight)

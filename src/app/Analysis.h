@@ -4,11 +4,10 @@
 // results, through the same core functions and in the same order as the
 // window runs them.
 
-#include "analysis/Segmentation.h"
-#include "analysis/Statistics.h"
+#include "app/AnalysisCommands.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
-#include "common/UserInterface.h"
+#include "app/UserInterface.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,20 +1,12 @@
 #include "app/IniFile.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <iterator>
-#include <cstdio>
 #include <system_error>
-
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace mixalys {
 
@@ -252,14 +244,6 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(first, last - first);
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 std::vector<std::string_view> SplitAtBlanks(std::string_view text) {
     std::vector<std::string_view> tokens;
     std::size_t i = 0;
@@ -270,24 +254,6 @@ std::vector<std::string_view> SplitAtBlanks(std::string_view text) {
         if (i > start) tokens.push_back(text.substr(start, i - start));
     }
     return tokens;
-}
-
-std::optional<std::int32_t> ParseDecimalInteger(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    std::int64_t magnitude = 0;
-    for (const char c : text) {
-        if (!IsDigit(c)) return std::nullopt;
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > std::int64_t{1} << 31) return std::nullopt;
-    }
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value > INT32_MAX) return std::nullopt;
-    return static_cast<std::int32_t>(value);
 }
 
 std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
@@ -420,9 +386,9 @@ std::string TIniFile::ToBytes() const {
 
 const TIniFile::TLine* TIniFile::FindKey(std::string_view section, std::string_view key) const {
     for (const TSection& s : m_sections) {
-        if (!SameNameIgnoringCase(s.Name, section)) continue;
+        if (!SameTextIgnoringCase(s.Name, section)) continue;
         for (const TLine& line : s.Lines)
-            if (line.IsKey && SameNameIgnoringCase(line.Name, key)) return &line;
+            if (line.IsKey && SameTextIgnoringCase(line.Name, key)) return &line;
     }
     return nullptr;
 }
@@ -464,7 +430,7 @@ std::vector<TIniKey> TIniFile::SectionKeys(std::size_t index) const {
 
 std::optional<std::string> TIniFile::FindValueIn(std::size_t index, std::string_view key) const {
     for (const TLine& line : m_sections.at(index).Lines)
-        if (line.IsKey && SameNameIgnoringCase(line.Name, key)) return line.Text;
+        if (line.IsKey && SameTextIgnoringCase(line.Name, key)) return line.Text;
     return std::nullopt;
 }
 
@@ -475,7 +441,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     }
     TSection* target = nullptr;
     for (TSection& s : m_sections)
-        if (SameNameIgnoringCase(s.Name, section)) {
+        if (SameTextIgnoringCase(s.Name, section)) {
             target = &s;
             break;
         }
@@ -522,8 +488,9 @@ TFileReadResult TFileStore::ReadAll(const fs::path& path, std::string& bytes) {
     return TFileReadResult::Read;
 }
 
-bool TFileStore::WriteBytes(QIODevice& out, std::string_view bytes) {
-    return out.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+bool TFileStore::WriteBytes(TAtomicFile& out, std::string_view bytes) {
+    out.Write(bytes.data(), bytes.size());
+    return true;
 }
 
 bool TFileStore::RenameOver(const fs::path& from, const fs::path& to) {
@@ -533,64 +500,34 @@ bool TFileStore::RenameOver(const fs::path& from, const fs::path& to) {
 }
 
 bool TFileStore::Replace(const fs::path& path, std::string_view bytes) {
+    // The store's own rename, so that tests can make it fail.
+    class TStoreFile : public TAtomicFile {
+    public:
+        TStoreFile(const fs::path& target, TFileStore& store) : TAtomicFile(target), m_store(store) {}
+
+    protected:
+        bool RenameOver(const fs::path& from, const fs::path& to, std::error_code& error) override {
+            if (m_store.RenameOver(from, to)) return true;
+            error = std::make_error_code(std::errc::io_error);
+            return false;
+        }
+
+    private:
+        TFileStore& m_store;
+    };
+
     std::error_code ec;
-    // Renaming over a link would replace the link, not the file it names.
-    fs::path target = path;
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec) target = resolved;
+    const fs::file_status old = fs::status(path, ec);
+    // A pipe or a device is never taken for the settings file.
+    if (fs::exists(old) && !fs::is_regular_file(old)) return false;
+    try {
+        TStoreFile file(path, *this);
+        if (!WriteBytes(file, bytes)) return false;
+        file.Commit();
+        return true;
+    } catch (const EFileError&) {
+        return false;
     }
-
-    const fs::file_status old = fs::status(target, ec);
-    const bool oldExists = fs::exists(old);
-    if (oldExists) {
-        if (!fs::is_regular_file(old)) return false;
-        // A file the user made read-only (or another program holds locked) is
-        // left alone, as writing into it in place would be.
-        QFile probe(target);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-        probe.close();
-    }
-
-    QFile out;
-    fs::path tempPath;
-    for (int attempt = 0; attempt < 16 && tempPath.empty(); ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(QRandomGenerator::global()->generate()));
-        fs::path name = ".";
-        name += target.filename();
-        name += suffix;
-        const fs::path candidate = target.parent_path() / name;
-        out.setFileName(candidate);
-        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            tempPath = candidate;
-        else if (!fs::exists(candidate, ec))
-            return false;  // not a name clash: the folder takes no new file
-    }
-    if (tempPath.empty()) return false;
-
-    bool ok = WriteBytes(out, bytes) && out.flush();
-#if defined(_WIN32)
-    ok = ok && ::_commit(out.handle()) == 0;
-#else
-    ok = ok && ::fsync(out.handle()) == 0;
-#endif
-    out.close();
-    ok = ok && out.error() == QFileDevice::NoError;
-    if (ok && oldExists) {
-        fs::permissions(tempPath, old.permissions(), fs::perm_options::replace, ec);
-        ok = !ec;
-    }
-    ok = ok && RenameOver(tempPath, target);
-    if (!ok) fs::remove(tempPath, ec);
-    return ok;
-}
-
-fs::path PathFromUtf8(std::string_view name) { return fs::path(std::u8string(name.begin(), name.end())); }
-
-std::string Utf8FromPath(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
 }
 
 }  // namespace mixalys

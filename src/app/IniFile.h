@@ -37,7 +37,8 @@
 // invalid sequences in a file with a UTF-8 BOM are kept as they are, and
 // invalid units of a UTF-16 file read as U+FFFD.
 
-#include <QtCore/qglobal.h>
+#include "common/AtomicFile.h"
+#include "common/Text.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -45,8 +46,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-QT_FORWARD_DECLARE_CLASS(QIODevice)
 
 namespace mixalys {
 
@@ -118,8 +117,6 @@ private:
 // Blanks are the space and the control characters.
 bool IsIniBlank(char c);
 std::string_view TrimBlanks(std::string_view text);
-// Letter case of A-Z / a-z ignored; other bytes compared as they are.
-bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // The tokens of a text separated by runs of blanks.
 std::vector<std::string_view> SplitAtBlanks(std::string_view text);
 
@@ -127,8 +124,6 @@ std::vector<std::string_view> SplitAtBlanks(std::string_view text);
 // hexadecimal taken as a two's-complement value ("$FFFFFFFF" is -1).
 // Nothing else, blanks included, is accepted.
 std::optional<std::int32_t> ParseIniInteger(std::string_view text);
-// Signed decimal only.
-std::optional<std::int32_t> ParseDecimalInteger(std::string_view text);
 // A number with "." as decimal point and an optional exponent, rounded to a
 // 32-bit float: "0.25", "-1.5e2", ".5". No group separators, no "inf" or
 // "nan"; a value beyond the float range is unreadable.
@@ -146,20 +141,16 @@ public:
     // cannot be read as a file.
     virtual TFileReadResult ReadAll(const std::filesystem::path& path, std::string& bytes);
 
-    // Writes the bytes to a new file in the same folder and renames it over
-    // the old one, which keeps its permissions; a symbolic link is followed.
-    // An existing file that this process may not write is not replaced. On
-    // any failure the old file is untouched, the new one is removed and the
-    // result is false.
+    // Writes the bytes whole or not at all (TAtomicFile: a symbolic link is
+    // followed, permissions are kept, a file this process may not write is
+    // not replaced). Anything but a regular file at the path is left alone.
+    // On any failure the old file is untouched, the new one is removed and
+    // the result is false.
     bool Replace(const std::filesystem::path& path, std::string_view bytes);
 
 protected:
-    virtual bool WriteBytes(QIODevice& out, std::string_view bytes);
+    virtual bool WriteBytes(TAtomicFile& out, std::string_view bytes);
     virtual bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
 };
-
-// File names are kept as UTF-8 text; these convert to and from paths.
-std::filesystem::path PathFromUtf8(std::string_view name);
-std::string Utf8FromPath(const std::filesystem::path& path);
 
 }  // namespace mixalys

@@ -3,9 +3,10 @@
 // one instance and the command-line tool another; the commands in the core
 // read and write it directly.
 
-#include "app/GumCalibrationData.h"
+#include "common/Bitmap24.h"
+#include "common/GumCalibrationData.h"
+#include "common/ProgramConstants.h"
 #include "common/TypesMisc.h"
-#include "image/Bitmap24.h"
 
 #include <array>
 #include <cstdint>
@@ -14,27 +15,6 @@
 #include <vector>
 
 namespace mixalys {
-
-// Indices of ColourSpace.
-enum TColourSpace : std::int32_t { csRGB = 0, csNormalisedRGB = 1, csHSI = 2, csYCbCr = 3 };
-
-inline constexpr std::array<const char*, 4> ColourSpaceNames = {"RGB", "Normalised RGB", "HSI", "YCbCr"};
-inline constexpr std::array<std::int32_t, 7> ConstrictionRadii = {0, 1, 3, 5, 7, 11, 15};
-
-// The constriction box's item texts: "<none>", "1 pixels", ... "15 pixels".
-std::vector<std::string> ConstrictionItemTexts();
-// The name of a colour-space index, or an empty text for an index out of range.
-std::string ColourSpaceName(std::int32_t space);
-
-inline constexpr int RescaleSize = 1000;
-inline constexpr int DefaultChewingCycles = 20;
-inline constexpr int MinWindowWidth = 1006;
-inline constexpr int MinWindowHeight = 692;
-inline constexpr int ResultsGraphWidth = 246;
-inline constexpr int ResultsGraphHeight = 214;
-
-// Results graph type (item index of the graph-type radio group).
-enum TGraphType : std::int32_t { gtFullCycleRange = 0, gtGaussCurve = 1 };
 
 struct ProgramState {
     // Image and analysis state
@@ -56,11 +36,11 @@ struct ProgramState {
     bool Scribbling = false;
     std::array<std::uint8_t, 3> BorderColour{0, 0, 0};  // blue, green, red
 
-    // What Calculate and the results show: the thumbnail's picture, the lines
-    // of the results text and the results graph's picture.
+    // What Calculate and the results show: the thumbnail's picture and the
+    // lines of the results text. The results graph is drawn by whoever shows
+    // or writes it.
     TBitmap24 Thumbnail;
     std::vector<std::string> MemoResults;
-    TBitmap24 ResultsGraph{ResultsGraphWidth, ResultsGraphHeight, 255};
 
     // View state. The view buffer exists only where there is a view.
     std::optional<TBitmap24> ViewBitmap;

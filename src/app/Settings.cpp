@@ -1,6 +1,6 @@
 #include "app/Settings.h"
 
-#include "app/StrRes.h"
+#include "common/StrRes.h"
 
 #include <exception>
 #include <optional>
@@ -23,12 +23,6 @@ constexpr std::string_view kDataPrefix = "Data";
 constexpr std::string_view kName = "Name";
 constexpr std::string_view kSpace = "Space";
 constexpr std::string_view kChannel = "Channel";
-
-std::optional<std::int32_t> ColourSpaceIndex(std::string_view name) {
-    for (std::size_t i = 0; i < ColourSpaceNames.size(); ++i)
-        if (SameNameIgnoringCase(name, ColourSpaceNames[i])) return static_cast<std::int32_t>(i);
-    return std::nullopt;
-}
 
 // Cycles, mean and deviation from the tokens of one Data value. A token that
 // cannot be read ends the assignments; what was not assigned stays 0.
@@ -56,7 +50,7 @@ TGumCalibrationData ReadGum(const TIniFile& ini, std::size_t section, std::int32
     gum.name = ini.FindValueIn(section, kName).value_or(StrRes::GenericGumName);
     gum.space = currentSpace;
     if (const auto space = ini.FindValueIn(section, kSpace))
-        gum.space = ColourSpaceIndex(*space).value_or(currentSpace);
+        gum.space = ColourSpaceIndexOfName(*space).value_or(currentSpace);
     if (const auto channel = ini.FindValueIn(section, kChannel)) gum.channel = ParseIniInteger(*channel).value_or(0);
     // Each Data line gives its own point, even where two carry the same name.
     for (const TIniKey& key : ini.SectionKeys(section))
@@ -103,7 +97,7 @@ void ReadSettings(const TIniFile& ini, TSettings& settings) {
     g.ErodeForeground = ini.ReadInteger(kGeneral, kErodeForeground, g.ErodeForeground);
     g.ThresholdThumbnail = ini.ReadBool(kGeneral, kThresholdThumbnail, true);
     if (const auto space = ini.FindValue(kGeneral, kColourSpace))
-        g.ColourSpace = ColourSpaceIndex(*space).value_or(g.ColourSpace);
+        g.ColourSpace = ColourSpaceIndexOfName(*space).value_or(g.ColourSpace);
     g.ChewCyclesText = std::to_string(ini.ReadInteger(kGeneral, kDefaultCycles, DefaultChewingCycles));
     g.BorderColour = ColorToBGRTriple(ini.ReadInteger(kGeneral, kBorderColour, BGRTripleToColor(g.BorderColour)));
 

@@ -20,10 +20,10 @@
 //
 // "Calibration " and "Data" must be written with exactly that letter case.
 
-#include "app/GumCalibrationData.h"
+#include "common/GumCalibrationData.h"
 #include "app/IniFile.h"
 #include "app/ProgramState.h"
-#include "common/UserInterface.h"
+#include "app/UserInterface.h"
 
 #include <array>
 #include <cstdint>

@@ -3,10 +3,10 @@
 #include "cli/Commands.h"
 #include "cli/Json.h"
 
-#include "app/StrRes.h"
+#include "common/StrRes.h"
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
-#include "export/PngWriter.h"
+#include "image/PngWriter.h"
 #include "export/PixelExports.h"
 #include "image/ImageErrors.h"
 
@@ -85,10 +85,15 @@ std::string JsonOf(const TAnalysisOutcome& outcome) {
     return json.Text() + "\n";
 }
 
-void WriteOutputFiles(const TAnalyseOptions& o, const ProgramState& s) {
+void WriteOutputFiles(const TAnalyseOptions& o, const TAnalysisOutcome& outcome) {
+    const ProgramState& s = outcome.State;
     if (o.MaskOut) SaveGreyPng(*o.MaskOut, s.ForegroundMask);
     if (o.ThumbnailOut) SaveBitmapPng(*o.ThumbnailOut, s.Thumbnail);
-    if (o.GraphOut) SaveBitmapPng(*o.GraphOut, s.ResultsGraph);
+    if (o.GraphOut) {
+        TBitmap24 graph(ResultsGraphWidth, ResultsGraphHeight, 255);
+        PaintResultsGraph(s, outcome.Statistics, graph);
+        SaveBitmapPng(*o.GraphOut, graph);
+    }
     if (o.RgbOut) SaveRGBValues(*o.RgbOut, s.PixelRGB, s.ForegroundMask);
     if (o.MaskedPng) SaveMaskedPng(*o.MaskedPng, s.PixelRGB, s.ForegroundMask);
     if (o.WorkingImageOut) SaveBitmapPng(*o.WorkingImageOut, s.SourceBitmap);
@@ -117,7 +122,7 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
             std::cerr << "mixalys-cli analyse: no specimen pixels were found\n";
             return kExitFailure;
         }
-        WriteOutputFiles(options, outcome.State);
+        WriteOutputFiles(options, outcome);
         if (options.Json) {
             std::cout << JsonOf(outcome);
         } else {

@@ -1,4 +1,4 @@
-#include "app/StrRes.h"
+#include "common/StrRes.h"
 #include "cli/CliOptions.h"
 #include "cli/CliUserInterface.h"
 #include "cli/Commands.h"

@@ -1,10 +1,10 @@
 #include "cli/CliOptions.h"
 
 #include "app/IniFile.h"
-#include "app/StrRes.h"
+#include "common/StrRes.h"
 
-#include <algorithm>
-#include <cctype>
+#include <utility>
+
 
 namespace mixalys::cli {
 
@@ -132,12 +132,6 @@ void CheckSpecimenOptions(const TSpecimenOptions& o) {
     }
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 }  // namespace
 
 TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args) {
@@ -210,8 +204,7 @@ TSettings LoadSettings(const std::optional<std::filesystem::path>& explicitFile,
 }
 
 std::int32_t ColourSpaceIndexOf(const std::string& name) {
-    for (std::size_t i = 0; i < ColourSpaceNames.size(); ++i)
-        if (SameIgnoringCase(name, ColourSpaceNames[i])) return static_cast<std::int32_t>(i);
+    if (const auto index = ColourSpaceIndexOfName(name)) return *index;
     throw std::invalid_argument("unknown colour space \"" + name + "\" (RGB, Normalised RGB, HSI or YCbCr)");
 }
 
@@ -226,7 +219,7 @@ std::int32_t GumIndexOf(const std::string& nameOrIndex, const std::vector<TGumCa
         if (gums[i].name == nameOrIndex) return static_cast<std::int32_t>(i + 1);
     std::int32_t found = -1;
     for (std::size_t i = 0; i < gums.size(); ++i)
-        if (SameIgnoringCase(gums[i].name, nameOrIndex)) {
+        if (SameTextIgnoringCase(gums[i].name, nameOrIndex)) {
             if (found >= 0) throw std::invalid_argument("calibration gum \"" + nameOrIndex + "\" is ambiguous");
             found = static_cast<std::int32_t>(i + 1);
         }
@@ -241,8 +234,8 @@ std::int32_t ConstrictionOf(const std::string& text) {
 }
 
 std::int32_t GraphTypeOf(const std::string& text) {
-    if (SameIgnoringCase(text, "full")) return gtFullCycleRange;
-    if (SameIgnoringCase(text, "gauss")) return gtGaussCurve;
+    if (SameTextIgnoringCase(text, "full")) return gtFullCycleRange;
+    if (SameTextIgnoringCase(text, "gauss")) return gtGaussCurve;
     throw std::invalid_argument("unknown graph type \"" + text + "\" (full or gauss)");
 }
 

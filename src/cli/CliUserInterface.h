@@ -2,7 +2,7 @@
 // The core's messages in the command-line tool: kept, so that they can be
 // printed or attached to the error of the specimen they concern.
 
-#include "common/UserInterface.h"
+#include "app/UserInterface.h"
 
 #include <string>
 #include <vector>

@@ -4,21 +4,9 @@
 #include "cli/Csv.h"
 
 #include <algorithm>
-#include <cctype>
-#include <map>
 #include <optional>
 
 namespace mixalys::cli {
-
-namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(TrimBlanks(text));
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
-}  // namespace
 
 std::vector<TManifestRow> ParseManifest(std::string_view text) {
     std::vector<TCsvRecord> records;
@@ -29,15 +17,19 @@ std::vector<TManifestRow> ParseManifest(std::string_view text) {
     }
     if (records.empty()) throw EManifestError("the manifest is empty; its first row must name the columns");
 
-    std::map<std::string, std::size_t> column;
-    for (std::size_t i = 0; i < records[0].size(); ++i) {
-        const std::string name = Lower(records[0][i]);
-        if (column.count(name)) throw EManifestError("the column \"" + name + "\" is named twice");
-        column[name] = i;
-    }
+    // Column names in any letter case.
+    const TCsvRecord& header = records[0];
+    auto columnOf = [&](std::string_view name, std::size_t before) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < before; ++i)
+            if (SameTextIgnoringCase(TrimBlanks(header[i]), name)) return i;
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (columnOf(TrimBlanks(header[i]), i))
+            throw EManifestError("the column \"" + std::string(TrimBlanks(header[i])) + "\" is named twice");
     std::string missing;
     for (const char* required : {"image", "image2", "scribbles", "cycles"})
-        if (!column.count(required)) missing += std::string(missing.empty() ? "" : ", ") + required;
+        if (!columnOf(required, header.size())) missing += std::string(missing.empty() ? "" : ", ") + required;
     if (!missing.empty()) throw EManifestError("the header row lacks the column(s) " + missing);
 
     std::vector<TManifestRow> rows;
@@ -48,9 +40,9 @@ std::vector<TManifestRow> ParseManifest(std::string_view text) {
         TManifestRow row;
         row.Line = r + 1;
         auto cell = [&](const char* name) -> std::optional<std::string> {
-            const auto it = column.find(name);
-            if (it == column.end() || it->second >= rec.size()) return std::nullopt;
-            std::string value(TrimBlanks(rec[it->second]));
+            const auto index = columnOf(name, header.size());
+            if (!index || *index >= rec.size()) return std::nullopt;
+            std::string value(TrimBlanks(rec[*index]));
             if (value.empty()) return std::nullopt;
             return value;
         };

@@ -2,16 +2,93 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
-#include <cstdlib>
-#include <cstring>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mixalys {
 
-TAtomicFile::TAtomicFile(std::filesystem::path target) : m_target(std::move(target)) {
-    std::filesystem::path folder = m_target.parent_path();
+namespace fs = std::filesystem;
+
+namespace {
+
+// The temporary files alive in this process, for RemoveTemporaryFiles. A
+// slot's path is written before it is marked used and the mark is taken away
+// before the path changes, so a signal handler never reads half a path.
+constexpr int kSlots = 64;
+struct TSlot {
+    std::atomic<bool> Used{false};
+    char Path[PATH_MAX];
+};
+TSlot g_slots[kSlots];
+std::atomic<bool> g_slotTaken[kSlots];
+
+int RegisterTemporary(const fs::path& path) {
+    const std::string& text = path.native();
+    if (text.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < kSlots; ++i) {
+        bool expected = false;
+        if (!g_slotTaken[i].compare_exchange_strong(expected, true)) continue;
+        std::memcpy(g_slots[i].Path, text.c_str(), text.size() + 1);
+        g_slots[i].Used.store(true, std::memory_order_release);
+        return i;
+    }
+    return -1;  // more files at once than slots: only an interruption would leave one behind
+}
+
+void UnregisterTemporary(int slot) {
+    if (slot < 0) return;
+    g_slots[slot].Used.store(false, std::memory_order_release);
+    g_slotTaken[slot].store(false);
+}
+
+// Follows a chain of symbolic links to the file that is to be written.
+fs::path FollowLinks(fs::path path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(path, ec)) return path;
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec) return path;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;  // a loop: creating the file will report it
+}
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+}  // namespace
+
+TAtomicFile::TAtomicFile(fs::path target) : m_target(std::move(target)) {
+    m_destination = FollowLinks(m_target);
+    struct stat old {};
+    if (::stat(m_destination.c_str(), &old) == 0) {
+        if (S_ISDIR(old.st_mode)) throw EFileError(m_target, "it is a folder, not a file");
+        if (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode)) {
+            // A pipe or a device takes the data as it comes; replacing it by a
+            // regular file would destroy it.
+            const int fd = ::open(m_destination.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0) throw EFileError(m_target, ErrnoText(errno));
+            m_stream = ::fdopen(fd, "wb");
+            if (!m_stream) {
+                const int err = errno;
+                ::close(fd);
+                throw EFileError(m_target, ErrnoText(err));
+            }
+            return;
+        }
+        if (!S_ISREG(old.st_mode)) throw EFileError(m_target, "it is not a regular file and cannot be replaced");
+        // Replacing a file that this process may not write would undo the
+        // protection the user gave it.
+        if (::access(m_destination.c_str(), W_OK) != 0) throw EFileError(m_target, ErrnoText(errno));
+        m_keepMode = true;
+        m_mode = old.st_mode & 07777;
+    }
+
+    fs::path folder = m_destination.parent_path();
     if (folder.empty()) folder = ".";
     // A fresh name beside the target, created exclusively with the usual
     // permissions (the process's umask applies as for any new file).
@@ -20,46 +97,79 @@ TAtomicFile::TAtomicFile(std::filesystem::path target) : m_target(std::move(targ
     int fd = -1;
     int err = 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".tmp-%08x%04x", random(), counter++ & 0xffffu);
-        const std::filesystem::path candidate = folder / ("." + m_target.filename().string() + suffix);
+        char name[32];
+        std::snprintf(name, sizeof name, ".mixalys-%08x%04x.tmp", random(), counter++ & 0xffffu);
+        const fs::path candidate = folder / name;
         fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         err = errno;
         if (fd >= 0) m_temporary = candidate;
         else if (err != EEXIST) break;
     }
-    if (fd < 0) throw EFileError(m_target, std::strerror(err));
+    if (fd < 0) throw EFileError(m_target, ErrnoText(err));
+    m_slot = RegisterTemporary(m_temporary);
     m_stream = ::fdopen(fd, "wb");
     if (!m_stream) {
         err = errno;
         ::close(fd);
-        std::filesystem::remove(m_temporary);
-        throw EFileError(m_target, std::strerror(err));
+        Discard();
+        throw EFileError(m_target, ErrnoText(err));
     }
 }
 
 TAtomicFile::~TAtomicFile() {
     if (m_stream) std::fclose(m_stream);
-    if (!m_committed && !m_temporary.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(m_temporary, ec);
-    }
+    if (!m_committed) Discard();
+}
+
+void TAtomicFile::Discard() noexcept {
+    if (m_temporary.empty()) return;
+    UnregisterTemporary(m_slot);
+    m_slot = -1;
+    ::unlink(m_temporary.c_str());
+    m_temporary.clear();
 }
 
 void TAtomicFile::Write(const void* data, std::size_t size) {
-    if (size != 0 && std::fwrite(data, 1, size, m_stream) != size) throw EFileError(m_target, std::strerror(errno));
+    if (!m_stream) throw std::logic_error("write to a file that is already finished");
+    if (size != 0 && std::fwrite(data, 1, size, m_stream) != size) throw EFileError(m_target, ErrnoText(errno));
+}
+
+void TAtomicFile::Finish() {
+    if (m_finished) return;
+    if (!m_stream) throw std::logic_error("finishing a file that is not open");
+    std::FILE* stream = m_stream;
+    m_stream = nullptr;
+    bool ok = std::fflush(stream) == 0;
+    int err = errno;
+    // Pipes and devices cannot be synchronised; their data is gone once written.
+    if (ok && !m_temporary.empty() && ::fsync(::fileno(stream)) != 0) ok = false, err = errno;
+    if (std::fclose(stream) != 0 && ok) ok = false, err = errno;
+    if (!ok) throw EFileError(m_target, ErrnoText(err));
+    if (m_keepMode && ::chmod(m_temporary.c_str(), m_mode) != 0) throw EFileError(m_target, ErrnoText(errno));
+    m_finished = true;
 }
 
 void TAtomicFile::Commit() {
-    std::FILE* stream = m_stream;
-    m_stream = nullptr;
-    const bool flushed = std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
-    const int flushErr = errno;
-    if (std::fclose(stream) != 0 || !flushed) throw EFileError(m_target, std::strerror(flushed ? errno : flushErr));
-    std::error_code ec;
-    std::filesystem::rename(m_temporary, m_target, ec);
-    if (ec) throw EFileError(m_target, ec.message());
+    if (m_committed) throw std::logic_error("a file committed twice");
+    Finish();
+    if (!m_temporary.empty()) {
+        std::error_code ec;
+        if (!RenameOver(m_temporary, m_destination, ec)) throw EFileError(m_target, ec.message());
+        UnregisterTemporary(m_slot);
+        m_slot = -1;
+        m_temporary.clear();
+    }
     m_committed = true;
+}
+
+bool TAtomicFile::RenameOver(const fs::path& from, const fs::path& to, std::error_code& error) {
+    fs::rename(from, to, error);
+    return !error;
+}
+
+void RemoveTemporaryFiles() noexcept {
+    for (TSlot& slot : g_slots)
+        if (slot.Used.load(std::memory_order_acquire)) ::unlink(slot.Path);
 }
 
 }  // namespace mixalys

@@ -1,13 +1,26 @@
 #pragma once
 // Writing a file so that it is either complete or not there at all: the data
 // goes to a temporary file in the same folder, which replaces the target by
-// rename only after everything was written and closed without error. On any
-// failure the temporary file is removed and an existing target is untouched.
+// rename only after everything was written, flushed and closed without error.
+// On any failure the temporary file is removed and an existing target is
+// untouched. Every file the program writes goes through here.
+//
+//  - A symbolic link is written through: the temporary file lies beside the
+//    file it names, which is replaced; the link stays.
+//  - An existing file keeps its permission bits; one that this process may
+//    not write (a file the user made read-only) is not replaced.
+//  - A pipe or a character device (a FIFO, /dev/null, a terminal) is not
+//    replaced by a regular file but written directly; a folder, a block
+//    device or a socket is refused.
+//  - The temporary name is short and fixed in length, so any legal target
+//    name works; a process that is interrupted can remove its temporary
+//    files at once (RemoveTemporaryFiles).
 
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace mixalys {
 
@@ -21,24 +34,48 @@ public:
 
 class TAtomicFile {
 public:
-    // Creates the temporary file; throws EFileError when it cannot.
+    // Creates the temporary file (or opens a pipe or device); throws
+    // EFileError naming `target` when it cannot.
     explicit TAtomicFile(std::filesystem::path target);
-    ~TAtomicFile();
+    virtual ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
 
-    std::FILE* Stream() { return m_stream; }
     // Writes bytes; throws EFileError on a write error.
     void Write(const void* data, std::size_t size);
-    // Closes the temporary file and renames it over the target. Throws
-    // EFileError when closing or renaming fails; the target is then untouched.
+    // Flushes the data to the disk and closes the file; throws EFileError.
+    // After this only Commit remains, which is then a rename alone.
+    void Finish();
+    // Finishes when not done yet, gives the file the old target's permission
+    // bits and renames it over the target. Throws EFileError when a step
+    // fails; the target is then untouched. Once committed, a further call
+    // throws std::logic_error.
     void Commit();
 
+    // The file written in the end: the target, or the file its links name.
+    const std::filesystem::path& Destination() const { return m_destination; }
+
+protected:
+    // The last step of Commit; false with `error` set when it fails.
+    virtual bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error);
+
 private:
-    std::filesystem::path m_target;
-    std::filesystem::path m_temporary;
+    void Discard() noexcept;
+
+    std::filesystem::path m_target;       // as named by the caller, for messages
+    std::filesystem::path m_destination;  // symbolic links followed
+    std::filesystem::path m_temporary;    // empty when writing a stream directly
     std::FILE* m_stream = nullptr;
+    bool m_keepMode = false;
+    unsigned m_mode = 0;
+    bool m_finished = false;
     bool m_committed = false;
+    int m_slot = -1;  // this file's entry among the temporary files
 };
+
+// Removes every temporary file that a TAtomicFile of this process holds at
+// this moment. Safe to call from a signal handler (it only calls unlink), so
+// that SIGINT or SIGTERM leave nothing behind.
+void RemoveTemporaryFiles() noexcept;
 
 }  // namespace mixalys

@@ -2,7 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Rounding.h"
-#include "export/PngWriter.h"
+#include "image/PngWriter.h"
 
 #include <array>
 #include <cstdint>

@@ -7,7 +7,7 @@
 //    bits becomes 248); such channels are stretched so that full scale is
 //    255: round(v * 255 / (2^n - 1)).
 
-#include "app/StrRes.h"
+#include "common/StrRes.h"
 #include "common/NumberFormat.h"
 #include "image/DecoderSupport.h"
 #include "image/Decoders.h"

@@ -1,6 +1,6 @@
 #include "image/DecoderSupport.h"
 
-#include "app/StrRes.h"
+#include "common/StrRes.h"
 #include "common/NumberFormat.h"
 #include "image/ImageErrors.h"
 #include "image/ImageLimits.h"

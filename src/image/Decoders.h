@@ -16,7 +16,7 @@
 // pixels, or with more than MaxDecodedPixels, are refused after reading the
 // header and before the pixels are allocated.
 
-#include "image/Bitmap24.h"
+#include "common/Bitmap24.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,12 +1,11 @@
-// Preparing the program state for a new working picture.
 #include "image/ImagePreparation.h"
 
-#include "app/StrRes.h"
 #include "common/NumberFormat.h"
+#include "common/ProgramConstants.h"
 #include "common/Rounding.h"
+#include "common/StrRes.h"
 #include "image/ImageErrors.h"
 #include "image/ImageLimits.h"
-#include "image/ImageLoading.h"
 #include "image/Rescale.h"
 
 #include <utility>
@@ -40,39 +39,16 @@ TPreparedImage PrepareImage(TBitmap24 picture, bool rescale, const std::string& 
                                                       {w, h, static_cast<long long>(MaxWorkingPixels)})}));
     TPreparedImage prepared;
     prepared.Picture = std::move(picture);
+    SizePixelGrids(prepared);
+    return prepared;
+}
+
+void SizePixelGrids(TPreparedImage& prepared) {
+    const int w = prepared.Picture.Width(), h = prepared.Picture.Height();
     prepared.PixelRGB.Resize(w, h);
     prepared.PixelColours.Resize(w, h);
     prepared.ScribbleMap.Resize(w, h, 0);
     prepared.ForegroundMask.Resize(w, h, 0);
-    return prepared;
-}
-
-void CommitPreparedImage(ProgramState& state, TPreparedImage&& prepared, std::optional<TViewSize> view) {
-    // Everything that can fail has happened; from here on only moves.
-    state.SourceBitmap = std::move(prepared.Picture);
-    state.ImageWidth = state.SourceBitmap.Width();
-    state.ImageHeight = state.SourceBitmap.Height();
-    state.ImageSizeCaption =
-        Format(StrRes::ImageSizeFormat, {state.ImageWidth, state.ImageHeight,
-                                         std::filesystem::path(state.ImageFileName1).filename().string(),
-                                         std::filesystem::path(state.ImageFileName2).filename().string()});
-    state.PixelRGB = std::move(prepared.PixelRGB);
-    state.PixelColours = std::move(prepared.PixelColours);
-    state.ScribbleMap = std::move(prepared.ScribbleMap);
-    state.ForegroundMask = std::move(prepared.ForegroundMask);
-    if (view) {
-        const TViewFit fit = ComputeViewFit(state.ImageWidth, state.ImageHeight, *view);
-        if (state.ViewBitmap) state.ViewBitmap->SetSize(fit.BufferWidth, fit.BufferHeight, 255);
-        state.ZoomToFit = fit.ZoomToFit;
-    }
-    state.ZoomFactor = state.ZoomToFit;
-}
-
-void InitializeImage(ProgramState& state, std::optional<TViewSize> view) {
-    CommitPreparedImage(state,
-                        PrepareImage(state.SourceBitmap, state.RescaleImage,
-                                     DescribeImageFiles(state.ImageFileName1, state.ImageFileName2)),
-                        view);
 }
 
 }  // namespace mixalys

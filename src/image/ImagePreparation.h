@@ -1,11 +1,12 @@
 #pragma once
-// The steps of InitializeImage, split so that the open command can prepare a
-// new picture completely before it changes anything in the program state.
+// Preparing a decoded picture for analysis: the optional rescaling and the
+// per-pixel grids of the working picture, and how the view fits it. Plain
+// pictures and grids in and out; the open command moves them into the
+// program state once everything that can fail has happened.
 
-#include "app/ProgramState.h"
-#include "image/ImageLoading.h"
+#include "common/Bitmap24.h"
+#include "common/TypesMisc.h"
 
-#include <optional>
 #include <string>
 
 namespace mixalys {
@@ -18,16 +19,31 @@ struct TPreparedImage {
     T2DByteArray ForegroundMask;
 };
 
-// Rescales (when asked, never an empty picture) and allocates the grids.
-// Throws EImageError when the working picture would exceed the size limit;
-// `description` names the files in that message.
-TPreparedImage PrepareImage(TBitmap24 picture, bool rescale, const std::string& description);
+// Sizes the four grids to the picture: scribbles and mask cleared, the pixel
+// grids' values left for the colour conversion.
+void SizePixelGrids(TPreparedImage& prepared);
 
-// Moves the prepared picture and grids into the state and sets the sizes,
-// the size label and the view fit. Cannot fail.
-void CommitPreparedImage(ProgramState& state, TPreparedImage&& prepared, std::optional<TViewSize> view);
+// Rescales (when asked, never an empty picture) and sizes the grids. Throws EImageError when the working picture would exceed the
+// size limit; `description` names the files in that message.
+TPreparedImage PrepareImage(TBitmap24 picture, bool rescale, const std::string& description);
 
 // "a.jpg", "a.jpg + b.png": the files named in size-limit messages.
 std::string DescribeImageFiles(const std::string& fileName1, const std::string& fileName2);
+
+// Size in screen pixels of the image view.
+struct TViewSize {
+    int Width = 0;
+    int Height = 0;
+};
+
+// The view buffer that just holds the picture at the fit zoom, with the
+// view's proportions, and that zoom (image pixels per view pixel).
+struct TViewFit {
+    int BufferWidth = 0;
+    int BufferHeight = 0;
+    float ZoomToFit = 0.0f;
+    friend bool operator==(const TViewFit&, const TViewFit&) = default;
+};
+TViewFit ComputeViewFit(int imageWidth, int imageHeight, TViewSize view);
 
 }  // namespace mixalys

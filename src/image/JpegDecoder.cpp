@@ -2,7 +2,7 @@
 // (fancy) chroma upsampling, blue-green-red output straight into the sink's
 // rows where the library can produce that order.
 
-#include "app/StrRes.h"
+#include "common/StrRes.h"
 #include "image/DecoderSupport.h"
 #include "image/Decoders.h"
 

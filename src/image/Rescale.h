@@ -7,7 +7,7 @@
 // 1/`dstWidth` source pixel), so the result is exact and the same everywhere.
 // Enlarging replicates pixels; reducing averages them.
 
-#include "image/Bitmap24.h"
+#include "common/Bitmap24.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "image/ScribbleFile.h"
 
-#include "export/PngWriter.h"
+#include "image/PngWriter.h"
 #include "image/ImageErrors.h"
 #include "image/ImageLimits.h"
 

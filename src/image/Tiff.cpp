@@ -1,6 +1,6 @@
 #include "image/Tiff.h"
 
-#include "app/StrRes.h"
+#include "common/StrRes.h"
 #include "image/ImageLimits.h"
 
 #include <algorithm>
@@ -164,8 +164,6 @@ bool DecodeRow(TPixelRule rule, const std::uint8_t* in, std::uint8_t* out, std::
 
 }  // namespace
 
-TTiffImage::TTiffImage(IUserInterface& ui) : m_ui(ui) {}
-
 std::uint16_t TTiffImage::Conv16(std::uint16_t value) const {
     return LE ? value : static_cast<std::uint16_t>((value >> 8) | (value << 8));
 }
@@ -176,12 +174,13 @@ std::uint32_t TTiffImage::Conv32(std::uint32_t value) const {
 }
 
 bool TTiffImage::Fail() {
-    m_ui.ShowMessage(TMessageKind::Error, TMessageButton::OK, StrRes::CouldNotLoadTiff);
+    Message = TMessage{TMessageKind::Error, TMessageButton::OK, StrRes::CouldNotLoadTiff};
     return false;
 }
 
 bool TTiffImage::LoadFromStream(std::span<const std::uint8_t> aMS) {
     TooLarge = false;
+    Message.reset();
     try {
         return Load(aMS);
     } catch (const std::exception&) {
@@ -211,10 +210,10 @@ bool TTiffImage::Load(std::span<const std::uint8_t> data) {
         const std::uint64_t pos = dirOffset + 2 + 12 * static_cast<std::uint64_t>(index);
         const TDirEntry entry{src.Raw16(pos), src.Raw16(pos + 2), src.Raw32(pos + 4), src.Raw32(pos + 8)};
         const std::uint64_t valuePos = pos + 8;
-        const std::uint16_t type = Conv16(entry._Type);
-        const std::uint32_t count = Conv32(entry._Count);
-        const std::uint16_t value16 = Conv16(static_cast<std::uint16_t>(entry._Value & 0xFFFF));
-        const std::uint32_t value32 = Conv32(entry._Value);
+        const std::uint16_t type = Conv16(entry.Type);
+        const std::uint32_t count = Conv32(entry.Count);
+        const std::uint16_t value16 = Conv16(static_cast<std::uint16_t>(entry.Value & 0xFFFF));
+        const std::uint32_t value32 = Conv32(entry.Value);
         // Dimensions may be SHORT or LONG; read LONG ones whole, or big-endian
         // files would give 0 and wide images would be cut to 16 bits.
         const std::uint32_t shortOrLong = type == TypeLong ? value32 : value16;
@@ -222,7 +221,7 @@ bool TTiffImage::Load(std::span<const std::uint8_t> data) {
         const bool inlineValues = static_cast<std::uint64_t>(count) * FieldTypeSize(type) <= 4;
         const auto tablePos = static_cast<std::int32_t>(inlineValues ? static_cast<std::uint32_t>(valuePos) : value32);
 
-        switch (Conv16(entry._Tag)) {
+        switch (Conv16(entry.Tag)) {
             case TagImageWidth: width = ToSide(shortOrLong, sideOverflow); break;
             case TagImageLength: height = ToSide(shortOrLong, sideOverflow); break;
             case TagBitsPerSample:
@@ -261,10 +260,10 @@ bool TTiffImage::Load(std::span<const std::uint8_t> data) {
     const std::int32_t storedSamples = SamplesPerPixel;
     SamplesPerPixel -= static_cast<std::int32_t>(extraSamples);
     if (haveBitsEntry) {
-        const std::uint32_t valueCount = Conv32(bitsEntry._Count);
+        const std::uint32_t valueCount = Conv32(bitsEntry.Count);
         if (valueCount == 0 || valueCount > MaxBitsPerSampleCount) return Fail();
         const std::uint64_t base = 2 * static_cast<std::uint64_t>(valueCount) <= 4 ? bitsEntryValuePos
-                                                                                   : Conv32(bitsEntry._Value);
+                                                                                   : Conv32(bitsEntry.Value);
         BitPerSample.assign(valueCount, 0);
         for (std::uint32_t k = 0; k < valueCount; ++k) BitPerSample[k] = Conv16(src.Raw16(base + 2 * std::uint64_t{k}));
     }

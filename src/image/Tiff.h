@@ -8,7 +8,9 @@
 //     grey images: one sample per pixel;
 //   - 8-bit images one byte per sample, 16-bit images two (little-endian).
 
-#include "common/UserInterface.h"
+#include "common/Message.h"
+
+#include <optional>
 
 #include <cstdint>
 #include <span>
@@ -20,15 +22,15 @@ namespace mixalys {
 // bytes taken little-endian, so it must pass through the byte-order conversion
 // before use.
 struct TDirEntry {
-    std::uint16_t _Tag = 0;
-    std::uint16_t _Type = 0;
-    std::uint32_t _Count = 0;
-    std::uint32_t _Value = 0;
+    std::uint16_t Tag = 0;
+    std::uint16_t Type = 0;
+    std::uint32_t Count = 0;
+    std::uint32_t Value = 0;
 };
 
 class TTiffImage {
 public:
-    explicit TTiffImage(IUserInterface& ui);
+    TTiffImage() = default;
     virtual ~TTiffImage() = default;
     TTiffImage(const TTiffImage&) = delete;
     TTiffImage& operator=(const TTiffImage&) = delete;
@@ -36,9 +38,10 @@ public:
     // Decodes the TIFF file held in `aMS`. True when pixels were decoded into
     // `theStream`. False either silently (not a TIFF file, a compression,
     // colour model or layout this reader does not handle, or TooLarge) or
-    // after telling the user "Could not load Tiff file" (damaged or
-    // undecodable data). The fields are not reset first: a second call starts
-    // from what the first one left, except TooLarge.
+    // with Message set to what the user must be told, "Could not load Tiff
+    // file" (damaged or undecodable data). The fields are not reset first: a
+    // second call starts from what the first one left, except TooLarge and
+    // Message.
     bool LoadFromStream(std::span<const std::uint8_t> aMS);
 
     std::vector<std::uint8_t> theStream;     // decoded pixels
@@ -62,6 +65,8 @@ public:
     // then returns False without a message, leaving the report to the caller,
     // who knows the file name.
     bool TooLarge = false;
+    // The message of the last failed decoding, for the caller to show.
+    std::optional<TMessage> Message;
 
 private:
     std::uint16_t Conv16(std::uint16_t value) const;
@@ -69,7 +74,6 @@ private:
     bool Load(std::span<const std::uint8_t> data);
     bool Fail();
 
-    IUserInterface& m_ui;
     // Field types of the strip tables as read, 0 while no entry was seen.
     std::uint16_t m_StripOffsetsType = 0;
     std::uint16_t m_StripByteCountsType = 0;

@@ -62,25 +62,20 @@ INSTANTIATE_TEST_SUITE_P(Kernels, ColourSpacesExhaustive, ::testing::Values(fals
 
 TEST_P(ColourSpacesExhaustive, EveryColourGivesThePlainFormulasBits) {
     // 256 reds at a time: a 4096 x 16 picture holds every green and blue.
-    ProgramState state;
-    state.ImageWidth = 4096;
-    state.ImageHeight = 16;
-    state.SourceBitmap.SetSize(4096, 16);
-    state.PixelRGB.Resize(4096, 16);
-    state.PixelColours.Resize(4096, 16);
+    TBitmap24 picture(4096, 16);
+    T2DV3Array pixelRGB(4096, 16), pixelColours(4096, 16);
     const std::int32_t spaces[] = {csHSI, csYCbCr, csNormalisedRGB};
     long mismatches[3] = {0, 0, 0};
     for (int red = 0; red < 256; ++red) {
         for (int i = 0; i < 65536; ++i) {
-            std::uint8_t* px = state.SourceBitmap.Data() + static_cast<std::size_t>(i) * 3;
+            std::uint8_t* px = picture.Data() + static_cast<std::size_t>(i) * 3;
             px[0] = static_cast<std::uint8_t>(i & 255);  // blue
             px[1] = static_cast<std::uint8_t>(i >> 8);   // green
             px[2] = static_cast<std::uint8_t>(red);
         }
         for (int k = 0; k < 3; ++k) {
-            state.ColourSpace = spaces[k];
-            GetPixelsFromImage(state);
-            const vector3* got = state.PixelColours.Data();
+            ConvertPixels(picture, spaces[k], pixelRGB, pixelColours);
+            const vector3* got = pixelColours.Data();
             for (int i = 0; i < 65536; ++i) {
                 const float R = Unit(red), G = Unit(i >> 8), B = Unit(i & 255);
                 const vector3 want = k == 0 ? PlainHSI(R, G, B) : k == 1 ? PlainYCbCr(R, G, B) : PlainNormalised(R, G, B);

@@ -75,40 +75,5 @@ TEST(ColourSpaceValues, EveryChannelStaysWithinZeroAndOne) {
                 }
 }
 
-TEST(GetPixelsFromImage, ReadsBlueGreenRedBytesAndKeepsPixelRGBAcrossSpaces) {
-    ProgramState state;
-    state.SourceBitmap.SetSize(2, 1);
-    const std::uint8_t bytes[] = {0, 0, 255, /* red */ 12, 200, 255 /* blue 12, green 200, red 255 */};
-    std::copy(std::begin(bytes), std::end(bytes), state.SourceBitmap.Data());
-    state.ImageWidth = 2;
-    state.ImageHeight = 1;
-    state.PixelRGB.Resize(2, 1);
-    state.PixelColours.Resize(2, 1);
-
-    ChangeColourSpace(state, csRGB);
-    EXPECT_EQ(state.PixelRGB(0, 0), FromBytes(255, 0, 0));
-    EXPECT_EQ(state.PixelRGB(1, 0), FromBytes(255, 200, 12));
-    EXPECT_EQ(state.PixelColours, state.PixelRGB);
-    const T2DV3Array rgb = state.PixelRGB;
-
-    ChangeColourSpace(state, csHSI);
-    EXPECT_EQ(state.ColourSpace, csHSI);
-    EXPECT_EQ(state.PixelRGB, rgb);
-    EXPECT_EQ(state.PixelColours(0, 0)[0], 0.5f);
-
-    // Converting again starts from the image, never from converted values.
-    ChangeColourSpace(state, csHSI);
-    EXPECT_EQ(state.PixelColours(0, 0)[0], 0.5f);
-}
-
-TEST(GetPixelsFromImage, RefusesGridsOfAnotherSize) {
-    ProgramState state;
-    state.SourceBitmap.SetSize(2, 2);
-    state.ImageWidth = state.ImageHeight = 2;
-    state.PixelRGB.Resize(2, 1);
-    state.PixelColours.Resize(2, 2);
-    EXPECT_THROW(GetPixelsFromImage(state), std::logic_error);
-}
-
 }  // namespace
 }  // namespace mixalys

@@ -384,13 +384,6 @@ protected:
     bool RenameOver(const fs::path&, const fs::path&) override { return false; }
 };
 
-std::vector<std::string> FolderListing(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(IniFileStore, ReadsAbsentAndUnreadablePaths) {
     TTempDir dir;
     TFileStore store;
@@ -415,12 +408,12 @@ TEST(IniFileStore, ReplaceKeepsPermissionsAndWritesThroughLinks) {
     EXPECT_TRUE(fs::is_symlink(dir / "link.INI"));
     EXPECT_EQ(ReadFileBytes(file), "new");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(FolderListing(dir.Path()), (std::vector<std::string>{"link.INI", "real.INI"}));
+    EXPECT_EQ(test::FilesIn(dir.Path()), (std::vector<std::string>{"link.INI", "real.INI"}));
 
     FailingRename failing;
     EXPECT_FALSE(failing.Replace(file, "lost"));
     EXPECT_EQ(ReadFileBytes(file), "new");
-    EXPECT_EQ(FolderListing(dir.Path()), (std::vector<std::string>{"link.INI", "real.INI"}));
+    EXPECT_EQ(test::FilesIn(dir.Path()), (std::vector<std::string>{"link.INI", "real.INI"}));
 }
 
 TEST(IniFileStore, ReplaceRefusesAFileTheUserMadeReadOnly) {
@@ -432,7 +425,7 @@ TEST(IniFileStore, ReplaceRefusesAFileTheUserMadeReadOnly) {
     TFileStore store;
     EXPECT_FALSE(store.Replace(file, "new"));
     EXPECT_EQ(ReadFileBytes(file), "old");
-    EXPECT_EQ(FolderListing(dir.Path()), std::vector<std::string>{"a.INI"});
+    EXPECT_EQ(test::FilesIn(dir.Path()), std::vector<std::string>{"a.INI"});
 }
 
 }  // namespace

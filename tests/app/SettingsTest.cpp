@@ -1,6 +1,6 @@
 #include "app/Settings.h"
 
-#include "app/StrRes.h"
+#include "common/StrRes.h"
 #include "support/TestSupport.h"
 
 #include <QIODevice>
@@ -176,12 +176,7 @@ class SettingsFile : public ::testing::Test {
 protected:
     std::string Path() const { return (dir / "Mixalys.INI").string(); }
     std::string Contents() const { return ReadFileBytes(dir / "Mixalys.INI"); }
-    std::vector<std::string> Listing() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Listing() const { return test::FilesIn(dir.Path()); }
     void ExpectSavedQuietly() {
         EXPECT_TRUE(ui.Messages.empty());
         EXPECT_EQ(ui.BusyChanges, (std::vector<bool>{true, false}));
@@ -342,7 +337,7 @@ public:
     }
 
 protected:
-    bool WriteBytes(QIODevice& out, std::string_view bytes) override {
+    bool WriteBytes(TAtomicFile& out, std::string_view bytes) override {
         if (m_step != Write) return TFileStore::WriteBytes(out, bytes);
         // Part of the data reaches the disk, then the disk is full.
         TFileStore::WriteBytes(out, bytes.substr(0, bytes.size() / 2));

@@ -9,6 +9,7 @@
 namespace mixalys {
 namespace {
 
+using test::FilesIn;
 using test::ReadFileBytes;
 using test::TTempDir;
 
@@ -31,13 +32,6 @@ struct Fixture {
         mask(2, 1) = 1;
     }
 };
-
-std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(RGBValuesFile, OneTabSeparatedLinePerSpecimenPixelInScanOrder) {
     Fixture f;
@@ -80,28 +74,10 @@ TEST(PixelExports, AFailedWriteLeavesNoFileAndTheOldOneIntact) {
     test::WriteFileBytes(dir / "old.png", "old");
     EXPECT_THROW(SaveMaskedPng(dir / "old.png", T2DV3Array(), T2DByteArray()), EFileError);
     EXPECT_EQ(ReadFileBytes(dir / "old.png"), "old");
-    // The target is a folder: the rename fails and the temporary file goes.
+    // The target is a folder: refused, and no temporary file is left.
     std::filesystem::create_directory(dir / "folder.txt");
     EXPECT_THROW(SaveRGBValues(dir / "folder.txt", f.rgb, f.mask), EFileError);
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"folder.txt", "old.png"}));
-}
-
-TEST(AtomicFile, AnUnfinishedWriteNeverReplacesTheTarget) {
-    TTempDir dir;
-    test::WriteFileBytes(dir / "data.txt", "old content");
-    {
-        TAtomicFile file(dir / "data.txt");
-        file.Write("new", 3);
-        // destroyed without Commit, as when an error ends the write
-    }
-    EXPECT_EQ(ReadFileBytes(dir / "data.txt"), "old content");
-    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"data.txt"});
-    {
-        TAtomicFile file(dir / "data.txt");
-        file.Write("new", 3);
-        file.Commit();
-    }
-    EXPECT_EQ(ReadFileBytes(dir / "data.txt"), "new");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "export/PngWriter.h"
+#include "image/PngWriter.h"
 #include "image/ImageErrors.h"
 #include "image/ScribbleFile.h"
 #include "support/TestSupport.h"

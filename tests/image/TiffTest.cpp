@@ -1,6 +1,6 @@
 #include "image/Tiff.h"
 
-#include "app/StrRes.h"
+#include "common/StrRes.h"
 #include "image/ImageLimits.h"
 #include "support/TestSupport.h"
 
@@ -20,13 +20,11 @@
 namespace mixalys {
 namespace {
 
-using test::TMessageRecord;
-using test::TRecordingUserInterface;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t BYTE = 1, ASCII = 2, SHORT = 3, LONG = 4, RATIONAL = 5, SSHORT = 8;
 
-const TMessageRecord kCouldNotLoad{TMessageKind::Error, TMessageButton::OK, StrRes::CouldNotLoadTiff};
+const TMessage kCouldNotLoad{TMessageKind::Error, TMessageButton::OK, StrRes::CouldNotLoadTiff};
 
 std::uint32_t TypeSize(std::uint16_t type) {
     switch (type) {
@@ -221,10 +219,9 @@ TEST_P(Layouts, DecodeToBlueGreenRed) {
         .Add(279, c.countsType, counts)
         .Data(rgb);
 
-    TRecordingUserInterface ui;
-    TTiffImage image(ui);
+    TTiffImage image;
     ASSERT_TRUE(image.LoadFromStream(b.Build()));
-    EXPECT_TRUE(ui.Messages.empty());
+    EXPECT_FALSE(image.Message);
     EXPECT_EQ(image.width, static_cast<std::int32_t>(c.width));
     EXPECT_EQ(image.height, static_cast<std::int32_t>(c.height));
     EXPECT_EQ(image.RowsPerStrip, c.rowsPerStrip);
@@ -282,10 +279,9 @@ TEST_P(PixelFormats, DecodeIdenticallyInBothByteOrders) {
             for (auto [index, value] : c.colourMap) map[index] = value;
             b.Add(320, SHORT, map);
         }
-        TRecordingUserInterface ui;
-        TTiffImage image(ui);
+        TTiffImage image;
         ASSERT_TRUE(image.LoadFromStream(b.Build()));
-        EXPECT_TRUE(ui.Messages.empty());
+        EXPECT_FALSE(image.Message);
         EXPECT_EQ(image.SamplesPerPixel, c.samplesPerPixel);
         EXPECT_EQ(image.theStream, c.expected);
     }
@@ -350,8 +346,7 @@ TEST(TiffStrips, ZeroOrMissingByteCountsShareTheImageEvenly) {
             b.Add(256, SHORT, {2}).Add(257, SHORT, {6}).Add(258, SHORT, {8, 8, 8}).Add(262, SHORT, {2});
             b.AddDataOffsets(273, LONG, offsets).Add(277, SHORT, {3}).Data(data);
             if (withCounts) b.Add(279, LONG, {0, 0, 0});
-            TRecordingUserInterface ui;
-            TTiffImage image(ui);
+            TTiffImage image;
             ASSERT_TRUE(image.LoadFromStream(b.Build()));
             EXPECT_EQ(image.theStream, SwapToBgr(rgb));
         }
@@ -371,8 +366,7 @@ TEST(TiffStrips, ByteCountsRoundUpToWholeRows) {
         SCOPED_TRACE("byte count " + std::to_string(c.count));
         auto b = SingleStrip(true, 2, 3, 2, {8, 8, 8}, rgb);
         b.Add(279, LONG, {c.count});  // replaces the single strip's count
-        TRecordingUserInterface ui;
-        TTiffImage image(ui);
+        TTiffImage image;
         ASSERT_TRUE(image.LoadFromStream(b.Build()));
         Bytes expected(bgr.begin(), bgr.begin() + 6 * c.rows);
         expected.resize(bgr.size(), 0);
@@ -395,13 +389,12 @@ class Outcomes : public ::testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(Outcomes, AreAsExpected) {
     const auto& c = GetParam();
-    TRecordingUserInterface ui;
-    TTiffImage image(ui);
+    TTiffImage image;
     EXPECT_EQ(image.LoadFromStream(c.file()), c.ok);
     if (c.message)
-        EXPECT_EQ(ui.Messages, std::vector<TMessageRecord>{kCouldNotLoad});
+        EXPECT_EQ(image.Message, kCouldNotLoad);
     else
-        EXPECT_TRUE(ui.Messages.empty());
+        EXPECT_FALSE(image.Message);
     EXPECT_EQ(image.TooLarge, c.tooLarge);
 }
 
@@ -533,8 +526,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(TiffOutcomes, EmptyDirectoryGivesAnEmptyGreyImage) {
-    TRecordingUserInterface ui;
-    TTiffImage image(ui);
+    TTiffImage image;
     ASSERT_TRUE(image.LoadFromStream(HeaderOnly(1000)));
     EXPECT_TRUE(image.LE);
     EXPECT_EQ(image.width, 0);
@@ -545,8 +537,7 @@ TEST(TiffOutcomes, EmptyDirectoryGivesAnEmptyGreyImage) {
 }
 
 TEST(TiffOutcomes, TooLargeKeepsTheSidesForTheReport) {
-    TRecordingUserInterface ui;
-    TTiffImage image(ui);
+    TTiffImage image;
     EXPECT_FALSE(image.LoadFromStream(Rgb2x2With([](auto& b) { b.Add(256, LONG, {70000}).Add(257, LONG, {50000}); })));
     EXPECT_TRUE(image.TooLarge);
     EXPECT_EQ(image.width, 70000);
@@ -557,8 +548,7 @@ TEST(TiffOutcomes, TooLargeKeepsTheSidesForTheReport) {
 TEST(TiffOutcomes, HostileStripTablesStopAtTheImageSize) {
     // Four billion strips whose tables lie beyond the end: each reads as
     // offset 0, so the two rows come from the header; no more is read.
-    TRecordingUserInterface ui;
-    TTiffImage image(ui);
+    TTiffImage image;
     ASSERT_TRUE(image.LoadFromStream(Rgb2x2With([](auto& b) {
         b.Add(256, SHORT, {1});
         b.AddRaw(273, LONG, 0xFFFFFFFFu, 0xFFFFFF00u).AddRaw(279, LONG, 0xFFFFFFFFu, 0xFFFFFF00u);
@@ -569,8 +559,7 @@ TEST(TiffOutcomes, HostileStripTablesStopAtTheImageSize) {
 
 // The fields carry over from one call to the next; TooLarge does not.
 TEST(TiffOutcomes, SecondCallStartsFromTheFirstCallsFields) {
-    TRecordingUserInterface ui;
-    TTiffImage image(ui);
+    TTiffImage image;
     EXPECT_FALSE(image.LoadFromStream(Rgb2x2With([](auto& b) { b.Add(256, LONG, {100000}).Add(257, LONG, {100000}); })));
     EXPECT_TRUE(image.TooLarge);
     ASSERT_TRUE(image.LoadFromStream(Rgb2x2()));
@@ -580,7 +569,7 @@ TEST(TiffOutcomes, SecondCallStartsFromTheFirstCallsFields) {
     EXPECT_FALSE(image.LoadFromStream(Rgb2x2With([](auto& b) { b.Add(259, SHORT, {5}); })));
     // No Compression entry now, so the 5 of the previous file still applies.
     EXPECT_FALSE(image.LoadFromStream(Rgb2x2()));
-    EXPECT_TRUE(ui.Messages.empty());
+    EXPECT_FALSE(image.Message);
 }
 
 // --- Public sample files ----------------------------------------------------
@@ -634,10 +623,9 @@ TEST_P(SampleFilesDecode, ToTheKnownPixels) {
     const auto& c = GetParam();
     const auto path = TiffData() / c.path;
     MIXALYS_REQUIRE_TESTDATA(path);
-    TRecordingUserInterface ui;
-    TTiffImage image(ui);
+    TTiffImage image;
     ASSERT_TRUE(image.LoadFromStream(ReadBytes(path)));
-    EXPECT_TRUE(ui.Messages.empty());
+    EXPECT_FALSE(image.Message);
     EXPECT_EQ(image.width, c.width);
     EXPECT_EQ(image.height, c.height);
     EXPECT_EQ(image.SamplesPerPixel, c.samplesPerPixel);
@@ -753,10 +741,9 @@ TEST_P(SampleFilesRefused, WithoutPixels) {
     const auto& c = GetParam();
     const auto path = TiffData() / c.path;
     MIXALYS_REQUIRE_TESTDATA(path);
-    TRecordingUserInterface ui;
-    TTiffImage image(ui);
+    TTiffImage image;
     EXPECT_FALSE(image.LoadFromStream(ReadBytes(path)));
-    EXPECT_EQ(ui.Messages.size(), c.message ? 1u : 0u);
+    EXPECT_EQ(image.Message.has_value(), c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SampleFilesRefused,

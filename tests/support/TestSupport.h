@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the tests.
 
-#include "common/UserInterface.h"
+#include "app/UserInterface.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +39,8 @@ private:
 std::int64_t PeakResidentBytes();
 
 std::string ReadFileBytes(const std::filesystem::path& path);
+// The names in a folder, sorted.
+std::vector<std::string> FilesIn(const std::filesystem::path& folder);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // Records every message the core shows, in order.

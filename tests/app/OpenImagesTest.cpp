@@ -1,5 +1,6 @@
 #include "common/ParallelTasks.h"
 #include "image/ImageErrors.h"
+#include "app/ImageCommands.h"
 #include "image/ImageLoading.h"
 #include "image/Rescale.h"
 #include "support/TestSupport.h"
@@ -153,7 +154,7 @@ TEST(OpenImages, ReducingAJpegWhileDecodingGivesTheSamePixelsAsAfterwards) {
     ProgramState state = FreshState(true);
     test::TRecordingUserInterface ui;
     OpenImages(state, {file}, ui, std::nullopt);
-    const auto decoded = MainOpenImage(file, ui);
+    const auto decoded = MainOpenImage(file).Picture;
     ASSERT_TRUE(decoded);
     const TImageSize size = RescaledSize(1203, 757, 1000);
     EXPECT_EQ(state.SourceBitmap, RescaleAreaAverage(*decoded, size.Width, size.Height));

@@ -1,4 +1,4 @@
-#include "image/Bitmap24.h"
+#include "common/Bitmap24.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "export/PngWriter.h"
+#include "image/PngWriter.h"
 
 #include "common/AtomicFile.h"
 
@@ -16,14 +16,22 @@ struct TPngWriteContext {
     std::string Error;
 };
 
+// libpng leaves through longjmp, which must never start inside a catch
+// block: the exception would stay active for ever. The error is recorded,
+// the handler left, and only then is libpng told.
 void WriteData(png_structp png, png_bytep data, png_size_t length) {
     auto* ctx = static_cast<TPngWriteContext*>(png_get_io_ptr(png));
+    bool failed = false;
     try {
         ctx->File->Write(data, length);
     } catch (const EFileError& e) {
         ctx->Error = e.Reason;
-        png_error(png, "write failed");
+        failed = true;
+    } catch (const std::exception& e) {
+        ctx->Error = e.what();
+        failed = true;
     }
+    if (failed) png_error(png, "write failed");
 }
 
 void FlushData(png_structp) {}

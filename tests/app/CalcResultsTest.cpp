@@ -1,5 +1,6 @@
+#include "app/AnalysisCommands.h"
+
 #include "analysis/ColourSpaces.h"
-#include "analysis/Statistics.h"
 #include "common/NumberFormat.h"
 
 #include <gmock/gmock.h>
@@ -51,6 +52,13 @@ ProgramState TwoPixelRGBSpecimen() {
                              {{0.9f, 0.9f, 0.9f}, 2},  // removed by the constriction
                              {{0.7f, 0.1f, 0.3f}, 0},
                              {{0.4f, 0.5f, 0.0f}, 1}});
+}
+
+// The results graph as the window shows it after this CalcResults.
+TBitmap24 Graph(const ProgramState& state, const TResultStatistics& stats) {
+    TBitmap24 graph(ResultsGraphWidth, ResultsGraphHeight, 255);
+    PaintResultsGraph(state, stats, graph);
+    return graph;
 }
 
 bool HasRedPixel(const TBitmap24& bitmap) {
@@ -137,19 +145,19 @@ TEST(CalcResults, NoSpecimenLeavesTheTextEmptyAndKeepsThePreviousFields) {
     EXPECT_EQ(stats.N, 0);
     EXPECT_THAT(state.MemoResults, IsEmpty());
     EXPECT_EQ(state.ResultNumbers[0], "earlier.jpg");
-    EXPECT_FALSE(HasRedPixel(state.ResultsGraph));
+    EXPECT_FALSE(HasRedPixel(Graph(state, stats)));
 }
 
 TEST(CalcResults, WithoutAnImageDrawsTheEmptyGraph) {
     ProgramState state;  // as at start-up: no image, no grids
-    state.ResultsGraph.SetSize(60, 40, 0);
-    CalcResults(state);
+    TBitmap24 graph(60, 40, 0);
+    PaintResultsGraph(state, CalcResults(state), graph);
     EXPECT_THAT(state.MemoResults, IsEmpty());
-    EXPECT_EQ(state.ResultsGraph.Width(), 60);
+    EXPECT_EQ(graph.Width(), 60);
     // Only the white background and perhaps the grey text.
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x) {
-            const std::uint8_t* p = state.ResultsGraph.ScanLine(y) + 3 * x;
+            const std::uint8_t* p = graph.ScanLine(y) + 3 * x;
             ASSERT_TRUE((p[0] == 255 && p[1] == 255 && p[2] == 255) || (p[0] == 128 && p[1] == 128 && p[2] == 128));
         }
 }
@@ -288,7 +296,7 @@ TEST_P(CalibrationComparison, InterpolatesBetweenTheGumsPoints) {
     const std::vector<std::string> extra(state.MemoResults.begin() + 10, state.MemoResults.end());
     EXPECT_THAT(extra, ElementsAreArray(c.calibrationLines));
     EXPECT_EQ(stats.Calibration.has_value(), !c.calibrationLines.empty());
-    EXPECT_EQ(HasRedPixel(state.ResultsGraph), c.markerInView);
+    EXPECT_EQ(HasRedPixel(Graph(state, stats)), c.markerInView);
 }
 
 const std::vector<float> kSpreads = {0.02f, 0.04f, 0.08f};
@@ -344,7 +352,7 @@ TEST_P(NoComparison, WritesNoCalibrationLinesAndNoMarker) {
         const TResultStatistics stats = CalcResults(state);
         EXPECT_EQ(state.MemoResults.size(), 10u) << "graph type " << graphType;
         EXPECT_FALSE(stats.Calibration.has_value()) << "graph type " << graphType;
-        EXPECT_FALSE(HasRedPixel(state.ResultsGraph)) << "graph type " << graphType;
+        EXPECT_FALSE(HasRedPixel(Graph(state, stats))) << "graph type " << graphType;
     }
 }
 

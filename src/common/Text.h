@@ -1,0 +1,26 @@
+#pragma once
+// Small text helpers shared by every layer: one case-insensitive compare,
+// one decimal-integer reader and the conversions between UTF-8 file names
+// and paths.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mixalys {
+
+// Letter case of A-Z / a-z ignored; other bytes compared as they are, so the
+// result never depends on the locale.
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
+// An optional "+" or "-" followed by decimal digits, nothing else (no blanks,
+// no hexadecimal), within the 32-bit signed range: "-5", "+7", "0042".
+std::optional<std::int32_t> ParseDecimalInteger(std::string_view text);
+
+// File names are kept as UTF-8 text; these convert to and from paths.
+std::filesystem::path PathFromUtf8(std::string_view name);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+}  // namespace mixalys
