@@ -1,8 +1,11 @@
 #include "analysis/Statistics.h"
 
+#include "common/NumberFormat.h"
 #include "common/ParallelTasks.h"
 #include "common/Rounding.h"
+#include "common/StrRes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -144,28 +147,56 @@ const TGumCalibrationData* SelectedCalibrationGum(const std::vector<TGumCalibrat
     return &gums[static_cast<std::size_t>(item - 1)];
 }
 
-std::optional<TCalibrationComparison> CompareWithCalibration(const TGumCalibrationData& gum, std::int32_t cycles,
-                                                             const std::array<float, 3>& stDevs) {
-    const std::size_t count = gum.cycles.size();
-    if (count == 0 || gum.means.size() != count || gum.stdevs.size() != count) return std::nullopt;
-    if (gum.channel < 0 || gum.channel > 2) return std::nullopt;
+namespace {
 
-    // The first interval [cycles[i], cycles[i+1]) that holds C, else an exact
-    // match with the last point.
-    std::size_t h = 0, j = 0;
-    bool found = false;
-    for (std::size_t i = 0; i + 1 < count && !found; ++i) {
+// Whether the gum's data can be compared at all, and then the points around
+// `cycles`: the first interval [cycles[h], cycles[j]) that holds them, else
+// an exact match with the last point (h = j).
+enum class TCalibrationFit { Fits, NoPoints, Uneven, BadChannel, CyclesOutside };
+
+TCalibrationFit FitCalibration(const TGumCalibrationData& gum, std::int32_t cycles, std::size_t& h, std::size_t& j) {
+    const std::size_t count = gum.cycles.size();
+    if (count == 0) return TCalibrationFit::NoPoints;
+    if (gum.means.size() != count || gum.stdevs.size() != count) return TCalibrationFit::Uneven;
+    if (gum.channel < 0 || gum.channel > 2) return TCalibrationFit::BadChannel;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
         if (gum.cycles[i] <= cycles && cycles < gum.cycles[i + 1]) {
             h = i;
             j = i + 1;
-            found = true;
+            return TCalibrationFit::Fits;
         }
     }
-    if (!found && gum.cycles[count - 1] == cycles) {
+    if (gum.cycles[count - 1] == cycles) {
         h = j = count - 1;
-        found = true;
+        return TCalibrationFit::Fits;
     }
-    if (!found) return std::nullopt;
+    return TCalibrationFit::CyclesOutside;
+}
+
+}  // namespace
+
+std::string CalibrationProblem(const TGumCalibrationData& gum, std::int32_t cycles) {
+    std::size_t h = 0, j = 0;
+    switch (FitCalibration(gum, cycles, h, j)) {
+        case TCalibrationFit::Fits:
+            return {};
+        case TCalibrationFit::NoPoints:
+            return Format(StrRes::CalibrationNoPointsFormat, {gum.name});
+        case TCalibrationFit::Uneven:
+            return Format(StrRes::CalibrationUnevenFormat, {gum.name});
+        case TCalibrationFit::BadChannel:
+            return Format(StrRes::CalibrationBadChannelFormat, {gum.name, gum.channel});
+        case TCalibrationFit::CyclesOutside:
+            break;
+    }
+    const auto [low, high] = std::minmax_element(gum.cycles.begin(), gum.cycles.end());
+    return Format(StrRes::CalibrationCyclesOutsideFormat, {gum.name, cycles, *low, *high});
+}
+
+std::optional<TCalibrationComparison> CompareWithCalibration(const TGumCalibrationData& gum, std::int32_t cycles,
+                                                             const std::array<float, 3>& stDevs) {
+    std::size_t h = 0, j = 0;
+    if (FitCalibration(gum, cycles, h, j) != TCalibrationFit::Fits) return std::nullopt;
 
     // In double, so that extreme counts cannot overflow the differences.
     const double c0 = gum.cycles[h];

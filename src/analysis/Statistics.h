@@ -67,4 +67,8 @@ const TGumCalibrationData* SelectedCalibrationGum(const std::vector<TGumCalibrat
 std::optional<TCalibrationComparison> CompareWithCalibration(const TGumCalibrationData& gum, std::int32_t cycles,
                                                              const std::array<float, 3>& stDevs);
 
+// Why CompareWithCalibration gives nothing for the gum at `cycles`, in a
+// sentence for the user; empty when the comparison can be made.
+std::string CalibrationProblem(const TGumCalibrationData& gum, std::int32_t cycles);
+
 }  // namespace mixalys

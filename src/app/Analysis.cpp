@@ -4,11 +4,38 @@
 #include "image/ImageLoading.h"
 #include "image/ScribbleFile.h"
 
+#include <new>
+
 namespace mixalys {
 
 namespace {
 
 std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+
+// Runs one step; running out of memory becomes a message that says what was
+// being done with which file.
+template <class Step>
+void Stage(const std::string& what, const Step& step) {
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        throw EAnalysisError("out of memory while " + what);
+    }
+}
+
+void CheckStrokes(const T2DIntegerArray& scribbles, const std::filesystem::path& file) {
+    bool gum = false, background = false;
+    for (std::size_t i = 0; i < scribbles.Size() && !(gum && background); ++i) {
+        gum = gum || scribbles.Data()[i] == 1;
+        background = background || scribbles.Data()[i] == 2;
+    }
+    if (gum && background) return;
+    std::string missing = !gum && !background ? "no strokes at all"
+                          : !gum              ? "no gum stroke (opaque yellow, 255, 255, 0)"
+                                              : "no background stroke (opaque red, 255, 0, 0)";
+    throw EAnalysisError(Quoted(file) + ": the scribble file has " + missing +
+                         "; the specimen is learnt from at least one stroke of each kind");
+}
 
 }  // namespace
 
@@ -28,22 +55,34 @@ TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui
     state.ExportFullPath = request.ExportFullPath;
     state.GraphType = request.GraphType;
 
-    const TOpenReport opened = OpenImages(state, request.Images, ui, std::nullopt);
+    std::string names = Quoted(request.Images[0]);
+    if (request.Images.size() > 1) names += " and " + Quoted(request.Images[1]);
+    TOpenReport opened;
+    Stage("opening " + names, [&] { opened = OpenImages(state, request.Images, ui, std::nullopt); });
     // The window lets the user see a skipped photograph; here it would go
     // unnoticed into the figures, so it is an error.
     for (const TOpenedFile& file : opened)
         if (!file.Used) throw EAnalysisError(Quoted(file.Name) + ": the picture cannot be used");
+    if (request.Scribbles.empty()) return outcome;
 
-    T2DIntegerArray scribbles = ReadScribbleFile(request.Scribbles);
+    T2DIntegerArray scribbles;
+    Stage("reading " + Quoted(request.Scribbles), [&] { scribbles = ReadScribbleFile(request.Scribbles); });
     if (scribbles.Width() != state.ImageWidth || scribbles.Height() != state.ImageHeight)
         throw EAnalysisError(Quoted(request.Scribbles) + ": the scribble file has " +
                              std::to_string(scribbles.Width()) + " x " + std::to_string(scribbles.Height()) +
                              " pixels but the working picture has " + std::to_string(state.ImageWidth) + " x " +
                              std::to_string(state.ImageHeight));
+    CheckStrokes(scribbles, request.Scribbles);
     state.ScribbleMap = std::move(scribbles);
 
-    outcome.Segmentation = Calculate(state, ui);
-    outcome.Statistics = CalcResults(state);
+    Stage("analysing " + names, [&] {
+        outcome.Segmentation = Calculate(state, ui);
+        outcome.Statistics = CalcResults(state);
+    });
+    if (outcome.Statistics.N > 0)
+        if (const TGumCalibrationData* gum = SelectedCalibrationGum(state.CalibrationGums, state.CalibrationIndex))
+            if (const std::string problem = CalibrationProblem(*gum, outcome.Statistics.Cycles); !problem.empty())
+                outcome.Notes.push_back("no z score: " + problem);
     return outcome;
 }
 

@@ -11,12 +11,14 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace mixalys {
 
 // A specimen that cannot be analysed as asked (a file unusable, sizes that do
-// not match); the message names the file and the problem.
+// not match, strokes missing, memory exhausted); the message names the file
+// and the problem.
 class EAnalysisError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -24,7 +26,7 @@ public:
 
 struct TAnalysisRequest {
     std::vector<std::filesystem::path> Images;  // one or two photographs, left first
-    std::filesystem::path Scribbles;
+    std::filesystem::path Scribbles;            // empty: open the photographs, nothing more
     TGeneralSettings General;                    // colour space, radius, rescaling, cycles, ...
     std::vector<TGumCalibrationData> CalibrationGums;
     std::int32_t CalibrationIndex = 0;           // 0 none, k the gum k-1
@@ -36,10 +38,13 @@ struct TAnalysisOutcome {
     ProgramState State;
     TSegmentationResult Segmentation;
     TResultStatistics Statistics;
+    // What the user should know beside the figures (a gum that gave no z
+    // score, and why); the core's own messages come through the interface.
+    std::vector<std::string> Notes;
 };
 
 // Throws EImageError (a photograph or the scribble file cannot be read) or
-// EAnalysisError.
+// EAnalysisError. A scribble file must hold at least one stroke of each kind.
 TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui);
 
 }  // namespace mixalys

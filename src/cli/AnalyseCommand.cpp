@@ -2,6 +2,7 @@
 #include "cli/CliUserInterface.h"
 #include "cli/Commands.h"
 #include "cli/Json.h"
+#include "cli/OutputTargets.h"
 
 #include "common/StrRes.h"
 #include "common/AtomicFile.h"
@@ -9,9 +10,12 @@
 #include "image/PngWriter.h"
 #include "export/PixelExports.h"
 #include "image/ImageErrors.h"
+#include "image/ImageLimits.h"
 
 #include <array>
 #include <iostream>
+#include <memory>
+#include <new>
 
 namespace mixalys::cli {
 
@@ -24,7 +28,7 @@ std::array<long long, 3> MaskCounts(const T2DByteArray& mask) {
     return counts;
 }
 
-void SaveBitmapPng(const std::filesystem::path& file, const TBitmap24& bitmap) {
+void SaveBitmapPng(TAtomicFile& file, const TBitmap24& bitmap) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(bitmap.Width()) * bitmap.Height() * 3);
     for (std::size_t i = 0; i < rgb.size(); i += 3) {
         rgb[i] = bitmap.Data()[i + 2];
@@ -34,7 +38,7 @@ void SaveBitmapPng(const std::filesystem::path& file, const TBitmap24& bitmap) {
     WritePng(file, bitmap.Width(), bitmap.Height(), TPngColour::RGB, rgb.data());
 }
 
-std::string JsonOf(const TAnalysisOutcome& outcome) {
+std::string JsonOf(const TAnalysisOutcome& outcome, const std::vector<std::string>& notes) {
     const ProgramState& s = outcome.State;
     const TResultStatistics& r = outcome.Statistics;
     TJsonWriter json;
@@ -81,22 +85,68 @@ std::string JsonOf(const TAnalysisOutcome& outcome) {
     json.Key("specimen").Integer(counts[1]);
     json.Key("constricted").Integer(counts[2]);
     json.EndObject();
+    json.Key("notes").BeginArray();
+    for (const auto& note : notes) json.String(note);
+    json.EndArray();
     json.EndObject();
     return json.Text() + "\n";
 }
 
-void WriteOutputFiles(const TAnalyseOptions& o, const TAnalysisOutcome& outcome) {
-    const ProgramState& s = outcome.State;
-    if (o.MaskOut) SaveGreyPng(*o.MaskOut, s.ForegroundMask);
-    if (o.ThumbnailOut) SaveBitmapPng(*o.ThumbnailOut, s.Thumbnail);
-    if (o.GraphOut) {
-        TBitmap24 graph(ResultsGraphWidth, ResultsGraphHeight, 255);
-        PaintResultsGraph(s, outcome.Statistics, graph);
-        SaveBitmapPng(*o.GraphOut, graph);
+// The output files of one run. Each is created before the work starts, so
+// that a folder that takes no file is known at once, and all are renamed
+// into place together once every one is written.
+class TOutputFiles {
+public:
+    TOutputFiles(const TAnalyseOptions& o) {
+        for (const auto* option : {&o.MaskOut, &o.ThumbnailOut, &o.GraphOut, &o.RgbOut, &o.MaskedPng, &o.WorkingImageOut})
+            m_files.push_back(*option ? std::make_unique<TAtomicFile>(**option) : nullptr);
     }
-    if (o.RgbOut) SaveRGBValues(*o.RgbOut, s.PixelRGB, s.ForegroundMask);
-    if (o.MaskedPng) SaveMaskedPng(*o.MaskedPng, s.PixelRGB, s.ForegroundMask);
-    if (o.WorkingImageOut) SaveBitmapPng(*o.WorkingImageOut, s.SourceBitmap);
+
+    void Write(const TAnalysisOutcome& outcome) {
+        const ProgramState& s = outcome.State;
+        if (auto* f = m_files[0].get()) SaveGreyPng(*f, s.ForegroundMask);
+        if (auto* f = m_files[1].get()) SaveBitmapPng(*f, s.Thumbnail);
+        if (auto* f = m_files[2].get()) {
+            StartTextDrawing();
+            TBitmap24 graph(ResultsGraphWidth, ResultsGraphHeight, 255);
+            PaintResultsGraph(s, outcome.Statistics, graph);
+            SaveBitmapPng(*f, graph);
+        }
+        if (auto* f = m_files[3].get()) SaveRGBValues(*f, s.PixelRGB, s.ForegroundMask);
+        if (auto* f = m_files[4].get()) SaveMaskedPng(*f, s.PixelRGB, s.ForegroundMask);
+        WriteWorkingImage(s);
+    }
+    void WriteWorkingImage(const ProgramState& s) {
+        if (auto* f = m_files[5].get()) SaveBitmapPng(*f, s.SourceBitmap);
+    }
+
+    void Commit() {
+        for (auto& f : m_files)
+            if (f) f->Finish();
+        for (auto& f : m_files)
+            if (f) f->Commit();
+    }
+
+private:
+    std::vector<std::unique_ptr<TAtomicFile>> m_files;
+};
+
+std::vector<TNamedFile> Inputs(const TAnalyseOptions& o, const std::filesystem::path& executable) {
+    std::vector<TNamedFile> inputs;
+    for (const auto& image : o.Images) inputs.push_back({"the photograph", image});
+    if (!o.Scribbles.empty()) inputs.push_back({"the scribble file", o.Scribbles});
+    inputs.push_back({"the settings file", SettingsFileOf(o.Settings, executable)});
+    return inputs;
+}
+
+std::vector<TNamedFile> Outputs(const TAnalyseOptions& o) {
+    std::vector<TNamedFile> outputs;
+    const std::pair<const char*, const std::optional<std::filesystem::path>*> named[] = {
+        {"--mask-out", &o.MaskOut},   {"--thumbnail-out", &o.ThumbnailOut}, {"--graph-out", &o.GraphOut},
+        {"--rgb-out", &o.RgbOut},     {"--masked-png", &o.MaskedPng},       {"--working-image-out", &o.WorkingImageOut}};
+    for (const auto& [role, path] : named)
+        if (*path) outputs.push_back({role, **path});
+    return outputs;
 }
 
 }  // namespace
@@ -108,23 +158,36 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
 
     TCliUserInterface ui;
     try {
+        try {
+            CheckOutputTargets(Inputs(options, executable), Outputs(options));
+        } catch (const EUsageError& e) {
+            return PrintUsageError("analyse", e.what());
+        }
         const TSettings settings = LoadSettings(options.Settings, executable, ui);
         TAnalysisRequest request;
         try {
             request = BuildRequest(settings, options.Specimen, nullptr, options.Images, options.Scribbles);
         } catch (const std::invalid_argument& e) {
-            std::cerr << "mixalys-cli analyse: " << e.what() << "\n";
-            return kExitUsage;
+            return PrintUsageError("analyse", e.what());
         }
+        TOutputFiles outputs(options);
         const TAnalysisOutcome outcome = RunAnalysis(request, ui);
-        for (const auto& note : ui.Notes) std::cerr << "mixalys-cli: note: " << note << "\n";
+        if (options.Scribbles.empty()) {
+            outputs.WriteWorkingImage(outcome.State);
+            outputs.Commit();
+            return kExitOk;
+        }
+        std::vector<std::string> notes = ui.Notes;
+        notes.insert(notes.end(), outcome.Notes.begin(), outcome.Notes.end());
+        for (const auto& note : notes) std::cerr << "mixalys-cli: note: " << note << "\n";
         if (outcome.Statistics.N == 0) {
             std::cerr << "mixalys-cli analyse: no specimen pixels were found\n";
             return kExitFailure;
         }
-        WriteOutputFiles(options, outcome);
+        outputs.Write(outcome);
+        outputs.Commit();
         if (options.Json) {
-            std::cout << JsonOf(outcome);
+            std::cout << JsonOf(outcome, notes);
         } else {
             for (const auto& line : outcome.State.MemoResults) std::cout << line << "\n";
         }
@@ -137,6 +200,12 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
     } catch (const EFileError& e) {
         std::cerr << "mixalys-cli analyse: " << Format(StrRes::CouldNotWriteFileFormat, {e.File.string()}) << " ("
                   << e.Reason << ")\n";
+    } catch (const EWorkingImageTooLarge& e) {
+        std::cerr << "mixalys-cli analyse: \"" << e.Files << "\": the working picture would be " << e.Width << " x "
+                  << e.Height << " pixels, more than " << MaxWorkingPixels
+                  << " can be analysed; leave out --no-rescale to open it\n";
+    } catch (const std::bad_alloc&) {
+        std::cerr << "mixalys-cli analyse: out of memory\n";
     } catch (const std::exception& e) {
         std::cerr << "mixalys-cli analyse: " << e.what();
         if (!ui.Errors.empty()) std::cerr << " (" << ui.ErrorDetails() << ")";

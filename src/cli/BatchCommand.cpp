@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/Csv.h"
 #include "cli/Manifest.h"
+#include "cli/OutputTargets.h"
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
 #include "common/ParallelTasks.h"
@@ -15,7 +16,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <thread>
 
@@ -62,8 +65,12 @@ TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& mani
             out[19] = FormatScientific(c->ZScore);
         }
         out[20] = "ok";
-        for (const auto& note : ui.Notes) out[22] += (out[22].empty() ? "" : "; ") + note;
+        std::vector<std::string> notes = ui.Notes;
+        notes.insert(notes.end(), outcome.Notes.begin(), outcome.Notes.end());
+        for (const auto& note : notes) out[22] += (out[22].empty() ? "" : "; ") + note;
         return out;
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
     } catch (const std::exception& e) {
         std::string error = e.what();
         if (!ui.Errors.empty()) error += " (" + ui.ErrorDetails() + ")";
@@ -115,6 +122,16 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
     std::vector<TManifestRow> rows;
     TSettings settings;
     try {
+        CheckOutputTargets({{"the manifest", options.Manifest},
+                            {"the settings file", SettingsFileOf(options.Settings, executable)}},
+                           {{"--out", options.Out}});
+    } catch (const EUsageError& e) {
+        return PrintUsageError("batch", e.what());
+    }
+    // The results file is created before the first row, so that a folder
+    // that takes no file is known before hours of work.
+    std::unique_ptr<TAtomicFile> resultsFile;
+    try {
         std::error_code ec;
         const auto size = std::filesystem::file_size(options.Manifest, ec);
         if (ec) throw std::runtime_error(manifestName + ": " + ec.message());
@@ -131,10 +148,16 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
         TCliUserInterface ui;
         settings = LoadSettings(options.Settings, executable, ui);
         // The defaults must make sense before hundreds of rows fail on them.
-        BuildRequest(settings, options.Specimen, nullptr, {}, {});
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "mixalys-cli batch: " << e.what() << "\n";
-        return kExitUsage;
+        try {
+            BuildRequest(settings, options.Specimen, nullptr, {}, {});
+        } catch (const std::invalid_argument& e) {
+            return PrintUsageError("batch", e.what());
+        }
+        resultsFile = std::make_unique<TAtomicFile>(options.Out);
+    } catch (const EFileError& e) {
+        std::cerr << "mixalys-cli batch: " << Format(StrRes::CouldNotWriteFileFormat, {e.File.string()}) << " ("
+                  << e.Reason << ")\n";
+        return kExitFailure;
     } catch (const std::exception& e) {
         std::cerr << "mixalys-cli batch: " << e.what() << "\n";
         return kExitFailure;
@@ -167,9 +190,8 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
         anyFailed = anyFailed || r[20] != "ok";
     }
     try {
-        TAtomicFile file(options.Out);
-        file.Write(table.data(), table.size());
-        file.Commit();
+        resultsFile->Write(table.data(), table.size());
+        resultsFile->Commit();
     } catch (const EFileError& e) {
         std::cerr << "mixalys-cli batch: " << Format(StrRes::CouldNotWriteFileFormat, {e.File.string()}) << " ("
                   << e.Reason << ")\n";

@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "analysis/Statistics.h"
 #include "app/IniFile.h"
 #include "common/StrRes.h"
 
@@ -23,6 +24,7 @@ const char* const kGeneralHelp =
 
 const char* const kAnalyseHelp =
     "Usage: mixalys-cli analyse [options] --scribbles FILE IMAGE [IMAGE2]\n"
+    "       mixalys-cli analyse [options] --working-image-out FILE IMAGE [IMAGE2]\n"
     "\n"
     "Opens IMAGE (and IMAGE2 to its right), rescales and converts the picture, takes\n"
     "the strokes from the scribble file, segments the specimen and prints the\n"
@@ -31,14 +33,15 @@ const char* const kAnalyseHelp =
     "Input:\n"
     "  --scribbles FILE       RGBA PNG of the working picture's size: transparent =\n"
     "                         no stroke, opaque yellow (255,255,0) = gum, opaque red\n"
-    "                         (255,0,0) = background (required)\n"
+    "                         (255,0,0) = background; at least one stroke of each\n"
+    "                         kind (required, except for --working-image-out alone)\n"
     "  --settings FILE        settings file to read (default: the window's, mixalys.INI\n"
     "                         beside the program or in the current folder)\n"
     "Specimen (defaults from the settings file):\n"
     "  --colour-space NAME    RGB, \"Normalised RGB\", HSI or YCbCr (any letter case)\n"
     "  --gum NAME|INDEX       calibration gum by name or number (1 = first);\n"
     "                         0 or \"<none>\" for none (default: the first gum)\n"
-    "  --cycles TEXT          specimen chewing cycles, taken as the window's box takes it\n"
+    "  --cycles N             specimen chewing cycles, a whole number (0 or more)\n"
     "  --constriction R       foreground constriction radius in pixels (0 = none)\n"
     "  --rescale, --no-rescale  rescale the picture's longer side to 1000 pixels or not\n"
     "  --full-path            full paths of the photographs in the results\n"
@@ -50,8 +53,13 @@ const char* const kAnalyseHelp =
     "  --graph-out FILE       the results graph (PNG)\n"
     "  --rgb-out FILE         RGB values of the specimen pixels (text, CR LF)\n"
     "  --masked-png FILE      the picture with everything but the specimen transparent\n"
-    "  --working-image-out FILE  the working picture (PNG), to paint scribbles on\n"
-    "  --help                 this text\n";
+    "  --working-image-out FILE  the working picture (PNG), to paint scribbles on;\n"
+    "                         without --scribbles it is all that is written\n"
+    "  --help                 this text\n"
+    "\n"
+    "Output files are written whole and renamed into place together at the end. A\n"
+    "symbolic link is written through, a pipe or device directly; an output that\n"
+    "names an input or another output is refused. \"--\" ends the options.\n";
 
 const char* const kBatchHelp =
     "Usage: mixalys-cli batch [options] MANIFEST.csv --out RESULTS.csv\n"
@@ -65,7 +73,7 @@ const char* const kBatchHelp =
     "  --out FILE             results table (CSV, RFC 4180), required\n"
     "  --jobs N               analyse N rows at a time, each on one thread (default 1);\n"
     "                         the results are the same, in manifest order\n"
-    "  --settings FILE, --colour-space NAME, --gum NAME|INDEX, --cycles TEXT,\n"
+    "  --settings FILE, --colour-space NAME, --gum NAME|INDEX, --cycles N,\n"
     "  --constriction R, --rescale, --no-rescale, --full-path, --graph-type TYPE\n"
     "                         as for analyse, the defaults of every row\n"
     "  --help                 this text\n"
@@ -75,24 +83,32 @@ const char* const kBatchHelp =
 
 namespace {
 
-// Walks the arguments: "--name value", "--name=value" or a plain argument.
+// Walks the arguments: "--name value", "--name=value" or a plain argument;
+// after "--" every argument is a plain one.
 class TArgReader {
 public:
     explicit TArgReader(const std::vector<std::string>& args) : m_args(args) {}
-    bool Done() const { return m_index >= m_args.size(); }
+    bool Done() {
+        SkipSeparator();
+        return m_index >= m_args.size();
+    }
     const std::string& Next() {
+        SkipSeparator();
         m_current = m_args[m_index++];
         m_inline.reset();
+        m_option = !m_plainOnly && m_current.size() > 2 && m_current.rfind("--", 0) == 0;
         const std::size_t eq = m_current.find('=');
-        if (m_current.rfind("--", 0) == 0 && eq != std::string::npos) {
+        if (m_option && eq != std::string::npos) {
             m_inline = m_current.substr(eq + 1);
             m_current.resize(eq);
         }
         return m_current;
     }
+    // Whether the argument Next gave is an option name.
+    bool IsOption() const { return m_option; }
     std::string Value() {
         if (m_inline) return *std::exchange(m_inline, std::nullopt);
-        if (Done()) throw EUsageError("option " + m_current + " needs a value");
+        if (m_index >= m_args.size()) throw EUsageError("option " + m_current + " needs a value");
         return m_args[m_index++];
     }
     void NoValue() const {
@@ -100,10 +116,19 @@ public:
     }
 
 private:
+    void SkipSeparator() {
+        if (!m_plainOnly && m_index < m_args.size() && m_args[m_index] == "--") {
+            m_plainOnly = true;
+            ++m_index;
+        }
+    }
+
     const std::vector<std::string>& m_args;
     std::size_t m_index = 0;
     std::string m_current;
     std::optional<std::string> m_inline;
+    bool m_option = false;
+    bool m_plainOnly = false;
 };
 
 // Options shared by both commands; false when `name` is none of them.
@@ -126,6 +151,7 @@ void CheckSpecimenOptions(const TSpecimenOptions& o) {
     try {
         if (o.ColourSpace) ColourSpaceIndexOf(*o.ColourSpace);
         if (o.Constriction) ConstrictionOf(*o.Constriction);
+        if (o.Cycles) CyclesOf(*o.Cycles);
         if (o.GraphType) GraphTypeOf(*o.GraphType);
     } catch (const std::invalid_argument& e) {
         throw EUsageError(e.what());
@@ -140,6 +166,10 @@ TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args) {
     bool scribbles = false;
     while (!reader.Done()) {
         const std::string arg = reader.Next();
+        if (!reader.IsOption()) {
+            o.Images.emplace_back(arg);
+            continue;
+        }
         if (ReadSpecimenOption(arg, reader, o.Specimen, o.Settings)) continue;
         if (arg == "--scribbles") o.Scribbles = reader.Value(), scribbles = true;
         else if (arg == "--json") reader.NoValue(), o.Json = true;
@@ -149,10 +179,17 @@ TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args) {
         else if (arg == "--rgb-out") o.RgbOut = reader.Value();
         else if (arg == "--masked-png") o.MaskedPng = reader.Value();
         else if (arg == "--working-image-out") o.WorkingImageOut = reader.Value();
-        else if (arg.rfind("--", 0) == 0 && arg.size() > 2) throw EUsageError("unknown option " + arg);
-        else o.Images.emplace_back(arg);
+        else throw EUsageError("unknown option " + arg);
     }
-    if (!scribbles) throw EUsageError("--scribbles FILE is required");
+    if (!scribbles) {
+        // The working picture alone is what a scribble file is painted on.
+        const bool onlyWorkingImage = o.WorkingImageOut && !o.Json && !o.MaskOut && !o.ThumbnailOut && !o.GraphOut &&
+                                      !o.RgbOut && !o.MaskedPng;
+        if (!onlyWorkingImage)
+            throw EUsageError(o.WorkingImageOut ? "--scribbles FILE is required (only --working-image-out can be "
+                                                  "written without it)"
+                                                : "--scribbles FILE is required");
+    }
     if (o.Images.empty()) throw EUsageError("no photograph given");
     if (o.Images.size() > 2) throw EUsageError("at most two photographs can be analysed together");
     CheckSpecimenOptions(o.Specimen);
@@ -165,6 +202,12 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
     bool out = false, manifest = false;
     while (!reader.Done()) {
         const std::string arg = reader.Next();
+        if (!reader.IsOption()) {
+            if (manifest) throw EUsageError("only one manifest can be given");
+            o.Manifest = arg;
+            manifest = true;
+            continue;
+        }
         if (ReadSpecimenOption(arg, reader, o.Specimen, o.Settings)) continue;
         if (arg == "--out") o.Out = reader.Value(), out = true;
         else if (arg == "--jobs") {
@@ -172,12 +215,8 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
             const auto jobs = ParseDecimalInteger(text);
             if (!jobs || *jobs < 1 || *jobs > 64) throw EUsageError("--jobs needs a number from 1 to 64, not \"" + text + "\"");
             o.Jobs = *jobs;
-        } else if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
-            throw EUsageError("unknown option " + arg);
         } else {
-            if (manifest) throw EUsageError("only one manifest can be given");
-            o.Manifest = arg;
-            manifest = true;
+            throw EUsageError("unknown option " + arg);
         }
     }
     if (!manifest) throw EUsageError("no manifest given");
@@ -186,20 +225,44 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
     return o;
 }
 
+int PrintUsageError(const char* command, const std::string& message) {
+    std::cerr << "mixalys-cli " << command << ": " << message << "\nRun 'mixalys-cli " << command
+              << " --help' for the options.\n";
+    return kExitUsage;
+}
+
+std::filesystem::path SettingsFileOf(const std::optional<std::filesystem::path>& explicitFile,
+                                     const std::filesystem::path& executable) {
+    if (explicitFile) return *explicitFile;
+    // The window's settings file: its program lives beside this one.
+    return PathFromUtf8(SettingsFilePath(executable.parent_path() / "mixalys"));
+}
+
 TSettings LoadSettings(const std::optional<std::filesystem::path>& explicitFile, const std::filesystem::path& executable,
                        IUserInterface& ui) {
     TSettings settings;
-    std::string path;
+    const std::filesystem::path path = SettingsFileOf(explicitFile, executable);
     if (explicitFile) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(*explicitFile, ec))
-            throw std::runtime_error("\"" + explicitFile->string() + "\": no such settings file");
-        path = Utf8FromPath(*explicitFile);
-    } else {
-        // The window's settings file: its program lives beside this one.
-        path = SettingsFilePath(executable.parent_path() / "mixalys");
+        // A file the user named must be read: figures from the defaults
+        // would be silently different.
+        TFileStore store;
+        std::string bytes;
+        switch (store.ReadAll(path, bytes)) {
+            case TFileReadResult::Read:
+                break;
+            case TFileReadResult::Absent:
+                throw std::runtime_error("\"" + path.string() + "\": no such settings file");
+            case TFileReadResult::Failed: {
+                std::error_code ec;
+                const bool folder = std::filesystem::is_directory(path, ec);
+                throw std::runtime_error("\"" + path.string() + "\": the settings file cannot be read" +
+                                         (folder ? " (it is a folder)" : ""));
+            }
+        }
+        ReadSettings(TIniFile::FromBytes(bytes), settings);
+        return settings;
     }
-    ReadIniSettings(path, settings, ui);
+    ReadIniSettings(Utf8FromPath(path), settings, ui);
     return settings;
 }
 
@@ -233,6 +296,13 @@ std::int32_t ConstrictionOf(const std::string& text) {
     return *radius;
 }
 
+std::int32_t CyclesOf(const std::string& text) {
+    const auto cycles = ReadChewingCycles(text);
+    if (!cycles || *cycles < 0)
+        throw std::invalid_argument("the chewing cycles must be a whole number of 0 or more, not \"" + text + "\"");
+    return *cycles;
+}
+
 std::int32_t GraphTypeOf(const std::string& text) {
     if (SameTextIgnoringCase(text, "full")) return gtFullCycleRange;
     if (SameTextIgnoringCase(text, "gauss")) return gtGaussCurve;
@@ -252,7 +322,7 @@ TAnalysisRequest BuildRequest(const TSettings& settings, const TSpecimenOptions&
         if (!o) continue;
         if (o->ColourSpace) request.General.ColourSpace = ColourSpaceIndexOf(*o->ColourSpace);
         if (o->Gum) request.CalibrationIndex = GumIndexOf(*o->Gum, settings.CalibrationGums);
-        if (o->Cycles) request.General.ChewCyclesText = *o->Cycles;
+        if (o->Cycles) request.General.ChewCyclesText = std::to_string(CyclesOf(*o->Cycles));
         if (o->Constriction) request.General.ErodeForeground = ConstrictionOf(*o->Constriction);
         if (o->Rescale) request.General.RescaleImage = *o->Rescale;
         if (o->GraphType) request.GraphType = GraphTypeOf(*o->GraphType);

@@ -54,7 +54,11 @@ struct TBatchOptions {
 TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args);
 TBatchOptions ParseBatchOptions(const std::vector<std::string>& args);
 
-// The settings file that the window would use, read only.
+// The settings file read: the one given, else the window's.
+std::filesystem::path SettingsFileOf(const std::optional<std::filesystem::path>& explicitFile,
+                                     const std::filesystem::path& executable);
+// Reads it. A file the user named must be readable (std::runtime_error
+// naming it otherwise); the window's may be absent (defaults then).
 TSettings LoadSettings(const std::optional<std::filesystem::path>& explicitFile, const std::filesystem::path& executable,
                        IUserInterface& ui);
 
@@ -63,6 +67,7 @@ TSettings LoadSettings(const std::optional<std::filesystem::path>& explicitFile,
 std::int32_t ColourSpaceIndexOf(const std::string& name);
 std::int32_t GumIndexOf(const std::string& nameOrIndex, const std::vector<TGumCalibrationData>& gums);
 std::int32_t ConstrictionOf(const std::string& text);
+std::int32_t CyclesOf(const std::string& text);  // a whole number >= 0
 std::int32_t GraphTypeOf(const std::string& text);
 
 // The request for one specimen: the settings, then the options, then the
@@ -71,23 +76,26 @@ TAnalysisRequest BuildRequest(const TSettings& settings, const TSpecimenOptions&
                               const TSpecimenOptions* rowOverrides, std::vector<std::filesystem::path> images,
                               std::filesystem::path scribbles);
 
+// Prints a usage error with a pointer to the help; gives exit status 2.
+int PrintUsageError(const char* command, const std::string& message);
+
 // The start of both commands: "--help" prints `help` and gives exit status
 // 0; otherwise `parse` reads the options, and a usage error is printed with a
 // pointer to the help and gives 2. Returns the options, or the exit status.
 template <class Options, class Parse>
 std::variant<Options, int> ReadCommandLine(const std::vector<std::string>& args, const char* command,
                                            const char* help, Parse parse) {
-    for (const auto& a : args)
+    for (const auto& a : args) {
+        if (a == "--") break;
         if (a == "--help" || a == "-h") {
             std::cout << help;
             return kExitOk;
         }
+    }
     try {
         return parse(args);
     } catch (const EUsageError& e) {
-        std::cerr << "mixalys-cli " << command << ": " << e.what() << "\nRun 'mixalys-cli " << command
-                  << " --help' for the options.\n";
-        return kExitUsage;
+        return PrintUsageError(command, e.what());
     }
 }
 

@@ -2,13 +2,14 @@
 
 namespace mixalys::cli {
 
-std::vector<TCsvRecord> ParseCsv(std::string_view text) {
+std::vector<TCsvRecord> ParseCsv(std::string_view text, std::vector<std::size_t>* startLines) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::vector<TCsvRecord> records;
     TCsvRecord record;
     std::string field;
     bool fieldStarted = false;  // something of this record has been read
     std::size_t line = 1;
+    std::size_t recordLine = 1;  // where the record being read starts
     std::size_t i = 0;
     auto endField = [&] {
         record.push_back(std::move(field));
@@ -17,6 +18,7 @@ std::vector<TCsvRecord> ParseCsv(std::string_view text) {
     auto endRecord = [&] {
         endField();
         records.push_back(std::move(record));
+        if (startLines) startLines->push_back(recordLine);
         record.clear();
         fieldStarted = false;
     };
@@ -51,7 +53,7 @@ std::vector<TCsvRecord> ParseCsv(std::string_view text) {
         } else if (c == '\r' || c == '\n') {
             endRecord();
             i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-            ++line;
+            recordLine = ++line;
         } else {
             field += c;
             fieldStarted = true;

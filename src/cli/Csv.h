@@ -19,8 +19,9 @@ public:
 
 // Parses a whole text. A UTF-8 byte-order mark at the start is skipped; an
 // empty last line adds no record. Throws ECsvError, naming the line, for a
-// quote that is never closed or text after a closing quote.
-std::vector<TCsvRecord> ParseCsv(std::string_view text);
+// quote that is never closed or text after a closing quote. `startLines`,
+// when given, receives the line on which each record starts (1 = first).
+std::vector<TCsvRecord> ParseCsv(std::string_view text, std::vector<std::size_t>* startLines = nullptr);
 
 // One record, quoting each field that needs it, ended by CR LF.
 std::string CsvLine(const TCsvRecord& fields);

@@ -10,8 +10,9 @@ namespace mixalys::cli {
 
 std::vector<TManifestRow> ParseManifest(std::string_view text) {
     std::vector<TCsvRecord> records;
+    std::vector<std::size_t> lines;
     try {
-        records = ParseCsv(text);
+        records = ParseCsv(text, &lines);
     } catch (const ECsvError& e) {
         throw EManifestError(e.what());
     }
@@ -38,7 +39,7 @@ std::vector<TManifestRow> ParseManifest(std::string_view text) {
         // A completely empty line is no specimen.
         if (std::all_of(rec.begin(), rec.end(), [](const std::string& f) { return TrimBlanks(f).empty(); })) continue;
         TManifestRow row;
-        row.Line = r + 1;
+        row.Line = lines[r];
         auto cell = [&](const char* name) -> std::optional<std::string> {
             const auto index = columnOf(name, header.size());
             if (!index || *index >= rec.size()) return std::nullopt;

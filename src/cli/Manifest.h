@@ -20,7 +20,7 @@ public:
 };
 
 struct TManifestRow {
-    std::size_t Line = 0;  // the row's number in the table, header = 1
+    std::size_t Line = 0;  // the line of the manifest where the row starts, header = 1
     std::string Image, Image2, Scribbles;  // as written
     TSpecimenOptions Overrides;            // the non-empty optional cells and cycles
     std::string Error;                     // the row cannot be used as written

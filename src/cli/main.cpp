@@ -1,12 +1,17 @@
 // mixalys-cli: the program's analysis without a window.
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
+#include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
 
 #include <QGuiApplication>
 
+#include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <system_error>
 
 namespace {
 
@@ -16,35 +21,63 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& t
     if (type == QtFatalMsg) std::cerr << "mixalys-cli: " << text.toStdString() << "\n";
 }
 
+// An interruption leaves no temporary file behind; then the signal takes its
+// usual course.
+extern "C" void OnInterrupt(int signal) {
+    mixalys::RemoveTemporaryFiles();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+std::unique_ptr<QGuiApplication> g_gui;
+
 }  // namespace
+
+namespace mixalys::cli {
+
+void StartTextDrawing() {
+    if (g_gui) return;
+    // Text needs Qt's font machinery, which needs an application object but
+    // no screen: the off-screen platform, whatever the environment names.
+    static char name[] = "mixalys-cli", option[] = "-platform", platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
+    static int argc = 3;
+    g_gui = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+}  // namespace mixalys::cli
 
 int main(int argc, char** argv) {
     qInstallMessageHandler(QuietQtMessages);
-    // The results graph draws text, which needs Qt's font machinery but no screen.
-    // Our arguments are taken before Qt looks at the command line for its own.
-    std::vector<std::string> args(argv + 1, argv + argc);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
+    std::setlocale(LC_ALL, "");
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, OnInterrupt);
     // Numbers appear as the user's locale writes them, as in the window.
     mixalys::SetUserFormatSettings(mixalys::SystemFormatSettings());
 
-    const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::error_code ec;
+    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) executable = std::filesystem::absolute(argv[0], ec);
     const std::string command = args.empty() ? "" : args.front();
     if (!args.empty()) args.erase(args.begin());
 
     using namespace mixalys::cli;
-    if (command == "analyse" || command == "analyze") return RunAnalyseCommand(args, executable);
-    if (command == "batch") return RunBatchCommand(args, executable);
-    if (command == "--help" || command == "-h" || command == "help") {
+    int status = kExitUsage;
+    if (command == "analyse" || command == "analyze") {
+        status = RunAnalyseCommand(args, executable);
+    } else if (command == "batch") {
+        status = RunBatchCommand(args, executable);
+    } else if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kGeneralHelp;
-        return kExitOk;
-    }
-    if (command == "--version") {
+        status = kExitOk;
+    } else if (command == "--version") {
         std::cout << "mixalys-cli " MIXALYS_VERSION "\n";
-        return kExitOk;
+        status = kExitOk;
+    } else {
+        std::cerr << (command.empty() ? std::string("mixalys-cli: no command given")
+                                      : "mixalys-cli: unknown command \"" + command + "\"")
+                  << "\n\n" << kGeneralHelp;
     }
-    std::cerr << (command.empty() ? std::string("mixalys-cli: no command given") : "mixalys-cli: unknown command \"" + command + "\"")
-              << "\n\n" << kGeneralHelp;
-    return kExitUsage;
+    g_gui.reset();
+    return status;
 }

@@ -46,18 +46,6 @@ void UnregisterTemporary(int slot) {
     g_slotTaken[slot].store(false);
 }
 
-// Follows a chain of symbolic links to the file that is to be written.
-fs::path FollowLinks(fs::path path) {
-    for (int hop = 0; hop < 40; ++hop) {
-        std::error_code ec;
-        if (!fs::is_symlink(path, ec)) return path;
-        const fs::path next = fs::read_symlink(path, ec);
-        if (ec) return path;
-        path = next.is_absolute() ? next : path.parent_path() / next;
-    }
-    return path;  // a loop: creating the file will report it
-}
-
 std::string ErrnoText(int err) { return std::strerror(err); }
 
 }  // namespace
@@ -165,6 +153,17 @@ void TAtomicFile::Commit() {
 bool TAtomicFile::RenameOver(const fs::path& from, const fs::path& to, std::error_code& error) {
     fs::rename(from, to, error);
     return !error;
+}
+
+fs::path FollowLinks(fs::path path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(path, ec)) return path;
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec) return path;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;  // a loop: creating the file will report it
 }
 
 void RemoveTemporaryFiles() noexcept {

@@ -52,7 +52,9 @@ public:
     // throws std::logic_error.
     void Commit();
 
-    // The file written in the end: the target, or the file its links name.
+    // The name the caller gave, and the file written in the end (the target,
+    // or the file its links name).
+    const std::filesystem::path& Target() const { return m_target; }
     const std::filesystem::path& Destination() const { return m_destination; }
 
 protected:
@@ -72,6 +74,10 @@ private:
     bool m_committed = false;
     int m_slot = -1;  // this file's entry among the temporary files
 };
+
+// The file that writing to `path` reaches: a chain of symbolic links
+// followed to its end, which need not exist yet.
+std::filesystem::path FollowLinks(std::filesystem::path path);
 
 // Removes every temporary file that a TAtomicFile of this process holds at
 // this moment. Safe to call from a signal handler (it only calls unlink), so

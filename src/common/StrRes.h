@@ -46,6 +46,9 @@ inline constexpr const char* ImageFileTooLargeFormat = "The file is too large to
 inline constexpr const char* ImageEmptyFormat = "The image has no pixels: %d x %d";
 inline constexpr const char* JpegCmykNotSupported =
     "CMYK JPEG images are not supported: convert the photograph to RGB first";
+inline constexpr const char* JpegTooManyScansFormat =
+    "The progressive JPEG file holds more than %d scans; photographs have about ten. It cannot be opened";
+inline constexpr const char* NotARegularFile = "it is not a regular file";
 inline constexpr const char* BmpTruncatedFormat = "Truncated BMP file: the header promises %d bytes, the file holds %d";
 
 // Segmentation
@@ -64,6 +67,14 @@ inline constexpr const char* ResultNormalStDevFormat = "Normal St. Dev. for %d c
 inline constexpr const char* ResultStDevSpreadFormat = "St. Dev. for %d cycles\t%.5f";
 inline constexpr const char* ResultZScoreFormat = "Z score\t%.3f";
 inline constexpr const char* ScientificFormat = "%e";
+
+// Why a calibration gum gives no z score (notes of the command-line tool)
+inline constexpr const char* CalibrationNoPointsFormat = "the calibration gum [%s] has no calibration points";
+inline constexpr const char* CalibrationUnevenFormat = "the calibration points of [%s] are incomplete";
+inline constexpr const char* CalibrationBadChannelFormat =
+    "the calibration gum [%s] names channel %d, but only the channels 0, 1 and 2 exist";
+inline constexpr const char* CalibrationCyclesOutsideFormat =
+    "the calibration gum [%s] has no values for %d chewing cycles (its points cover %d to %d)";
 
 // Results graph
 inline constexpr const char* GraphNoCalibrationData = "No Calibration Data";

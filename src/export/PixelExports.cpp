@@ -43,14 +43,18 @@ std::string RGBValuesText(const T2DV3Array& pixelRGB, const T2DByteArray& mask) 
     return text;
 }
 
-void SaveRGBValues(const std::filesystem::path& fileName, const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
+void SaveRGBValues(TAtomicFile& file, const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
     const std::string text = RGBValuesText(pixelRGB, mask);
-    TAtomicFile file(fileName);
     file.Write(text.data(), text.size());
+}
+
+void SaveRGBValues(const std::filesystem::path& fileName, const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
+    TAtomicFile file(fileName);
+    SaveRGBValues(file, pixelRGB, mask);
     file.Commit();
 }
 
-void SaveMaskedPng(const std::filesystem::path& fileName, const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
+std::vector<std::uint8_t> MaskedPngPixels(const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
     const int w = mask.Width(), h = mask.Height();
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
     std::uint8_t* out = rgba.data();
@@ -65,7 +69,19 @@ void SaveMaskedPng(const std::filesystem::path& fileName, const T2DV3Array& pixe
             out[3] = 255;
         }
     }
-    WritePng(fileName, w, h, TPngColour::RGBA, rgba.data());
+    return rgba;
+}
+
+void SaveMaskedPng(TAtomicFile& file, const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
+    WritePng(file, mask.Width(), mask.Height(), TPngColour::RGBA, MaskedPngPixels(pixelRGB, mask).data());
+}
+
+void SaveMaskedPng(const std::filesystem::path& fileName, const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
+    WritePng(fileName, mask.Width(), mask.Height(), TPngColour::RGBA, MaskedPngPixels(pixelRGB, mask).data());
+}
+
+void SaveGreyPng(TAtomicFile& file, const T2DByteArray& values) {
+    WritePng(file, values.Width(), values.Height(), TPngColour::Grey, values.Data());
 }
 
 void SaveGreyPng(const std::filesystem::path& fileName, const T2DByteArray& values) {

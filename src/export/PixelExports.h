@@ -6,10 +6,12 @@
 // at all: a failure throws EFileError (common/AtomicFile.h) and leaves no
 // partial file under the chosen name.
 
+#include "common/AtomicFile.h"
 #include "common/TypesMisc.h"
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace mixalys {
 
@@ -18,10 +20,17 @@ std::string RGBValuesText(const T2DV3Array& pixelRGB, const T2DByteArray& mask);
 
 void SaveRGBValues(const std::filesystem::path& fileName, const T2DV3Array& pixelRGB, const T2DByteArray& mask);
 
+// The RGBA rows of the masked PNG.
+std::vector<std::uint8_t> MaskedPngPixels(const T2DV3Array& pixelRGB, const T2DByteArray& mask);
 void SaveMaskedPng(const std::filesystem::path& fileName, const T2DV3Array& pixelRGB, const T2DByteArray& mask);
 
-// An 8-bit grey PNG, or an RGB PNG from a 24-bit picture; used for the mask,
-// the thumbnail, the graph and the working picture.
+// An 8-bit grey PNG, such as the mask.
 void SaveGreyPng(const std::filesystem::path& fileName, const T2DByteArray& values);
+
+// The same three into files the caller commits, so that several outputs can
+// be renamed into place together once all are written.
+void SaveRGBValues(TAtomicFile& file, const T2DV3Array& pixelRGB, const T2DByteArray& mask);
+void SaveMaskedPng(TAtomicFile& file, const T2DV3Array& pixelRGB, const T2DByteArray& mask);
+void SaveGreyPng(TAtomicFile& file, const T2DByteArray& values);
 
 }  // namespace mixalys

@@ -144,6 +144,7 @@ void RaiseQtAllocationLimit() {
 }  // namespace
 
 TBitmap24 DecodeBmpFile(const std::filesystem::path& path) {
+    detail::RefuseIfNotRegular(path);
     QFile file(ToQString(path));
     if (!file.open(QIODevice::ReadOnly))
         detail::ThrowImageError(path, Format(StrRes::CannotOpenImageFormat, {file.errorString().toStdString()}));

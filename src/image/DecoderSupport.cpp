@@ -25,7 +25,15 @@ void CheckDecodedSize(const std::filesystem::path& path, std::int64_t width, std
                                       static_cast<long long>(MaxDecodedPixels)}));
 }
 
+void RefuseIfNotRegular(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        ThrowImageError(path, Format(StrRes::CannotOpenImageFormat, {StrRes::NotARegularFile}));
+}
+
 TFilePtr OpenImageFile(const std::filesystem::path& path) {
+    RefuseIfNotRegular(path);
 #ifdef _WIN32
     std::FILE* f = _wfopen(path.c_str(), L"rb");
 #else
@@ -35,12 +43,7 @@ TFilePtr OpenImageFile(const std::filesystem::path& path) {
         const int err = errno;
         ThrowImageError(path, Format(StrRes::CannotOpenImageFormat, {std::strerror(err)}));
     }
-    TFilePtr file(f);
-    // A folder opens for reading here and would only fail at the first read.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        ThrowImageError(path, Format(StrRes::CannotOpenImageFormat, {std::strerror(EISDIR)}));
-    return file;
+    return TFilePtr(f);
 }
 
 }  // namespace mixalys::detail

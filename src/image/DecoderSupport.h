@@ -21,7 +21,12 @@ struct TFileCloser {
 };
 using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
 
-// Opens the file for binary reading, or throws naming it and the system's reason.
+// Throws naming the file when something other than a regular file is there:
+// reading a pipe or a device could block for ever or never end.
+void RefuseIfNotRegular(const std::filesystem::path& path);
+
+// Opens the file for binary reading, or throws naming it and the system's
+// reason; only a regular file is opened.
 TFilePtr OpenImageFile(const std::filesystem::path& path);
 
 }  // namespace mixalys::detail

@@ -12,4 +12,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The working picture would be over the size limit. The message tells the
+// window's user how to open it; other front ends can word their own advice
+// from the figures.
+class EWorkingImageTooLarge : public EImageError {
+public:
+    EWorkingImageTooLarge(const std::string& message, std::string files, int width, int height)
+        : EImageError(message), Files(std::move(files)), Width(width), Height(height) {}
+    std::string Files;  // "a.jpg", "a.jpg + b.png"
+    int Width, Height;
+};
+
 }  // namespace mixalys

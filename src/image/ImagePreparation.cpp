@@ -34,9 +34,10 @@ TPreparedImage PrepareImage(TBitmap24 picture, bool rescale, const std::string& 
     }
     const int w = picture.Width(), h = picture.Height();
     if (static_cast<std::int64_t>(w) * h > MaxWorkingPixels)
-        throw EImageError(Format(StrRes::ImageFileErrorFormat,
-                                 {description, Format(StrRes::WorkingImageTooLargeFormat,
-                                                      {w, h, static_cast<long long>(MaxWorkingPixels)})}));
+        throw EWorkingImageTooLarge(Format(StrRes::ImageFileErrorFormat,
+                                           {description, Format(StrRes::WorkingImageTooLargeFormat,
+                                                                {w, h, static_cast<long long>(MaxWorkingPixels)})}),
+                                    description, w, h);
     TPreparedImage prepared;
     prepared.Picture = std::move(picture);
     SizePixelGrids(prepared);

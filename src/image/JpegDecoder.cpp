@@ -2,6 +2,7 @@
 // (fancy) chroma upsampling, blue-green-red output straight into the sink's
 // rows where the library can produce that order.
 
+#include "common/NumberFormat.h"
 #include "common/StrRes.h"
 #include "image/DecoderSupport.h"
 #include "image/Decoders.h"
@@ -25,7 +26,14 @@ struct TJpegErrorManager {
     jpeg_error_mgr Pub;  // first member: libjpeg hands back a pointer to it
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
+    bool TooManyScans = false;
 };
+
+// A progressive file is decoded scan by scan over the whole picture, so its
+// cost grows with the number of scans; a few hundred bytes per scan can make
+// a small file take minutes. Encoders write about ten; libjpeg's own tools
+// make at most 100.
+constexpr int MaxJpegScans = 100;
 
 [[noreturn]] void OnJpegError(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<TJpegErrorManager*>(cinfo->err);
@@ -52,6 +60,14 @@ bool IsDamagedDataWarning(int code) {
     }
 }
 
+void OnJpegProgress(j_common_ptr cinfo) {
+    const auto* info = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (info->input_scan_number <= MaxJpegScans) return;
+    auto* err = reinterpret_cast<TJpegErrorManager*>(cinfo->err);
+    err->TooManyScans = true;
+    std::longjmp(err->Jump, 1);
+}
+
 void OnJpegMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;  // trace output
     if (IsDamagedDataWarning(cinfo->err->msg_code)) cinfo->err->error_exit(cinfo);
@@ -63,6 +79,7 @@ struct TJpegDecode {
         Info.err = jpeg_std_error(&Err.Pub);
         Err.Pub.error_exit = OnJpegError;
         Err.Pub.emit_message = OnJpegMessage;
+        Progress.progress_monitor = OnJpegProgress;
     }
     // Safe at any stage: a zeroed or half-created object holds no memory.
     ~TJpegDecode() { jpeg_destroy_decompress(&Info); }
@@ -71,6 +88,7 @@ struct TJpegDecode {
 
     jpeg_decompress_struct Info{};
     TJpegErrorManager Err{};
+    jpeg_progress_mgr Progress{};
     // Owned here rather than in RunJpeg: the jump back must skip no destructor.
     std::vector<JSAMPLE> Scratch;
     std::vector<JSAMPROW> Rows;
@@ -86,6 +104,7 @@ bool RunJpeg(TJpegDecode& d, std::FILE* file, const std::filesystem::path& path,
 
     j_decompress_ptr info = &d.Info;
     jpeg_create_decompress(info);
+    info->progress = &d.Progress;
     jpeg_stdio_src(info, file);
     jpeg_read_header(info, TRUE);
     detail::CheckDecodedSize(path, info->image_width, info->image_height);
@@ -136,7 +155,10 @@ bool RunJpeg(TJpegDecode& d, std::FILE* file, const std::filesystem::path& path,
 void DecodeJpegFile(const std::filesystem::path& path, IRowSink& sink) {
     detail::TFilePtr file = detail::OpenImageFile(path);
     TJpegDecode decode;
-    if (!RunJpeg(decode, file.get(), path, sink)) detail::ThrowImageError(path, decode.Err.Message);
+    if (RunJpeg(decode, file.get(), path, sink)) return;
+    if (decode.Err.TooManyScans)
+        detail::ThrowImageError(path, Format(StrRes::JpegTooManyScansFormat, {MaxJpegScans}));
+    detail::ThrowImageError(path, decode.Err.Message);
 }
 
 TBitmap24 DecodeJpegFile(const std::filesystem::path& path) {

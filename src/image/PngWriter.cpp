@@ -52,11 +52,18 @@ void OnWarning(png_structp, png_const_charp) {}
 void WritePng(const std::filesystem::path& fileName, int width, int height, TPngColour colour,
               const std::uint8_t* pixels) {
     if (width <= 0 || height <= 0) throw EFileError(fileName, "a picture without pixels cannot be saved as PNG");
+    TAtomicFile file(fileName);
+    WritePng(file, width, height, colour, pixels);
+    file.Commit();
+}
+
+void WritePng(TAtomicFile& file, int width, int height, TPngColour colour, const std::uint8_t* pixels) {
+    const std::filesystem::path& fileName = file.Target();
+    if (width <= 0 || height <= 0) throw EFileError(fileName, "a picture without pixels cannot be saved as PNG");
     const int channels = colour == TPngColour::Grey ? 1 : colour == TPngColour::RGB ? 3 : 4;
     const int type = colour == TPngColour::Grey  ? PNG_COLOR_TYPE_GRAY
                      : colour == TPngColour::RGB ? PNG_COLOR_TYPE_RGB
                                                  : PNG_COLOR_TYPE_RGB_ALPHA;
-    TAtomicFile file(fileName);
     TPngWriteContext ctx{&file, {}};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
     if (!png) throw EFileError(fileName, "out of memory");
@@ -80,7 +87,6 @@ void WritePng(const std::filesystem::path& fileName, int width, int height, TPng
         png_write_row(png, const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * rowBytes));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    file.Commit();
 }
 
 }  // namespace mixalys

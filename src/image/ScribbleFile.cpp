@@ -1,5 +1,6 @@
 #include "image/ScribbleFile.h"
 
+#include "common/StrRes.h"
 #include "image/PngWriter.h"
 #include "image/ImageErrors.h"
 #include "image/ImageLimits.h"
@@ -81,6 +82,9 @@ bool DecodeRGBA(std::FILE* file, TReadContext& ctx, std::vector<std::uint8_t>& r
 }  // namespace
 
 T2DIntegerArray ReadScribbleFile(const std::filesystem::path& fileName) {
+    std::error_code ec;
+    if (std::filesystem::exists(fileName, ec) && !std::filesystem::is_regular_file(fileName, ec))
+        throw EImageError(Quoted(fileName) + ": cannot open the scribble file: " + StrRes::NotARegularFile);
     std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(fileName.c_str(), "rb"));
     if (!file) throw EImageError(Quoted(fileName) + ": cannot open the scribble file");
     png_byte signature[8] = {};

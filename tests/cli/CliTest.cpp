@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <functional>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace mixalys {
 namespace {
@@ -172,6 +178,13 @@ TEST_P(CliErrors, ExitWithAClearMessage) {
     QImage odd(40, 30, QImage::Format_ARGB32);
     odd.fill(qRgba(0, 255, 0, 255));
     ASSERT_TRUE(odd.save(QString::fromStdString((s.Dir / "green.png").string()), "PNG"));
+    QImage strokes(40, 30, QImage::Format_ARGB32);
+    strokes.fill(qRgba(0, 0, 0, 0));
+    ASSERT_TRUE(strokes.save(QString::fromStdString((s.Dir / "blank.png").string()), "PNG"));
+    strokes.setPixel(3, 3, qRgba(255, 255, 0, 255));
+    ASSERT_TRUE(strokes.save(QString::fromStdString((s.Dir / "gum-only.png").string()), "PNG"));
+    ASSERT_EQ(::mkfifo((s.Dir / "pipe.png").c_str(), 0600), 0);
+    WriteFileBytes(s.Dir / "list.csv", "image,image2,scribbles,cycles\nspecimen.png,,strokes.png,\n");
     std::vector<std::string> args;
     for (std::string a : GetParam().args) {
         if (a == "IMG") a = s.Image.string();
@@ -207,11 +220,149 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OutputFolderMissing",
                   {"analyse", "--settings", "SET", "--scribbles", "SCR", "--rgb-out", "DIR/no/never.txt", "IMG"}, 1,
                   {"Could not write the data to file", "never.txt"}},
+        ErrorCase{"CyclesNotAWholeNumber", {"analyse", "--cycles", "20.5", "--scribbles", "SCR", "IMG"}, 2, {"\"20.5\""}},
+        ErrorCase{"CyclesWithABlank", {"analyse", "--cycles", "20 ", "--scribbles", "SCR", "IMG"}, 2, {"\"20 \""}},
+        ErrorCase{"NegativeCycles", {"analyse", "--cycles=-1", "--scribbles", "SCR", "IMG"}, 2, {"\"-1\""}},
+        ErrorCase{"OutputIsThePhotograph",
+                  {"analyse", "--settings", "SET", "--scribbles", "SCR", "--mask-out", "IMG", "IMG"}, 2,
+                  {"--mask-out", "is the photograph"}},
+        ErrorCase{"OutputIsTheSettingsFile",
+                  {"analyse", "--settings", "SET", "--scribbles", "SCR", "--rgb-out", "DIR/./settings.INI", "IMG"}, 2,
+                  {"--rgb-out", "is the settings file"}},
+        ErrorCase{"TwoOutputsOneFile",
+                  {"analyse", "--settings", "SET", "--scribbles", "SCR", "--rgb-out", "DIR/never.txt", "--mask-out",
+                   "DIR/./never.txt", "IMG"},
+                  2, {"name the same file"}},
+        ErrorCase{"SettingsThatCannotBeRead", {"analyse", "--settings", "DIR/", "--scribbles", "SCR", "IMG"}, 1,
+                  {"the settings file cannot be read"}},
+        ErrorCase{"ScribblesWithoutStrokes", {"analyse", "--settings", "SET", "--scribbles", "DIR/blank.png", "IMG"}, 1,
+                  {"blank.png", "no strokes at all"}},
+        ErrorCase{"ScribblesOfOneKind", {"analyse", "--settings", "SET", "--scribbles", "DIR/gum-only.png", "IMG"}, 1,
+                  {"gum-only.png", "no background stroke"}},
+        ErrorCase{"ScribblesAPipe", {"analyse", "--settings", "SET", "--scribbles", "DIR/pipe.png", "IMG"}, 1,
+                  {"pipe.png", "not a regular file"}},
+        ErrorCase{"PhotographAPipe", {"analyse", "--settings", "SET", "--scribbles", "SCR", "DIR/pipe.png"}, 1,
+                  {"pipe.png", "not a regular file"}},
+        ErrorCase{"DoubleDashEndsTheOptions", {"analyse", "--settings", "SET", "--scribbles", "SCR", "--", "DIR/--json"},
+                  1, {"--json\": not a picture type"}},
         ErrorCase{"UnknownCommand", {"analyze-all"}, 2, {"analyze-all"}},
         ErrorCase{"BatchWithoutOut", {"batch", "DIR/m.csv"}, 2, {"--out"}},
         ErrorCase{"BatchJobsNotANumber", {"batch", "DIR/m.csv", "--out", "DIR/never.txt", "--jobs", "x"}, 2, {"--jobs"}},
-        ErrorCase{"BatchManifestMissing", {"batch", "DIR/m.csv", "--out", "DIR/never.txt"}, 1, {"m.csv"}}),
+        ErrorCase{"BatchManifestMissing", {"batch", "DIR/m.csv", "--out", "DIR/never.txt"}, 1, {"m.csv"}},
+        ErrorCase{"BatchOutIsTheManifest", {"batch", "DIR/list.csv", "--out", "DIR/list.csv"}, 2, {"is the manifest"}},
+        ErrorCase{"BatchOutFolderMissing", {"batch", "DIR/list.csv", "--out", "DIR/no/never.txt"}, 1,
+                  {"Could not write the data to file", "never.txt"}},
+        ErrorCase{"BatchCyclesNotAWholeNumber", {"batch", "DIR/list.csv", "--out", "DIR/never.txt", "--cycles", "x"}, 2,
+                  {"\"x\""}}),
     [](const auto& info) { return info.param.name; });
+
+// What writing an output over each kind of path does, end to end.
+struct TargetCase {
+    const char* name;
+    std::function<std::string(const std::filesystem::path& dir)> make;  // the name given to --rgb-out
+    std::function<void(const std::filesystem::path& dir, const std::string& received)> check;
+    bool pipe = false;  // read the target while the tool writes it
+    friend std::ostream& operator<<(std::ostream& os, const TargetCase& c) { return os << c.name; }
+};
+
+class CliOutputTargets : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(CliOutputTargets, AreWrittenWithoutBeingDestroyed) {
+    TSpecimen s;
+    const TargetCase& c = GetParam();
+    const std::string target = c.make(s.Dir.Path());
+    std::string received;
+    std::thread reader;
+    if (c.pipe) reader = std::thread([&] { received = ReadFileBytes(s.Dir / target); });
+    const TRun run = RunCli(s.Args({"--rgb-out", (s.Dir / target).string(), s.Image.string()}));
+    if (reader.joinable()) reader.join();
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    c.check(s.Dir.Path(), received);
+    for (const auto& name : test::FilesIn(s.Dir.Path())) EXPECT_EQ(name.find(".mixalys-"), std::string::npos);
+}
+
+constexpr std::size_t kRgbBytes = 300u * 9 + 300u * 9;  // the specimen's 600 lines
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CliOutputTargets,
+    ::testing::Values(
+        TargetCase{"SymbolicLinkIsWrittenThrough",
+                   [](const std::filesystem::path& d) {
+                       std::filesystem::create_symlink("real.txt", d / "link");
+                       return "link";
+                   },
+                   [](const std::filesystem::path& d, const std::string&) {
+                       EXPECT_TRUE(std::filesystem::is_symlink(d / "link"));
+                       EXPECT_EQ(ReadFileBytes(d / "real.txt").size(), kRgbBytes);
+                   }},
+        TargetCase{"DeviceStaysADevice",
+                   [](const std::filesystem::path& d) {
+                       std::filesystem::create_symlink("/dev/null", d / "null");
+                       return "null";
+                   },
+                   [](const std::filesystem::path&, const std::string&) {
+                       EXPECT_EQ(std::filesystem::status("/dev/null").type(), std::filesystem::file_type::character);
+                   }},
+        TargetCase{"PipeIsWrittenDirectly",
+                   [](const std::filesystem::path& d) {
+                       EXPECT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
+                       return "fifo";
+                   },
+                   [](const std::filesystem::path& d, const std::string& received) {
+                       EXPECT_EQ(received.size(), kRgbBytes);
+                       EXPECT_EQ(std::filesystem::status(d / "fifo").type(), std::filesystem::file_type::fifo);
+                   },
+                   true},
+        TargetCase{"ExistingFileKeepsItsMode",
+                   [](const std::filesystem::path& d) {
+                       WriteFileBytes(d / "private.txt", "old");
+                       std::filesystem::permissions(d / "private.txt", std::filesystem::perms::owner_read |
+                                                                           std::filesystem::perms::owner_write);
+                       return "private.txt";
+                   },
+                   [](const std::filesystem::path& d, const std::string&) {
+                       EXPECT_EQ(ReadFileBytes(d / "private.txt").size(), kRgbBytes);
+                       EXPECT_EQ(std::filesystem::status(d / "private.txt").permissions(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+                   }}),
+    [](const auto& info) { return info.param.name; });
+
+// Interrupted while the outputs are being prepared, the tool leaves neither
+// a temporary file nor some outputs without the others.
+TEST(CliAnalyse, AnInterruptionLeavesNoTemporaryFile) {
+    TSpecimen s;
+    // A large picture keeps the tool busy long enough to be caught working.
+    QImage big(4000, 3000, QImage::Format_RGB888);
+    big.fill(qRgb(120, 30, 60));
+    ASSERT_TRUE(big.save(QString::fromStdString((s.Dir / "big.png").string()), "PNG"));
+    QProcess process;
+    process.start(QString(MIXALYS_CLI_PATH),
+                  {"analyse", "--settings", QString::fromStdString(s.Settings.string()), "--scribbles",
+                   QString::fromStdString(s.Scribbles.string()), "--rgb-out",
+                   QString::fromStdString((s.Dir / "values.txt").string()), "--mask-out",
+                   QString::fromStdString((s.Dir / "mask.png").string()), QString::fromStdString((s.Dir / "big.png").string())});
+    ASSERT_TRUE(process.waitForStarted());
+    bool caught = false;
+    for (int i = 0; i < 20000 && !caught && process.state() == QProcess::Running; ++i) {
+        for (const auto& name : test::FilesIn(s.Dir.Path()))
+            if (name.find(".mixalys-") != std::string::npos) caught = true;
+        if (!caught) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(caught) << "the tool ended before it could be interrupted";
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(test::FilesIn(s.Dir.Path()), (std::vector<std::string>{"big.png", "settings.INI", "specimen.png", "strokes.png"}));
+}
+
+TEST(CliAnalyse, TheWorkingPictureAloneNeedsNoStrokes) {
+    TSpecimen s;
+    const TRun run = RunCli({"analyse", "--no-rescale", "--working-image-out", (s.Dir / "work.png").string(),
+                             s.Image.string()});
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(QImage(QString::fromStdString((s.Dir / "work.png").string())).size(), QSize(40, 30));
+}
 
 TEST(CliHelp, EachCommandExplainsItself) {
     for (const auto& args : {std::vector<std::string>{"--help"}, {"analyse", "--help"}, {"batch", "--help"}}) {
@@ -259,6 +410,41 @@ TEST(CliBatch, AnalysesEveryRowAndReportsTheFailedOne) {
     EXPECT_EQ(rows[3][20], "error");
     EXPECT_NE(rows[3][21].find("absent, with comma.png"), std::string::npos) << rows[3][21];
     EXPECT_NE(run.Err.find("[3/3]"), std::string::npos) << run.Err;
+}
+
+// A row is named by the line it starts on; a cell the tool cannot take
+// fails its row, not the batch.
+TEST(CliBatch, RowsAreNamedByTheirLineAndBadCellsFailTheirRow) {
+    TSpecimen s;
+    WriteFileBytes(s.Dir / "m.csv",
+                   "image,image2,scribbles,cycles,notes\n"
+                   "specimen.png,,strokes.png,20,\"two\nlines\"\n"
+                   "specimen.png,,strokes.png,x,\n");
+    const TRun run = RunCli({"batch", (s.Dir / "m.csv").string(), "--out", (s.Dir / "r.csv").string(), "--settings",
+                             s.Settings.string()});
+    EXPECT_EQ(run.Exit, 1) << run.Err;
+    const auto rows = cli::ParseCsv(ReadFileBytes(s.Dir / "r.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][0], "2");
+    EXPECT_EQ(rows[1][20], "ok");
+    EXPECT_EQ(rows[2][0], "4");
+    EXPECT_EQ(rows[2][20], "error");
+    EXPECT_NE(rows[2][21].find("\"x\""), std::string::npos) << rows[2][21];
+}
+
+// A gum that cannot give a z score says why, in every form of output.
+TEST(CliAnalyse, AGumWithoutAScoreSaysWhy) {
+    TSpecimen s;
+    WriteFileBytes(s.Settings, "[General]\nColourSpace=RGB\nRescaleImage=0\n\n[Calibration 1]\nName=Odd\nSpace=RGB\n"
+                               "Channel=9\nData1=10 0.1 0.02\nData2=30 0.3 0.02\n");
+    const TRun text = RunCli(s.Args({s.Image.string()}));
+    EXPECT_EQ(text.Exit, 0) << text.Err;
+    EXPECT_NE(text.Err.find("note: no z score: the calibration gum [Odd] names channel 9"), std::string::npos)
+        << text.Err;
+    const TRun json = RunCli(s.Args({"--json", s.Image.string()}));
+    EXPECT_NE(json.Out.find("\"notes\": [\n    \"no z score: the calibration gum [Odd] names channel 9"),
+              std::string::npos)
+        << json.Out;
 }
 
 TEST(CliBatch, ParallelRowsGiveTheSameTableByteForByte) {

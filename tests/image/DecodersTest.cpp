@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -670,6 +672,22 @@ TEST_P(BadFiles, GiveAClearErrorNamingTheFile) {
     }
 }
 
+// A pipe named like a picture would block a reader for ever.
+TEST(Decoders, RefuseAnythingButARegularFile) {
+    TTempDir tmp;
+    for (const TFormat format : {TFormat::Jpeg, TFormat::Png, TFormat::Bmp}) {
+        const fs::path fifo = tmp / ("pipe" + std::to_string(static_cast<int>(format)));
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        TBitmapRowSink sink;
+        try {
+            DecodeInto(format, fifo, sink);
+            ADD_FAILURE() << "decoded a pipe";
+        } catch (const EImageError& e) {
+            EXPECT_NE(std::string(e.what()).find("it is not a regular file"), std::string::npos) << e.what();
+        }
+    }
+}
+
 std::string Cut(const std::string& s, std::size_t keep) { return s.substr(0, keep); }
 
 std::string WithoutIend(const std::string& png) { return png.substr(0, png.size() - 12); }
@@ -709,6 +727,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "The image is too large: 65000 x 2000 pixels (at most 100000000 pixels can be loaded)", true},
         BadFileCase{"JpegZeroHeight", TFormat::Jpeg, "zero.jpg", [] { return WithJpegSize(ColourJpeg(), 37, 0); },
                     "Empty JPEG image", true},
+        // 190 valid progressive scans in 7 KB; such files can take minutes.
+        BadFileCase{"JpegWithTooManyScans", TFormat::Jpeg, "scans.jpg",
+                    [] { return test::ReadFileBytes(test::RepoTestData() / "jpeg" / "190-scans.jpg"); },
+                    "The progressive JPEG file holds more than 100 scans"},
         BadFileCase{"PngMissing", TFormat::Png, "none.png", nullptr, "Cannot open the file: No such file or directory"},
         BadFileCase{"PngCutInHalf", TFormat::Png, "half.png",
                     [] {

@@ -1,0 +1,66 @@
+#include "cli/OutputTargets.h"
+
+#include "cli/CliOptions.h"
+#include "common/AtomicFile.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <system_error>
+
+namespace mixalys::cli {
+
+namespace {
+
+struct TIdentity {
+    bool Exists = false;
+    bool CharacterDevice = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    std::filesystem::path Path;  // where it does not exist yet
+
+    bool Same(const TIdentity& o) const {
+        if (Exists != o.Exists) return false;
+        return Exists ? Device == o.Device && Inode == o.Inode : Path == o.Path;
+    }
+};
+
+TIdentity IdentityOf(const std::filesystem::path& path) {
+    TIdentity id;
+    const std::filesystem::path target = FollowLinks(path);
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        id.Exists = true;
+        id.CharacterDevice = S_ISCHR(st.st_mode);
+        id.Device = st.st_dev;
+        id.Inode = st.st_ino;
+        return id;
+    }
+    std::error_code ec;
+    id.Path = std::filesystem::weakly_canonical(std::filesystem::absolute(target, ec), ec);
+    if (ec) id.Path = std::filesystem::absolute(target, ec).lexically_normal();
+    return id;
+}
+
+std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+
+}  // namespace
+
+void CheckOutputTargets(const std::vector<TNamedFile>& inputs, const std::vector<TNamedFile>& outputs) {
+    std::vector<TIdentity> inputIds, outputIds;
+    for (const auto& in : inputs) inputIds.push_back(IdentityOf(in.Path));
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const TIdentity id = IdentityOf(outputs[i].Path);
+        for (std::size_t k = 0; k < inputs.size(); ++k)
+            if (id.Exists && id.Same(inputIds[k]))
+                throw EUsageError(outputs[i].Role + " " + Quoted(outputs[i].Path) + " is " + inputs[k].Role + " " +
+                                  Quoted(inputs[k].Path) + ", which would be overwritten");
+        for (std::size_t k = 0; k < i; ++k)
+            if (!id.CharacterDevice && id.Same(outputIds[k]))
+                throw EUsageError(outputs[k].Role + " and " + outputs[i].Role + " name the same file " +
+                                  Quoted(outputs[i].Path));
+        outputIds.push_back(id);
+    }
+}
+
+}  // namespace mixalys::cli
