@@ -102,6 +102,24 @@ inline constexpr const char* GLUnbalancedDeactivation = "Unbalanced deactivation
 inline constexpr const char* GLDeleteContextFailed = "wglDeleteContext failed";
 inline constexpr const char* GLMakeCurrentFailed = "wglMakeCurrent failed";
 
+// Window: message boxes, the About box, accessible names and the program's options
+inline constexpr const char* TitleError = "Error";
+inline constexpr const char* TitleInformation = "Information";
+inline constexpr const char* ButtonClose = "Close";
+inline constexpr const char* ButtonOK = "OK";
+inline constexpr const char* AboutNoticeFormat =
+    "Mixalys %s: the two-colour chewing-gum mixing test.\n"
+    "Made by the Mixalys developers for dental research and clinics.";
+inline constexpr const char* AccessibleImageView = "Image View";
+inline constexpr const char* AccessibleThumbnail = "Thumbnail";
+inline constexpr const char* AccessibleResultsGraph = "Results Graph";
+inline constexpr const char* AccessibleResults = "Results";
+inline constexpr const char* AccessiblePointSize = "Point Size";
+inline constexpr const char* AccessibleAxes = "Axes";
+inline constexpr const char* AccessiblePlot = "Colour Plot";
+inline constexpr const char* AccessibleHorizontalScroll = "Scroll Horizontally";
+inline constexpr const char* AccessibleVerticalScroll = "Scroll Vertically";
+
 // Window: tabs, labels, buttons
 inline constexpr const char* TabImage = "Image";
 inline constexpr const char* TabPlot = "Plot";

@@ -1,0 +1,344 @@
+// The main window's life cycle, its commands and menus.
+#include "window/MainForm.h"
+
+#include "ui_MainForm.h"
+
+#include "app/Hints.h"
+#include "app/ImageCommands.h"
+#include "app/Settings.h"
+#include "common/NumberFormat.h"
+#include "common/StrRes.h"
+#include "image/ImageErrors.h"
+#include "window/OrvaneMenus.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTimer>
+
+// Outside any namespace, as the resource system wants it.
+static void RegisterIcons() { Q_INIT_RESOURCE(Icons); }
+
+namespace mixalys {
+
+namespace {
+
+QString Text(const char* text) { return QString::fromUtf8(text); }
+
+// The commands: caption, hint, icon (an index into the icon list, or none)
+// and tag.
+struct TCommand {
+    QAction* Ui::TMainForm::*Action;
+    const char* Caption;
+    const char* Hint;  // nullptr: none
+    int Icon;          // -1: none
+    int Tag;
+};
+
+const TCommand kCommands[] = {
+    {&Ui::TMainForm::ActionExit, StrRes::ActionExitCaption, StrRes::ActionExitHint, 1, 0},
+    {&Ui::TMainForm::ActionOpenImage, StrRes::ActionOpenImageCaption, StrRes::ActionOpenImageHint, 2, 0},
+    {&Ui::TMainForm::ActionAbout, StrRes::ActionAboutCaption, StrRes::ActionAboutHint, -1, 0},
+    {&Ui::TMainForm::ActionAnaglyph, StrRes::ActionAnaglyphCaption, StrRes::ActionAnaglyphHint, 3, 0},
+    {&Ui::TMainForm::ActionZoomIn, StrRes::ActionZoomInCaption, StrRes::ActionZoomInHint, 5, 0},
+    {&Ui::TMainForm::ActionZoomOut, StrRes::ActionZoomOutCaption, StrRes::ActionZoomOutHint, 6, 0},
+    {&Ui::TMainForm::ActionZoomFit, StrRes::ActionZoomFitCaption, StrRes::ActionZoomFitHint, 7, 0},
+    {&Ui::TMainForm::ActionRescaleImageTog, StrRes::ActionRescaleImageCaption, StrRes::ActionRescaleImageHint, -1, 0},
+    {&Ui::TMainForm::ActionThresholdThumb, StrRes::ActionThresholdThumbCaption, StrRes::ActionThresholdThumbHint, -1, 0},
+    {&Ui::TMainForm::ActionExportFullPath, StrRes::ActionExportFullPathCaption, StrRes::ActionExportFullPathHint, -1, 0},
+    {&Ui::TMainForm::ActionClearBack, StrRes::ActionClearBackCaption, StrRes::ActionClearBackHint, 8, 2},
+    {&Ui::TMainForm::ActionClearAll, StrRes::ActionClearAllCaption, StrRes::ActionClearAllHint, 9, 0},
+    {&Ui::TMainForm::ActionClearFore, StrRes::ActionClearForeCaption, StrRes::ActionClearForeHint, 10, 1},
+    {&Ui::TMainForm::ActionBorderColor, StrRes::ActionBorderColorCaption, nullptr, -1, 0},
+    {&Ui::TMainForm::ActionCalculate, StrRes::ActionCalculateCaption, nullptr, -1, 0},
+    {&Ui::TMainForm::ActionSaveRGB, StrRes::ActionSaveRGBCaption, StrRes::ActionSaveRGBHint, -1, 0},
+    {&Ui::TMainForm::ActionSavePNG, StrRes::ActionSavePNGCaption, StrRes::ActionSavePNGHint, -1, 0},
+};
+
+// Gives a control a hint whose short part is its tool tip and whose long
+// part shows in the status bar.
+template <class Target>
+void SetHint(Target* target, const char* hint) {
+    const THint parts = SplitHint(hint);
+    target->setToolTip(QString::fromStdString(parts.Short));
+    target->setStatusTip(QString::fromStdString(parts.Long));
+}
+
+// The picture of the icon list at `index`.
+QIcon ListIcon(int index) { return QIcon(QStringLiteral(":/icons/%1.png").arg(index)); }
+
+}  // namespace
+
+TMainForm::TMainForm(TStartOptions options, QWidget* parent)
+    : QMainWindow(parent), m_form(std::make_unique<Ui::TMainForm>()), m_options(std::move(options)) {
+    ::RegisterIcons();
+    m_form->setupUi(this);
+    FormCreate();
+}
+
+TMainForm::~TMainForm() { FormDestroy(); }
+
+void TMainForm::FormCreate() {
+    Ui::TMainForm& f = *m_form;
+    // Drop-down menus painted the program's way; the rest keeps the look of
+    // the style underneath.
+    if (!dynamic_cast<TOrvaneMenuStyle*>(QApplication::style())) QApplication::setStyle(new TOrvaneMenuStyle);
+    // The desktop's general font family at 8 points, for every control.
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    QApplication::setFont(font);
+    setFont(font);
+    for (QMenu* menu : {f.MenuFile, f.MenuCalculate, f.MenuOptions, f.MenuHelp}) menu->setFont(font);
+
+    SetUpCommands();
+    SetUpTexts();
+    ConnectHandlers();
+
+    m_state.ViewBitmap.emplace(f.MainImage->width(), f.MainImage->height(), 255);
+    m_state.ImageWidth = 0;
+    m_state.ImageHeight = 0;
+    m_state.Scribbling = false;
+    // Nothing to scroll before the first picture.
+    f.ScrollHorz->setEnabled(false);
+    f.ScrollVert->setEnabled(false);
+    f.Image1->SetPicture({});
+    QImage graph(ResultsGraphWidth, ResultsGraphHeight, QImage::Format_RGB888);
+    graph.fill(Qt::white);
+    f.Image2->setPixmap(QPixmap::fromImage(graph));
+
+    // The lists, each selected by program without running its change handler.
+    {
+        const QSignalBlocker block(f.ColorSpaceCB);
+        for (const char* name : ColourSpaceNames) f.ColorSpaceCB->addItem(Text(name));
+        f.ColorSpaceCB->setCurrentIndex(m_state.ColourSpace);
+    }
+    m_state.IniFileName = SettingsFilePath(m_options.Executable);
+    {
+        const QSignalBlocker block(f.ErodeCB);
+        for (const std::string& item : ConstrictionItemTexts()) f.ErodeCB->addItem(QString::fromStdString(item));
+        f.ErodeCB->setCurrentIndex(0);
+    }
+
+    // The settings file. Setting the cycles box's text runs its change
+    // handling, as an edit by the user would.
+    TSettings settings;
+    settings.General = GeneralSettingsOf(m_state);
+    ReadIniSettings(m_state.IniFileName, settings, m_ui);
+    ApplyGeneralSettings(settings.General, m_state);
+    m_state.CalibrationGums = settings.CalibrationGums;
+    f.ActionRescaleImageTog->setChecked(m_state.RescaleImage);
+    f.ActionThresholdThumb->setChecked(m_state.ThresholdThumbnail);
+    {
+        const QSignalBlocker block(f.ColorSpaceCB);
+        f.ColorSpaceCB->setCurrentIndex(m_state.ColourSpace);
+    }
+    f.ChewCyclesEd->setText(QString::fromStdString(settings.General.ChewCyclesText));
+
+    {
+        const QSignalBlocker block(f.CalibrationCB);
+        f.CalibrationCB->addItem(Text(StrRes::None));
+        for (const TGumCalibrationData& gum : m_state.CalibrationGums) f.CalibrationCB->addItem(QString::fromStdString(gum.name));
+        m_state.CalibrationIndex = InitialCalibrationIndex(m_state.CalibrationGums.size());
+        f.CalibrationCB->setCurrentIndex(m_state.CalibrationIndex);
+    }
+    {
+        // A radius that is none of the items leaves "<none>" shown; the
+        // radius itself stays in force.
+        const QSignalBlocker block(f.ErodeCB);
+        f.ErodeCB->setCurrentIndex(ConstrictionItemIndex(m_state.ErodeForeground));
+    }
+}
+
+void TMainForm::SetUpCommands() {
+    Ui::TMainForm& f = *m_form;
+    for (const TCommand& c : kCommands) {
+        QAction* action = f.*c.Action;
+        action->setText(Text(c.Caption));
+        if (c.Hint) SetHint(action, c.Hint);
+        if (c.Icon >= 0) action->setIcon(ListIcon(c.Icon));
+        action->setData(c.Tag);
+    }
+    f.ActionOpenImage->setShortcut(QKeySequence::Open);
+    f.ActionExit->setShortcut(QKeySequence::Quit);
+    f.ActionZoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    f.ActionZoomOut->setShortcut(QKeySequence::ZoomOut);
+    f.ActionZoomFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    f.ActionCalculate->setShortcut(QKeySequence(Qt::Key_F5));
+    // Shortcuts work wherever the focus is in the window.
+    for (const TCommand& c : kCommands) addAction(f.*c.Action);
+
+    f.ToolBar1->setIconSize(QSize(TOrvaneMenuStyle::IconSize, TOrvaneMenuStyle::IconSize));
+    for (QToolBar* bar : {f.ToolBar1, f.ToolBarPlot})
+        for (QAction* action : bar->actions())
+            if (QWidget* button = bar->widgetForAction(action); button && !action->isSeparator())
+                button->setFixedSize(29, 28);
+}
+
+void TMainForm::SetUpTexts() {
+    Ui::TMainForm& f = *m_form;
+    f.PageControl1->setTabText(f.PageControl1->indexOf(f.TabImage), Text(StrRes::TabImage));
+    f.PageControl1->setTabText(f.PageControl1->indexOf(f.TabPlot), Text(StrRes::TabPlot));
+    f.MenuFile->setTitle(Text(StrRes::MenuFile));
+    f.MenuCalculate->setTitle(Text(StrRes::MenuCalculate));
+    f.MenuOptions->setTitle(Text(StrRes::MenuOptions));
+    f.MenuHelp->setTitle(Text(StrRes::MenuHelp));
+
+    // Labels name their controls, for the eye and for assistive technology.
+    const std::pair<QLabel*, QWidget*> labelled[] = {{f.ColorSpaceLbl, f.ColorSpaceCB},
+                                                     {f.CalibrationLbl, f.CalibrationCB},
+                                                     {f.ErodeLbl, f.ErodeCB},
+                                                     {f.ChewCyclesLbl, f.ChewCyclesEd}};
+    const char* labels[] = {StrRes::LabelColourSpace, StrRes::LabelCalibrationGum, StrRes::LabelConstriction,
+                            StrRes::LabelChewingCycles};
+    for (std::size_t i = 0; i < std::size(labelled); ++i) {
+        auto [label, control] = labelled[i];
+        label->setText(Text(labels[i]));
+        label->setBuddy(control);
+        QString name = Text(labels[i]);
+        if (name.endsWith(':')) name.chop(1);
+        control->setAccessibleName(name);
+    }
+    f.GraphTypeRG->setTitle(Text(StrRes::GraphTypeCaption));
+    f.GraphTypeFullRB->setText(Text(StrRes::GraphTypeFullCycleRange));
+    f.GraphTypeGaussRB->setText(Text(StrRes::GraphTypeGaussCurve));
+    f.GraphTypeGaussRB->setChecked(true);
+    f.CopyAllBut->setText(Text(StrRes::ButtonCopy));
+    SetHint(f.CopyAllBut, StrRes::CopyHint);
+    f.SendExcelBut->setText(Text(StrRes::ButtonSendToExcel));
+    SetHint(f.SendExcelBut, StrRes::SendToExcelHint);
+    f.CalcAndSendBut->setText(Text(StrRes::ButtonCalcAndSend));
+    f.CalcBut->setText(Text(StrRes::ActionCalculateCaption));
+    f.PointSmoothCB->setText(Text(StrRes::SmoothPoints));
+    SetHint(f.PointSizeTB, StrRes::PointSizeHint);
+    for (const char* axes : {StrRes::AxesNone, StrRes::AxesBox, StrRes::AxesTripod, StrRes::AxesCross})
+        f.AxesOptionCB->addItem(Text(axes));
+    f.AxesOptionCB->setCurrentIndex(2);
+    SetHint(f.MainImage, StrRes::ImageViewHint);
+
+    f.MainImage->setAccessibleName(Text(StrRes::AccessibleImageView));
+    f.Image1->setAccessibleName(Text(StrRes::AccessibleThumbnail));
+    f.Image2->setAccessibleName(Text(StrRes::AccessibleResultsGraph));
+    f.MemoResults->setAccessibleName(Text(StrRes::AccessibleResults));
+    f.PointSizeTB->setAccessibleName(Text(StrRes::AccessiblePointSize));
+    f.AxesOptionCB->setAccessibleName(Text(StrRes::AccessibleAxes));
+    f.PlotPanel->setAccessibleName(Text(StrRes::AccessiblePlot));
+    f.ScrollHorz->setAccessibleName(Text(StrRes::AccessibleHorizontalScroll));
+    f.ScrollVert->setAccessibleName(Text(StrRes::AccessibleVerticalScroll));
+    f.MemoResults->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    f.StatusBar1->setSizeGripEnabled(true);
+}
+
+void TMainForm::ConnectHandlers() {
+    Ui::TMainForm& f = *m_form;
+    connect(f.ActionExit, &QAction::triggered, this, &TMainForm::ActionExitExecute);
+    connect(f.ActionAbout, &QAction::triggered, this, &TMainForm::ActionAboutExecute);
+    connect(f.ActionRescaleImageTog, &QAction::triggered, this, &TMainForm::ActionRescaleImageTogExecute);
+    connect(f.ActionThresholdThumb, &QAction::triggered, this, &TMainForm::ActionThresholdThumbExecute);
+    connect(f.ActionExportFullPath, &QAction::triggered, this, &TMainForm::ActionExportFullPathExecute);
+    connect(f.ActionCalculate, &QAction::triggered, this, &TMainForm::ActionCalculateExecute);
+    connect(f.CalcBut, &QPushButton::clicked, this, &TMainForm::ActionCalculateExecute);
+    connect(f.ColorSpaceCB, &QComboBox::currentIndexChanged, this, &TMainForm::ColorSpaceCBChange);
+    connect(f.ErodeCB, &QComboBox::currentIndexChanged, this, &TMainForm::ErodeCBChange);
+    connect(f.CalibrationCB, &QComboBox::currentIndexChanged, this, &TMainForm::CalibrationCBChange);
+    connect(f.GraphTypeFullRB, &QRadioButton::clicked, this, &TMainForm::GraphTypeRGClick);
+    connect(f.GraphTypeGaussRB, &QRadioButton::clicked, this, &TMainForm::GraphTypeRGClick);
+    connect(f.ChewCyclesEd, &QLineEdit::textChanged, this, &TMainForm::ChewCyclesEdChange);
+}
+
+void TMainForm::FormCanResize(int& newWidth, int& newHeight, bool& resize) {
+    resize = true;
+    if (newHeight < MinWindowHeight) newHeight = MinWindowHeight;
+    if (newWidth < MinWindowWidth) newWidth = MinWindowWidth;
+}
+
+void TMainForm::ApplyMinimumSize() {
+    // The limits are for the outer size; the window manager's frame is
+    // known only once the window is shown.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    int width = 0, height = 0;
+    bool resize = true;
+    FormCanResize(width, height, resize);
+    setMinimumSize(width - frame.width(), height - frame.height());
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    FormShow();
+}
+
+void TMainForm::FormShow() {
+    Ui::TMainForm& f = *m_form;
+    setWindowTitle(Text(StrRes::ProductName));
+    m_state.ImageFileName1.clear();
+    m_state.ImageFileName2.clear();
+    f.ImageSizeLbl->setText(QString::fromStdString(Format(StrRes::ImageSizeFormat, {0, 0, "", ""})));
+    m_state.ColourSpace = f.ColorSpaceCB->currentIndex();
+    m_state.AxesStyle = f.AxesOptionCB->currentIndex();
+    CalcResults();
+    ApplyMinimumSize();
+
+    // Files named on the command line open once the window is on the screen.
+    if (!m_options.Images.empty())
+        QTimer::singleShot(0, this, [this] { OpenImageFiles(m_options.Images); });
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TMainForm::FormClose() {
+    m_state.ChewCyclesText = m_form->ChewCyclesEd->text().toStdString();
+    WriteIniSettings(m_state.IniFileName, GeneralSettingsOf(m_state), m_ui);
+}
+
+void TMainForm::FormDestroy() {
+    m_state.PixelColours.Clear();
+    m_state.PixelRGB.Clear();
+    m_state.ScribbleMap.Clear();
+    m_state.ForegroundMask.Clear();
+    m_state.SourceBitmap = TBitmap24();
+    m_state.ViewBitmap.reset();
+}
+
+void TMainForm::ActionExitExecute() { close(); }
+
+void TMainForm::ActionAboutExecute() {
+    QMessageBox box(QMessageBox::NoIcon, Text(StrRes::ProductName),
+                    QString::fromStdString(Format(StrRes::AboutNoticeFormat, {MIXALYS_VERSION})), QMessageBox::NoButton,
+                    this);
+    box.addButton(Text(StrRes::ButtonClose), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+void TMainForm::ActionRescaleImageTogExecute() { m_state.RescaleImage = m_form->ActionRescaleImageTog->isChecked(); }
+
+void TMainForm::ActionThresholdThumbExecute() { m_state.ThresholdThumbnail = m_form->ActionThresholdThumb->isChecked(); }
+
+void TMainForm::ActionExportFullPathExecute() { m_state.ExportFullPath = m_form->ActionExportFullPath->isChecked(); }
+
+bool TMainForm::OpenImageFiles(const std::vector<std::filesystem::path>& files) {
+    try {
+        const TBusyScope busy(m_ui);
+        const TViewSize view{m_form->MainImage->width(), m_form->MainImage->height()};
+        OpenImages(m_state, files, m_ui, view);
+    } catch (const std::exception& e) {
+        ShowError(e);
+        return false;
+    }
+    m_form->ImageSizeLbl->setText(QString::fromStdString(m_state.ImageSizeCaption));
+    PictureChanged();
+    return true;
+}
+
+void TMainForm::PictureChanged() {}
+
+void TMainForm::ShowError(const std::exception& error) {
+    ShowMessageBox(this, TMessageKind::Error, TMessageButton::Close, QString::fromStdString(error.what()));
+}
+
+}  // namespace mixalys

@@ -1,0 +1,50 @@
+#include "window/PictureViews.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace mixalys {
+
+TImageView::TImageView(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumSize(1, 1);
+}
+
+void TImageView::SetPicture(QImage picture) {
+    m_picture = std::move(picture);
+    update();
+}
+
+void TImageView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    if (!m_picture.isNull()) painter.drawImage(0, 0, m_picture);
+}
+
+void TImageView::mousePressEvent(QMouseEvent* event) { emit MouseDown(event); }
+void TImageView::mouseMoveEvent(QMouseEvent* event) { emit MouseMove(event); }
+void TImageView::mouseReleaseEvent(QMouseEvent* event) { emit MouseUp(event); }
+void TImageView::resizeEvent(QResizeEvent*) { emit Resized(); }
+
+TThumbnailView::TThumbnailView(QWidget* parent) : QWidget(parent) {}
+
+void TThumbnailView::SetPicture(QImage picture) {
+    m_picture = std::move(picture);
+    update();
+}
+
+QRect TThumbnailView::PictureRect() const {
+    if (m_picture.isNull()) return {};
+    const QSize fitted = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+}
+
+void TThumbnailView::paintEvent(QPaintEvent*) {
+    if (m_picture.isNull()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(PictureRect(), m_picture);
+}
+
+}  // namespace mixalys

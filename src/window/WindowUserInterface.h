@@ -1,0 +1,28 @@
+#pragma once
+// The core's messages and busy cursor in the window: message boxes with the
+// program's kinds and buttons, the wait cursor while a command works.
+
+#include "app/UserInterface.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace mixalys {
+
+class TWindowUserInterface : public IUserInterface {
+public:
+    explicit TWindowUserInterface(QWidget* parent) : m_parent(parent) {}
+
+    void ShowMessage(TMessageKind kind, TMessageButton button, const std::string& text) override;
+    void SetBusy(bool busy) override;
+
+private:
+    QWidget* m_parent;
+    int m_busy = 0;
+};
+
+// Shows a message box: information or error with its title, one button.
+void ShowMessageBox(QWidget* parent, TMessageKind kind, TMessageButton button, const QString& text);
+
+}  // namespace mixalys

@@ -1,0 +1,203 @@
+// The main window as a user meets it, driven under Xvfb.
+#include "ui_MainForm.h"
+
+#include "support/TestSupport.h"
+#include "window/MainForm.h"
+#include "window/OrvaneMenus.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace mixalys {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Saves a picture of a widget when MIXALYS_SCREENSHOTS names a folder.
+void Screenshot(QWidget& widget, const char* name) {
+    const QByteArray folder = qgetenv("MIXALYS_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(QString::fromUtf8(folder));
+    widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
+}  // namespace
+
+class TMainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TTempDir> m_dir;
+    std::unique_ptr<TMainForm> m_window;
+
+    // A window started as the program would be from a folder that holds
+    // `settings` as the settings file beside the program (none when empty).
+    TMainForm& Start(const std::string& settings = {}) {
+        m_window.reset();
+        m_dir = std::make_unique<test::TTempDir>();
+        QDir::setCurrent(QString::fromStdString(m_dir->Path().string()));
+        if (!settings.empty()) test::WriteFileBytes(m_dir->Path() / "mixalys.INI", settings);
+        m_window = std::make_unique<TMainForm>(TStartOptions{m_dir->Path() / "mixalys", {}, {}});
+        m_window->show();
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_window.get());
+        return *m_window;
+    }
+    Ui::TMainForm& Controls() { return m_window->Controls(); }
+
+private slots:
+    void cleanup() {
+        if (m_window) m_window->close();
+        m_window.reset();
+        QDir::setCurrent(QDir::tempPath());
+        m_dir.reset();
+    }
+
+    void startsWithTheDefaultsWithoutASettingsFile() {
+        TMainForm& window = Start();
+        Ui::TMainForm& f = Controls();
+        QCOMPARE(window.windowTitle(), QString("Mixalys"));
+        QCOMPARE(f.ColorSpaceCB->currentText(), QString("HSI"));
+        QCOMPARE(f.ErodeCB->currentText(), QString("<none>"));
+        QCOMPARE(f.ErodeCB->count(), 7);
+        QCOMPARE(f.ErodeCB->itemText(6), QString("15 pixels"));
+        QCOMPARE(f.ChewCyclesEd->text(), QString("20"));
+        QCOMPARE(f.CalibrationCB->count(), 1);
+        QCOMPARE(f.CalibrationCB->currentText(), QString("<none>"));
+        QVERIFY(window.State().BorderColour == (std::array<std::uint8_t, 3>{0, 0, 0}));
+        QVERIFY(f.ActionRescaleImageTog->isChecked());
+        QVERIFY(f.ActionThresholdThumb->isChecked());
+        QVERIFY(!f.ActionExportFullPath->isChecked());
+        QVERIFY(f.GraphTypeGaussRB->isChecked());
+        QCOMPARE(f.ImageSizeLbl->text(), QString("Pixels: 0 x 0 -  - "));
+        QCOMPARE(f.Image2->pixmap().size(), QSize(246, 214));
+        Screenshot(window, "start");
+    }
+
+    void startsWithTheSettingsFilesGumsAndKeepsAnUnlistedRadius() {
+        TMainForm& window = Start("[General]\nColourSpace=ycbcr\nErodeForeground=4\nDefaultCycles=35\n\n"
+                                  "[Calibration A]\nName=First gum\nSpace=RGB\nData1=10 0.3 0.02\n\n"
+                                  "[Calibration B]\nName=Second gum\n");
+        Ui::TMainForm& f = Controls();
+        QCOMPARE(f.ColorSpaceCB->currentText(), QString("YCbCr"));
+        QCOMPARE(f.ChewCyclesEd->text(), QString("35"));
+        QCOMPARE(f.CalibrationCB->count(), 3);
+        QCOMPARE(f.CalibrationCB->itemText(2), QString("Second gum"));
+        QCOMPARE(f.CalibrationCB->currentIndex(), 1);
+        // 4 is no item of the box: "<none>" shows, the radius stays in force
+        // and goes back into the file on close.
+        QCOMPARE(f.ErodeCB->currentText(), QString("<none>"));
+        QCOMPARE(window.State().ErodeForeground, 4);
+        window.close();
+        const std::string written = test::ReadFileBytes(m_dir->Path() / "mixalys.INI");
+        QVERIFY2(written.find("ErodeForeground=4\n") != std::string::npos, written.c_str());
+        QVERIFY2(written.find("ColourSpace=YCbCr\n") != std::string::npos, written.c_str());
+        QVERIFY2(written.find("[Calibration B]\nName=Second gum\n") != std::string::npos, written.c_str());
+    }
+
+    void closingWithoutAChangeStillWritesTheOptions() {
+        TMainForm& window = Start("[Calibration A]\nName=Gum\n");
+        window.close();
+        const std::string written = test::ReadFileBytes(m_dir->Path() / "mixalys.INI");
+        for (const char* key : {"RescaleImage=1", "ErodeForeground=0", "ThresholdThumbnail=1", "ColourSpace=HSI",
+                                "DefaultCycles=20", "BorderColour=0"})
+            QVERIFY2(written.find(key) != std::string::npos, key);
+        QVERIFY(written.find("[Calibration A]\nName=Gum\n") != std::string::npos);
+    }
+
+    void exitClosesLikeTheCloseBox() {
+        Start();
+        Controls().ActionExit->trigger();
+        QVERIFY(!m_window->isVisible());
+        QVERIFY(fs::exists(m_dir->Path() / "mixalys.INI"));
+    }
+
+    void neverGetsSmallerThanItsMinimumInEitherDimension() {
+        TMainForm& window = Start();
+        const QSize frame = window.frameGeometry().size() - window.geometry().size();
+        window.resize(500, 300);
+        QTRY_COMPARE(window.size() + frame, QSize(1006, 692));
+        window.resize(1200, 300);
+        QTRY_COMPARE(window.size() + frame, QSize(1200, 692));
+        int w = 1100, h = 100;
+        bool resize = false;
+        TMainForm::FormCanResize(w, h, resize);
+        QVERIFY(resize);
+        QCOMPARE(w, 1100);
+        QCOMPARE(h, 692);
+    }
+
+    void theCyclesBoxTurnsRedForWhatIsNoCount() {
+        Start();
+        QLineEdit* box = Controls().ChewCyclesEd;
+        const QColor normal = QApplication::palette().color(QPalette::Base);
+        const std::pair<const char*, QColor> cases[] = {{"20", normal}, {"-1", QColor(255, 0, 0)},
+                                                        {"x", QColor(255, 0, 0)}, {"7", normal}};
+        for (const auto& [text, colour] : cases) {
+            box->setText(text);
+            QCOMPARE(box->palette().color(QPalette::Base), colour);
+            QCOMPARE(m_window->State().ChewCyclesText, std::string(text));
+        }
+    }
+
+    void menuItemsAreTallAndHighlightedInBlue() {
+        Start();
+        QMenu* menu = Controls().MenuFile;
+        menu->popup(m_window->mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QList<QAction*> actions = menu->actions();
+        for (QAction* action : actions) {
+            const int height = menu->actionGeometry(action).height();
+            if (action->isSeparator())
+                QVERIFY2(height < 29, qPrintable(QString::number(height)));
+            else
+                QVERIFY2(height >= 29, qPrintable(action->text() + ": " + QString::number(height)));
+        }
+        QAction* open = Controls().ActionOpenImage;
+        menu->setActiveAction(open);
+        const QRect item = menu->actionGeometry(open);
+        QTRY_VERIFY(menu->grab().toImage().pixelColor(item.center().x(), item.center().y()) == MenuHighlightFill);
+        const QImage picture = menu->grab().toImage();
+        QCOMPARE(picture.pixelColor(item.left(), item.center().y()), MenuHighlightFrame);
+        QCOMPARE(picture.pixelColor(item.right() - 1, item.top()), MenuHighlightFrame);
+        // The text column of an item that is not highlighted is the window colour.
+        const QRect exit = menu->actionGeometry(Controls().ActionExit);
+        QCOMPARE(picture.pixelColor(exit.right() - 3, exit.top() + 2), menu->palette().color(QPalette::Base));
+        Screenshot(*menu, "menu-file");
+        menu->hide();
+
+        QMenu* options = Controls().MenuOptions;
+        options->popup(m_window->mapToGlobal(QPoint(120, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(options));
+        Screenshot(*options, "menu-options");
+        options->hide();
+    }
+
+    void aboutShowsTheNoticeWithOneCloseButton() {
+        Start();
+        QTimer::singleShot(0, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            QCOMPARE(box->windowTitle(), QString("Mixalys"));
+            auto* messageBox = qobject_cast<QMessageBox*>(box);
+            QVERIFY(messageBox);
+            QCOMPARE(messageBox->buttons().size(), 1);
+            QCOMPARE(messageBox->buttons()[0]->text(), QString("Close"));
+            QVERIFY(messageBox->icon() == QMessageBox::NoIcon);
+            Screenshot(*box, "about");
+            messageBox->buttons()[0]->click();
+        });
+        Controls().ActionAbout->trigger();
+    }
+};
+
+}  // namespace mixalys
+
+QTEST_MAIN(mixalys::TMainWindowTest)
+#include "MainWindowTest.moc"
