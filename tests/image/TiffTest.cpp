@@ -1,7 +1,9 @@
 #include "image/Tiff.h"
 
 #include "common/StrRes.h"
+#include "image/ImageErrors.h"
 #include "image/ImageLimits.h"
+#include "image/ImageLoading.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -681,6 +683,102 @@ TEST(TiffOutcomes, SecondCallStartsFromTheFirstCallsFields) {
     // No Compression entry now, so the 5 of the previous file still applies.
     EXPECT_FALSE(image.LoadFromStream(Rgb2x2()));
     EXPECT_FALSE(image.Message);
+}
+
+// --- The loader's TIFF path --------------------------------------------------
+
+struct LoaderCase {
+    const char* name;
+    std::function<Bytes()> file;
+    std::optional<TMessageButton> message;  // "Could not load Tiff file" shown with this button
+    std::string reason;                     // empty: a picture
+    friend std::ostream& operator<<(std::ostream& os, const LoaderCase& c) { return os << c.name; }
+};
+
+class TiffLoader : public ::testing::TestWithParam<LoaderCase> {};
+
+// A picture only from three 8-bit colour samples per pixel; every other file
+// gives the window its message (or none) and says why in plain words.
+TEST_P(TiffLoader, GivesAPictureOrSaysWhyNot) {
+    const auto& c = GetParam();
+    test::TTempDir dir;
+    const auto path = dir / "photo.tif";
+    const Bytes bytes = c.file();
+    test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+    const TDecodedImage decoded = MainOpenImage(path);
+    EXPECT_EQ(decoded.Reason, c.reason);
+    if (c.message)
+        EXPECT_EQ(decoded.Message, (TMessage{TMessageKind::Error, *c.message, StrRes::CouldNotLoadTiff}));
+    else
+        EXPECT_FALSE(decoded.Message);
+    ASSERT_EQ(decoded.Picture.has_value(), c.reason.empty());
+    if (decoded.Picture) {
+        const Bytes expected = SwapToBgr(RgbData(4));
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), decoded.Picture->Data()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TiffLoader,
+    ::testing::Values(
+        LoaderCase{"Rgb8", [] { return Rgb2x2(); }, {}, ""},
+        LoaderCase{"Grey8", [] { return Grey2x2({8}); }, TMessageButton::Close, StrRes::TiffReasonGrey},
+        // Grey decodes to one sample per pixel, so three undeclared samples
+        // must not pass for colour.
+        LoaderCase{"GreyWithThreeSamples", [] { return Grey2x2({8, 8, 8}); }, TMessageButton::Close,
+                   StrRes::TiffReasonGrey},
+        LoaderCase{"Rgb16", [] { return SingleStrip(true, 2, 2, 2, {16, 16, 16}, Bytes(24, 3)).Build(); },
+                   TMessageButton::Close, "16-bit samples are not supported"},
+        LoaderCase{"Palette16",
+                   [] { return SingleStrip(true, 2, 2, 3, {16}, Bytes(8, 0)).AddRaw(320, SHORT, 3 << 16, 8).Build(); },
+                   TMessageButton::Close, "16-bit samples are not supported"},
+        LoaderCase{"RgbaWithoutExtraSamples", [] { return SingleStrip(true, 2, 2, 2, {8, 8, 8, 8}, RgbData(6)).Build(); },
+                   TMessageButton::Close, StrRes::TiffReasonNoColourImage},
+        // The reader's own refusals: silent, or with its OK-button message.
+        LoaderCase{"NotTiff", [] { return Bytes{'B', 'M', 0, 0, 0, 0, 0, 0}; }, {}, StrRes::TiffReasonNotTiff},
+        LoaderCase{"Lzw", [] { return Rgb2x2With([](auto& b) { b.Add(259, SHORT, {5}); }); }, {},
+                   "compressed TIFF files are not supported (compression 5); only uncompressed ones can be read"},
+        LoaderCase{"Cmyk", [] { return Rgb2x2With([](auto& b) { b.Add(262, SHORT, {5}); }); }, {},
+                   "the colour model (5) is not supported; only RGB, palette and grey-scale files can be read"},
+        LoaderCase{"PixelDataCutShort",
+                   [] {
+                       Bytes file = Rgb2x2();
+                       file.resize(file.size() - 1);
+                       return file;
+                   },
+                   TMessageButton::OK, StrRes::TiffReasonDataCutShort},
+        LoaderCase{"FourBitSamples", [] { return Grey2x2({4}); }, TMessageButton::OK, "4-bit samples are not supported"},
+        LoaderCase{"NoStrips",
+                   [] {
+                       TTiffBuilder b(true);
+                       b.Add(256, SHORT, {2}).Add(257, SHORT, {2}).Add(258, SHORT, {8, 8, 8});
+                       b.Add(262, SHORT, {2}).Add(277, SHORT, {3});
+                       return b.Build();
+                   },
+                   TMessageButton::OK, StrRes::TiffReasonNoStrips}),
+    [](const auto& info) { return info.param.name; });
+
+// As every other format: a file of no pixels is an error naming the file.
+TEST(TiffLoader, NoPixelsIsAnErrorNamingTheFile) {
+    struct {
+        const char* size;
+        Bytes file;
+    } const cases[] = {
+        {"0 x 0", HeaderOnly(1000)},
+        {"0 x 2", Rgb2x2With([](auto& b) { b.Add(256, SHORT, {0}).Add(279, LONG, {0}); })},
+        {"2 x 0", Rgb2x2With([](auto& b) { b.Add(257, SHORT, {0}); })},
+    };
+    for (const auto& c : cases) {
+        test::TTempDir dir;
+        const auto path = dir / "empty.tif";
+        test::WriteFileBytes(path, std::string(c.file.begin(), c.file.end()));
+        try {
+            MainOpenImage(path);
+            ADD_FAILURE() << c.size << ": no error";
+        } catch (const EImageError& e) {
+            EXPECT_EQ(std::string(e.what()), "\"" + path.string() + "\": The image has no pixels: " + c.size);
+        }
+    }
 }
 
 // --- Public sample files ----------------------------------------------------
