@@ -843,6 +843,15 @@ TEST_P(SampleFilesDecode, ToTheKnownPixels) {
     if (c.check) c.check(image);
 }
 
+// Compares the decoded pixels with a reference decode (8-bit RGB PPM).
+std::function<void(const TTiffImage&)> MatchesPpm(const char* reference) {
+    return [reference](const TTiffImage& image) {
+        const auto path = TiffData() / reference;
+        MIXALYS_REQUIRE_TESTDATA(path);
+        EXPECT_TRUE(image.theStream == SwapToBgr(PnmRaster(path)));
+    };
+}
+
 std::uint8_t Band(std::size_t i) {
     // 90 x 90: rows 0-29 red, 30-59 green, 60-89 blue; output blue, green, red.
     const std::size_t row = i / (90 * 3), channel = i % 3;
@@ -853,11 +862,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SampleFilesDecode,
     ::testing::Values(
         SampleFileCase{"Rgb8BigEndianNineStrips", "libtiff/rgb-3c-8b.tiff", 157, 151, 3, 8, 3,
-                       [](const TTiffImage& image) {
-                           const auto path = TiffData() / "libtiff/rgb-3c-8b.ppm";
-                           MIXALYS_REQUIRE_TESTDATA(path);
-                           EXPECT_TRUE(image.theStream == SwapToBgr(PnmRaster(path)));
-                       }},
+                       MatchesPpm("libtiff/rgb-3c-8b.ppm")},
         SampleFileCase{"Grey8BigEndian", "libtiff/minisblack-1c-8b.tiff", 157, 151, 1, 8, 1,
                        [](const TTiffImage& image) {
                            const auto path = TiffData() / "libtiff/minisblack-1c-8b.pgm";
@@ -919,17 +924,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Its colour map is not of the form v * 257: only the high byte of
         // each entry gives the colours of the reference decode.
         SampleFileCase{"Palette8BigEndian", "libtiff/palette-1c-8b.tiff", 157, 151, 3, 8, 3,
-                       [](const TTiffImage& image) {
-                           const auto path = TiffData() / "libtiff/palette-1c-8b.ppm";
-                           MIXALYS_REQUIRE_TESTDATA(path);
-                           EXPECT_TRUE(image.theStream == SwapToBgr(PnmRaster(path)));
-                       }},
+                       MatchesPpm("libtiff/palette-1c-8b.ppm")},
         SampleFileCase{"Rgb8BigEndianOnePlanePerColour", "libtiff/rgb-3c-8b-planar.tiff", 157, 151, 3, 8, 3,
-                       [](const TTiffImage& image) {
-                           const auto path = TiffData() / "libtiff/rgb-3c-8b.ppm";
-                           MIXALYS_REQUIRE_TESTDATA(path);
-                           EXPECT_TRUE(image.theStream == SwapToBgr(PnmRaster(path)));
-                       }},
+                       MatchesPpm("libtiff/rgb-3c-8b.ppm")},
         SampleFileCase{"Rgb8SevenStrips", "pillow/hopper.tif", 128, 128, 3, 8, 3, {}}),
     [](const auto& info) { return info.param.name; });
 
