@@ -2,8 +2,8 @@
 // The program's own TIFF reader: uncompressed strip images, either byte order,
 // palette colour, RGB or black-is-zero grey, 8- or 16-bit samples, stored
 // interleaved or one plane per sample. Only the first image directory is
-// decoded. The pixels come out packed, ready to be
-// copied into a 24-bit bitmap:
+// decoded. The pixels come out packed, ready to be copied into a 24-bit
+// bitmap:
 //   - rows in stored order, each row `width` pixels, no padding;
 //   - palette and RGB images: three samples per pixel, blue, green, red;
 //     grey images: one sample per pixel;
