@@ -8,7 +8,12 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <queue>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace mixalys {
 
@@ -106,6 +111,70 @@ void BuildEdgeRows(int w, int h, int y0, int y1, const std::array<float, 3>& wei
         EdgeRow(weights, c, n, -1, 1, w, downLeft);
         downLeft[0] = 0.0f;
         std::swap(cur, next);
+    }
+}
+
+// The pixels of a narrow picture that the passes left at FLT_MAX get the
+// cheapest distance over paths through them, starting from the pixels that
+// have a distance, which stay as they are. Each candidate is no smaller than
+// the distance it extends and grows with it, so taking the pixels in order of
+// distance settles each one for good when it is taken.
+void ReachUnreachedPixels(float* d, int w, int h, const TGeodesicEdges& edges) {
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    const float* right = edges.Right.data();
+    const float* down = edges.Down.data();
+    const float* downRight = edges.DownRight.data();
+    const float* downLeft = edges.DownLeft.data();
+    std::vector<std::uint8_t> open(n, 0);
+    for (std::size_t p = 0; p < n; ++p) open[p] = d[p] == FLT_MAX;
+
+    struct TNeighbour {
+        int dx, dy;
+        bool diagonal;
+        const float* edge;        // the pair's entry ...
+        std::ptrdiff_t edgeShift; // ... at the pixel plus this
+    };
+    const std::ptrdiff_t W = w;
+    const TNeighbour neighbours[8] = {
+        {-1, -1, true, downRight, -W - 1}, {0, -1, false, down, -W},     {1, -1, true, downLeft, -W + 1},
+        {1, 0, false, right, 0},           {1, 1, true, downRight, 0},   {0, 1, false, down, 0},
+        {-1, 1, true, downLeft, 0},        {-1, 0, false, right, -1},
+    };
+
+    // Pixel indices fit in 32 bits: pictures are far smaller.
+    using TItem = std::pair<float, std::uint32_t>;
+    std::priority_queue<TItem, std::vector<TItem>, std::greater<>> queue;
+    const auto nextToOpen = [&](int x, int y) {
+        for (const TNeighbour& nb : neighbours) {
+            const int qx = x + nb.dx, qy = y + nb.dy;
+            if (qx >= 0 && qx < w && qy >= 0 && qy < h && open[static_cast<std::size_t>(qy) * w + qx]) return true;
+        }
+        return false;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t p = static_cast<std::size_t>(y) * w + x;
+            if (!open[p] && nextToOpen(x, y)) queue.emplace(d[p], static_cast<std::uint32_t>(p));
+        }
+
+    while (!queue.empty()) {
+        const auto [v, index] = queue.top();
+        queue.pop();
+        const std::ptrdiff_t p = index;
+        if (v > d[p]) continue;  // improved since this entry was queued
+        const int x = static_cast<int>(p % W), y = static_cast<int>(p / W);
+        for (const TNeighbour& nb : neighbours) {
+            const int qx = x + nb.dx, qy = y + nb.dy;
+            if (qx < 0 || qx >= w || qy < 0 || qy >= h) continue;
+            const std::ptrdiff_t q = static_cast<std::ptrdiff_t>(qy) * W + qx;
+            if (!open[static_cast<std::size_t>(q)]) continue;
+            const float e = nb.edge[p + nb.edgeShift];
+            const float c = nb.diagonal ? Diagonal(e, v) : Straight(e, v);
+            if (c < d[q]) {
+                d[q] = c;
+                queue.emplace(c, static_cast<std::uint32_t>(q));
+            }
+        }
     }
 }
 
@@ -238,6 +307,7 @@ void GrowGeodesicDistance(T2DSingleArray& distance, const TGeodesicEdges& edges)
             d[p] = v;
         }
     }
+    if (w <= 2 || h <= 2) ReachUnreachedPixels(d, w, h, edges);
 }
 
 

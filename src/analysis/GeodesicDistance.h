@@ -6,7 +6,9 @@
 // w_2 |...|), with step 1 to a 4-neighbour and 1.4142135 to a diagonal one;
 // each absolute difference, the weighted sum and the candidate distance are
 // rounded to 32-bit floats. The distance map is improved in place by four
-// raster passes and a final pass along the bottom row.
+// raster passes and a final pass along the bottom row; on a picture one or
+// two pixels wide or high, the pixels these leave unreached are reached by a
+// last spread over them.
 
 #include "common/TypesMisc.h"
 
@@ -66,6 +68,17 @@ private:
 // no seed reaches along the pass order would stay FLT_MAX and be decided by
 // the other map alone; the fifth pass carries distances along the bottom row
 // from the right and changes no pixel the first four passes reached.
+//
+// From 3 x 3 pixels on, that reaches every pixel but the corners (which the
+// caller replaces by the mean of their neighbours). A narrower picture keeps
+// unreached pixels: one pixel wide or high gives no pass a range at all, and
+// two pixels wide leaves parts of the right column unreached (pass 3 carries
+// distances up it only from below, pass 4 down the left one only from above).
+// There, every pixel still at FLT_MAX afterwards gets the cheapest distance
+// over paths through such pixels, from the pixels that have one, with the
+// same step costs; the corners included, since on such pictures they are
+// either never replaced or replaced from each other. Pixels that had a
+// distance keep it, so a seed keeps its 0.
 void GrowGeodesicDistance(T2DSingleArray& distance, const TGeodesicEdges& edges);
 
 }  // namespace mixalys

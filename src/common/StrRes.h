@@ -179,4 +179,29 @@ inline constexpr const char* CopyHint = "Copy|Copy all text to Clipboard.";
 inline constexpr const char* SendToExcelHint = "Send to Excel|Send to Excel in one Row.";
 inline constexpr const char* PointSizeHint = "Point Size|Point Size.";
 
+// TIFF files that give no picture: why, in plain words, to follow "Could not
+// load Tiff file" where there is room for it (the command-line tool).
+inline constexpr const char* TiffReasonNotTiff = "the file does not begin like a TIFF file";
+inline constexpr const char* TiffReasonCompressionFormat =
+    "compressed TIFF files are not supported (compression %d); only uncompressed ones can be read";
+inline constexpr const char* TiffReasonColourModelFormat =
+    "the colour model (%d) is not supported; only RGB, palette and grey-scale files can be read";
+inline constexpr const char* TiffReasonNoColourMap = "the palette image has no colour map";
+inline constexpr const char* TiffReasonBitsPerSampleDamaged = "the list of bits per sample is damaged";
+inline constexpr const char* TiffReasonTooManyExtraSamples = "the file names more extra samples than samples";
+inline constexpr const char* TiffReasonSampleBitsFormat = "%d-bit samples are not supported";
+inline constexpr const char* TiffReasonPixelTooLarge = "pixels of more than 8 bytes are not supported";
+inline constexpr const char* TiffReasonTooFewSamples = "the RGB image has fewer than three samples per pixel";
+inline constexpr const char* TiffReasonNoStrips =
+    "the image is not stored in strips (tiled TIFF files are not supported)";
+inline constexpr const char* TiffReasonPlanarFormat = "the sample arrangement (planar configuration %d) is unknown";
+inline constexpr const char* TiffReasonPlanesMismatch = "the strips do not divide evenly among the colour planes";
+inline constexpr const char* TiffReasonStripTableDamaged = "the strip table is damaged";
+inline constexpr const char* TiffReasonNoWidth = "the image is 0 pixels wide but its strips hold pixel data";
+inline constexpr const char* TiffReasonDataCutShort = "the pixel data ends before the image does";
+inline constexpr const char* TiffReasonPaletteIndex = "a pixel refers to a colour the palette does not hold";
+inline constexpr const char* TiffReasonOutOfMemory = "there is not enough memory to decode it";
+inline constexpr const char* TiffReasonGrey = "grey-scale TIFF files are not supported";
+inline constexpr const char* TiffReasonNoColourImage = "the file holds no colour image this program can read";
+
 }  // namespace mixalys::StrRes

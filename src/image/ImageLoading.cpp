@@ -47,21 +47,35 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& fileName) {
     return bytes;
 }
 
+// Why a TIFF the reader decoded cannot be used; empty when it can: three
+// 8-bit samples per pixel. A grey (black-is-zero) image decodes to one sample
+// per pixel whatever SamplesPerPixel says, so it is refused by its colour
+// model.
+std::string UnusableTiffReason(const TTiffImage& tiff) {
+    constexpr std::int32_t PhotometricBlackIsZero = 1;
+    if (tiff.Photometric == PhotometricBlackIsZero) return StrRes::TiffReasonGrey;
+    if (tiff.BitPerSample.empty()) return StrRes::TiffReasonNoColourImage;
+    if (tiff.BitPerSample[0] != 8) return Format(StrRes::TiffReasonSampleBitsFormat, {tiff.BitPerSample[0]});
+    const std::size_t needed = static_cast<std::size_t>(tiff.width) * static_cast<std::size_t>(tiff.height) * 3;
+    if (tiff.SamplesPerPixel != 3 || tiff.theStream.size() < needed) return StrRes::TiffReasonNoColourImage;
+    return {};
+}
+
 TDecodedImage OpenTiff(const std::filesystem::path& fileName) {
     const std::vector<std::uint8_t> bytes = ReadWholeFile(fileName);
     TTiffImage tiff;
     if (!tiff.LoadFromStream(bytes)) {
         if (tiff.TooLarge) detail::CheckDecodedSize(fileName, tiff.width, tiff.height);
-        return {std::nullopt, tiff.Message};
+        return {std::nullopt, tiff.Message, tiff.Reason};
     }
-    const std::size_t needed = static_cast<std::size_t>(tiff.width) * static_cast<std::size_t>(tiff.height) * 3;
-    if (tiff.SamplesPerPixel != 3 || tiff.BitPerSample.empty() || tiff.BitPerSample[0] != 8 ||
-        tiff.theStream.size() < needed) {
-        return {std::nullopt, TMessage{TMessageKind::Error, TMessageButton::Close, StrRes::CouldNotLoadTiff}};
-    }
+    // A file without a directory, or with sides of 0, decodes to no pixels.
+    detail::CheckDecodedSize(fileName, tiff.width, tiff.height);
+    if (std::string reason = UnusableTiffReason(tiff); !reason.empty())
+        return {std::nullopt, TMessage{TMessageKind::Error, TMessageButton::Close, StrRes::CouldNotLoadTiff},
+                std::move(reason)};
     TBitmap24 picture(tiff.width, tiff.height);
-    std::copy_n(tiff.theStream.data(), needed, picture.Data());
-    return {std::move(picture), std::nullopt};
+    std::copy_n(tiff.theStream.data(), picture.RowBytes() * static_cast<std::size_t>(tiff.height), picture.Data());
+    return {std::move(picture), std::nullopt, {}};
 }
 
 }  // namespace
@@ -75,11 +89,11 @@ std::string AbsoluteFileName(const std::filesystem::path& fileName) {
 TDecodedImage MainOpenImage(const std::filesystem::path& fileName) {
     switch (ImageKindOfFileName(fileName)) {
         case TImageFileKind::Bmp:
-            return {DecodeBmpFile(fileName), std::nullopt};
+            return {DecodeBmpFile(fileName), std::nullopt, {}};
         case TImageFileKind::Png:
-            return {DecodePngFile(fileName), std::nullopt};
+            return {DecodePngFile(fileName), std::nullopt, {}};
         case TImageFileKind::Jpeg:
-            return {DecodeJpegFile(fileName), std::nullopt};
+            return {DecodeJpegFile(fileName), std::nullopt, {}};
         case TImageFileKind::Tiff:
             return OpenTiff(fileName);
         case TImageFileKind::Unknown:

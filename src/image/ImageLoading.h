@@ -22,11 +22,15 @@ TImageFileKind ImageKindOfFileName(const std::filesystem::path& fileName);
 struct TDecodedImage {
     std::optional<TBitmap24> Picture;
     std::optional<TMessage> Message;
+    // For a TIFF file that gave no picture: why, in plain words (such as
+    // "16-bit samples are not supported"), also where no message is shown.
+    // The window shows only the message; the command-line tool adds this.
+    std::string Reason;
 };
 
 // Decodes one file into a 24-bit picture. A BMP, PNG or JPEG file that cannot
-// be read or decoded throws EImageError, as does any picture over the size
-// limit.
+// be read or decoded throws EImageError, as does any picture of no pixels or
+// over the size limit, TIFF included.
 TDecodedImage MainOpenImage(const std::filesystem::path& fileName);
 
 // `second` to the right of `first`: top edges aligned, white where neither

@@ -1,11 +1,14 @@
 #include "image/Tiff.h"
 
+#include "common/NumberFormat.h"
 #include "common/StrRes.h"
 #include "image/ImageLimits.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace mixalys {
 
@@ -24,12 +27,16 @@ constexpr std::uint16_t TagStripOffsets = 273;
 constexpr std::uint16_t TagSamplesPerPixel = 277;
 constexpr std::uint16_t TagRowsPerStrip = 278;
 constexpr std::uint16_t TagStripByteCounts = 279;
+constexpr std::uint16_t TagPlanarConfiguration = 284;
 constexpr std::uint16_t TagColorMap = 320;
 constexpr std::uint16_t TagExtraSamples = 338;
 
 constexpr int PhotometricBlackIsZero = 1;
 constexpr int PhotometricRGB = 2;
 constexpr int PhotometricPalette = 3;
+
+constexpr int PlanarChunky = 1;
+constexpr int PlanarSeparate = 2;
 
 // A palette index is one 8- or 16-bit sample, so no usable colour map has more
 // than 2^16 colours; larger ones are refused rather than allocated.
@@ -162,6 +169,46 @@ bool DecodeRow(TPixelRule rule, const std::uint8_t* in, std::uint8_t* out, std::
     return false;
 }
 
+// Where the strip tables lie and how wide their values are.
+struct TStripTable {
+    std::uint64_t offsetsPos, offsetLen, countsPos, countLen;
+    bool le;
+};
+
+// The file positions of the rows of strips [first, end) in order: each strip
+// gives whole rows from its offset, as many as its byte count covers, at
+// least one (a byte count of 0 stands for `defaultCount`).
+class TStripRows {
+public:
+    TStripRows(const TByteSource& src, const TStripTable& table, std::uint64_t first, std::uint64_t end,
+               std::uint64_t rowBytes, std::uint64_t defaultCount)
+        : m_src(src), m_table(table), m_strip(first), m_end(end), m_rowBytes(rowBytes), m_defaultCount(defaultCount) {}
+
+    // False once the strips are used up.
+    bool Next(std::uint64_t& pos) {
+        if (m_rowsLeft == 0) {
+            if (m_strip == m_end) return false;
+            m_pos = m_src.UInt(m_table.offsetsPos + m_table.offsetLen * m_strip, m_table.offsetLen, m_table.le);
+            std::uint64_t byteCount = m_src.UInt(m_table.countsPos + m_table.countLen * m_strip, m_table.countLen, m_table.le);
+            if (byteCount == 0) byteCount = m_defaultCount;
+            // A partial row counts as a whole one.
+            m_rowsLeft = std::max<std::uint64_t>(1, (byteCount + m_rowBytes - 1) / m_rowBytes);
+            ++m_strip;
+        }
+        pos = m_pos;
+        m_pos += m_rowBytes;
+        --m_rowsLeft;
+        return true;
+    }
+
+private:
+    const TByteSource& m_src;
+    TStripTable m_table;
+    std::uint64_t m_strip, m_end, m_rowBytes, m_defaultCount;
+    std::uint64_t m_pos = 0;
+    std::uint64_t m_rowsLeft = 0;
+};
+
 }  // namespace
 
 std::uint16_t TTiffImage::Conv16(std::uint16_t value) const {
@@ -173,19 +220,26 @@ std::uint32_t TTiffImage::Conv32(std::uint32_t value) const {
     return (value >> 24) | ((value >> 8) & 0x0000FF00u) | ((value << 8) & 0x00FF0000u) | (value << 24);
 }
 
-bool TTiffImage::Fail() {
+bool TTiffImage::Fail(std::string reason) {
     Message = TMessage{TMessageKind::Error, TMessageButton::OK, StrRes::CouldNotLoadTiff};
+    Reason = std::move(reason);
+    return false;
+}
+
+bool TTiffImage::Refuse(std::string reason) {
+    Reason = std::move(reason);
     return false;
 }
 
 bool TTiffImage::LoadFromStream(std::span<const std::uint8_t> aMS) {
     TooLarge = false;
     Message.reset();
+    Reason.clear();
     try {
         return Load(aMS);
     } catch (const std::exception&) {
         // Out of memory while setting up the output, in practice.
-        return Fail();
+        return Fail(StrRes::TiffReasonOutOfMemory);
     }
 }
 
@@ -194,7 +248,7 @@ bool TTiffImage::Load(std::span<const std::uint8_t> data) {
 
     // Header.
     const std::uint8_t order0 = src.At(0), order1 = src.At(1);
-    if (!((order0 == 'I' && order1 == 'I') || (order0 == 'M' && order1 == 'M'))) return false;
+    if (!((order0 == 'I' && order1 == 'I') || (order0 == 'M' && order1 == 'M'))) return Refuse(StrRes::TiffReasonNotTiff);
     LE = order0 == 'I';
     const std::uint64_t dirOffset = Conv32(src.Raw32(4));
 
@@ -244,6 +298,7 @@ bool TTiffImage::Load(std::span<const std::uint8_t> data) {
                 StripByteCountsLen = static_cast<std::int32_t>(FieldTypeSize(type));
                 StripByteCounts = tablePos;
                 break;
+            case TagPlanarConfiguration: PlanarConfiguration = value16; break;
             case TagColorMap: ColorMapOffset = value32; break;
             case TagExtraSamples: extraSamples = count; break;
             default: break;
@@ -251,17 +306,17 @@ bool TTiffImage::Load(std::span<const std::uint8_t> data) {
     }
 
     // What this reader does not handle at all.
-    if (Photometric > PhotometricPalette) return false;
-    if (Compression != 1) return false;
-    if (Photometric == PhotometricPalette && ColorMapOffset == 0) return false;
+    if (Photometric > PhotometricPalette) return Refuse(Format(StrRes::TiffReasonColourModelFormat, {Photometric}));
+    if (Compression != 1) return Refuse(Format(StrRes::TiffReasonCompressionFormat, {Compression}));
+    if (Photometric == PhotometricPalette && ColorMapOffset == 0) return Refuse(StrRes::TiffReasonNoColourMap);
 
     // Samples.
-    if (extraSamples > static_cast<std::uint32_t>(SamplesPerPixel)) return Fail();
+    if (extraSamples > static_cast<std::uint32_t>(SamplesPerPixel)) return Fail(StrRes::TiffReasonTooManyExtraSamples);
     const std::int32_t storedSamples = SamplesPerPixel;
     SamplesPerPixel -= static_cast<std::int32_t>(extraSamples);
     if (haveBitsEntry) {
         const std::uint32_t valueCount = Conv32(bitsEntry.Count);
-        if (valueCount == 0 || valueCount > MaxBitsPerSampleCount) return Fail();
+        if (valueCount == 0 || valueCount > MaxBitsPerSampleCount) return Fail(StrRes::TiffReasonBitsPerSampleDamaged);
         const std::uint64_t base = 2 * static_cast<std::uint64_t>(valueCount) <= 4 ? bitsEntryValuePos
                                                                                    : Conv32(bitsEntry.Value);
         BitPerSample.assign(valueCount, 0);
@@ -275,23 +330,29 @@ bool TTiffImage::Load(std::span<const std::uint8_t> data) {
     // Only an image with pixels needs a decoding rule; an empty one (say, a
     // file without a directory) passes.
     if (pixels > 0) {
+        // White-is-zero grey, the only model left below palette.
         if (Photometric != PhotometricBlackIsZero && Photometric != PhotometricRGB && Photometric != PhotometricPalette)
-            return Fail();
-        if (sampleBytes != 1 && sampleBytes != 2) return Fail();  // also below 8 bits: no progress per row
-        if (bpp > 8) return Fail();
-        if (storedSamples < (Photometric == PhotometricRGB ? 3 : 1)) return Fail();
-        if (NStrips == 0) return Fail();  // no strips, e.g. a tiled file: nothing could be decoded
+            return Fail(StrRes::TiffReasonGrey);
+        // Also below 8 bits: no progress per row.
+        if (sampleBytes != 1 && sampleBytes != 2) return Fail(Format(StrRes::TiffReasonSampleBitsFormat, {bits}));
+        if (bpp > 8) return Fail(StrRes::TiffReasonPixelTooLarge);
+        if (storedSamples < (Photometric == PhotometricRGB ? 3 : 1)) return Fail(StrRes::TiffReasonTooFewSamples);
+        if (NStrips == 0) return Fail(StrRes::TiffReasonNoStrips);  // e.g. a tiled file: nothing could be decoded
+        if (PlanarConfiguration != PlanarChunky && PlanarConfiguration != PlanarSeparate)
+            return Fail(Format(StrRes::TiffReasonPlanarFormat, {PlanarConfiguration}));
     }
 
     // Colour map; entries beyond the end of the data read as 0.
     std::uint32_t colours = 0;
     if (Photometric == PhotometricPalette) {
-        if (bits > MaxPaletteBits) return Fail();
+        if (bits > MaxPaletteBits) return Fail(Format(StrRes::TiffReasonSampleBitsFormat, {bits}));
         colours = std::uint32_t{1} << bits;
         ColorMapArray.assign(3 * static_cast<std::size_t>(colours), 0);
         for (std::size_t k = 0; k < ColorMapArray.size(); ++k) {
             const std::uint16_t entry = Conv16(src.Raw16(ColorMapOffset + 2 * static_cast<std::uint64_t>(k)));
-            ColorMapArray[k] = sampleBytes == 1 ? static_cast<std::uint16_t>(entry & 0xFF) : entry;
+            // Entries are 16-bit intensities; an 8-bit image takes the high
+            // byte, which is v for the usual v * 257 and for v * 256 alike.
+            ColorMapArray[k] = sampleBytes == 1 ? static_cast<std::uint16_t>(entry >> 8) : entry;
         }
     }
 
@@ -312,13 +373,13 @@ bool TTiffImage::Load(std::span<const std::uint8_t> data) {
     // beyond that are not read, so neither the strip count nor the byte counts
     // can make the work or the output outgrow the image.
     if (height > 0 && NStrips != 0) {
-        if (!IsStripTableType(m_StripOffsetsType)) return Fail();
-        if (m_StripByteCountsType != 0 && !IsStripTableType(m_StripByteCountsType)) return Fail();
+        if (!IsStripTableType(m_StripOffsetsType)) return Fail(StrRes::TiffReasonStripTableDamaged);
+        if (m_StripByteCountsType != 0 && !IsStripTableType(m_StripByteCountsType))
+            return Fail(StrRes::TiffReasonStripTableDamaged);
+        const TStripTable table{static_cast<std::uint32_t>(StripOffsets), static_cast<std::uint32_t>(StripOffsetsLen),
+                                static_cast<std::uint32_t>(StripByteCounts),
+                                static_cast<std::uint32_t>(StripByteCountsLen), LE};
         const std::uint64_t strips = static_cast<std::uint32_t>(NStrips);
-        const std::uint64_t offsetsPos = static_cast<std::uint32_t>(StripOffsets);
-        const std::uint64_t countsPos = static_cast<std::uint32_t>(StripByteCounts);
-        const std::uint64_t offsetLen = static_cast<std::uint32_t>(StripOffsetsLen);
-        const std::uint64_t countLen = static_cast<std::uint32_t>(StripByteCountsLen);
         const std::uint64_t rows = static_cast<std::uint64_t>(height);
 
         if (width == 0) {
@@ -326,9 +387,9 @@ bool TTiffImage::Load(std::span<const std::uint8_t> data) {
             // Table entries past the end of the data read as 0 and claim none.
             const std::uint64_t visited = std::min(strips, rows);
             for (std::uint64_t s = 0; s < visited; ++s) {
-                const std::uint64_t pos = countsPos + countLen * s;
-                if (countLen == 0 || pos >= src.Size()) break;
-                if (src.UInt(pos, countLen, LE) > 0) return Fail();
+                const std::uint64_t pos = table.countsPos + table.countLen * s;
+                if (table.countLen == 0 || pos >= src.Size()) break;
+                if (src.UInt(pos, table.countLen, LE) > 0) return Fail(StrRes::TiffReasonNoWidth);
             }
         } else {
             TPixelRule rule = TPixelRule::Grey8;
@@ -342,21 +403,50 @@ bool TTiffImage::Load(std::span<const std::uint8_t> data) {
             const auto pixelBytes = static_cast<std::uint64_t>(bpp);
             const std::uint64_t rowBytes = columns * pixelBytes;
             const std::uint64_t outRowBytes = columns * static_cast<std::uint64_t>(outBpp);
-            const std::uint64_t defaultCount = rows * rowBytes / strips;
-            std::uint64_t rowsDone = 0;
-            for (std::uint64_t s = 0; s < strips && rowsDone < rows; ++s) {
-                const std::uint64_t offset = src.UInt(offsetsPos + offsetLen * s, offsetLen, LE);
-                std::uint64_t byteCount = src.UInt(countsPos + countLen * s, countLen, LE);
-                if (byteCount == 0) byteCount = defaultCount;
-                // Whole rows, at least one; a partial row counts as a whole one.
-                const std::uint64_t stripRows =
-                    std::min(std::max<std::uint64_t>(1, (byteCount + rowBytes - 1) / rowBytes), rows - rowsDone);
-                for (std::uint64_t r = 0; r < stripRows; ++r, ++rowsDone) {
-                    const std::uint64_t pos = offset + r * rowBytes;
-                    if (!src.Holds(pos, rowBytes)) return Fail();
-                    if (!DecodeRow(rule, src.Ptr(pos), theStream.data() + rowsDone * outRowBytes, columns, pixelBytes,
-                                   LE, ColorMapArray, colours))
-                        return Fail();
+            // Row y of the output from one interleaved row of the file.
+            const auto decode = [&](const std::uint8_t* row, std::uint64_t y) {
+                if (DecodeRow(rule, row, theStream.data() + y * outRowBytes, columns, pixelBytes, LE, ColorMapArray,
+                              colours))
+                    return true;
+                return Fail(StrRes::TiffReasonPaletteIndex);
+            };
+
+            if (PlanarConfiguration == PlanarChunky) {
+                TStripRows stripRows(src, table, 0, strips, rowBytes, rows * rowBytes / strips);
+                std::uint64_t pos = 0;
+                for (std::uint64_t y = 0; y < rows && stripRows.Next(pos); ++y) {
+                    if (!src.Holds(pos, rowBytes)) return Fail(StrRes::TiffReasonDataCutShort);
+                    if (!decode(src.Ptr(pos), y)) return false;
+                }
+            } else {
+                // One plane per stored sample, the strips of each plane after
+                // those of the one before. Each row is put together from the
+                // planes the colours need (extra samples are not read) and then
+                // decoded as an interleaved one.
+                const auto planes = static_cast<std::uint64_t>(storedSamples);
+                if (strips % planes != 0) return Fail(StrRes::TiffReasonPlanesMismatch);
+                const std::uint64_t perPlane = strips / planes;
+                const auto sampleSize = static_cast<std::uint64_t>(sampleBytes);
+                const std::uint64_t planeRowBytes = columns * sampleSize;
+                const std::uint64_t used = Photometric == PhotometricRGB ? 3 : 1;
+                std::vector<TStripRows> planeRows;
+                for (std::uint64_t k = 0; k < used; ++k)
+                    planeRows.emplace_back(src, table, k * perPlane, (k + 1) * perPlane, planeRowBytes,
+                                           rows * planeRowBytes / perPlane);
+                std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes), 0);
+                for (std::uint64_t y = 0; y < rows; ++y) {
+                    std::uint64_t k = 0;
+                    for (std::uint64_t pos = 0; k < used && planeRows[k].Next(pos); ++k) {
+                        if (!src.Holds(pos, planeRowBytes)) return Fail(StrRes::TiffReasonDataCutShort);
+                        const std::uint8_t* in = src.Ptr(pos);
+                        std::uint8_t* out = row.data() + k * sampleSize;
+                        for (std::uint64_t x = 0; x < columns; ++x, in += sampleSize, out += pixelBytes)
+                            std::memcpy(out, in, sampleSize);
+                    }
+                    // A plane out of strips ends the image, as the strips
+                    // running out do in an interleaved one.
+                    if (k < used) break;
+                    if (!decode(row.data(), y)) return false;
                 }
             }
         }

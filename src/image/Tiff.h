@@ -1,8 +1,9 @@
 #pragma once
 // The program's own TIFF reader: uncompressed strip images, either byte order,
-// palette colour, RGB or black-is-zero grey, 8- or 16-bit samples. Only the
-// first image directory is decoded. The pixels come out packed, ready to be
-// copied into a 24-bit bitmap:
+// palette colour, RGB or black-is-zero grey, 8- or 16-bit samples, stored
+// interleaved or one plane per sample. Only the first image directory is
+// decoded. The pixels come out packed, ready to be copied into a 24-bit
+// bitmap:
 //   - rows in stored order, each row `width` pixels, no padding;
 //   - palette and RGB images: three samples per pixel, blue, green, red;
 //     grey images: one sample per pixel;
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace mixalys {
@@ -39,9 +41,9 @@ public:
     // `theStream`. False either silently (not a TIFF file, a compression,
     // colour model or layout this reader does not handle, or TooLarge) or
     // with Message set to what the user must be told, "Could not load Tiff
-    // file" (damaged or undecodable data). The fields are not reset first: a
-    // second call starts from what the first one left, except TooLarge and
-    // Message.
+    // file" (damaged or undecodable data); either way Reason says why. The
+    // fields are not reset first: a second call starts from what the first
+    // one left, except TooLarge, Message and Reason.
     bool LoadFromStream(std::span<const std::uint8_t> aMS);
 
     std::vector<std::uint8_t> theStream;     // decoded pixels
@@ -50,6 +52,7 @@ public:
     bool LE = false;                         // "II" file (else "MM")
     std::int32_t Photometric = 0;            // PhotometricInterpretation
     std::int32_t Compression = 1;
+    std::int32_t PlanarConfiguration = 1;    // 1 samples interleaved, 2 one plane per sample
     std::uint32_t RowsPerStrip = 0xFFFFFFFFu;  // as read; decoding ignores it
     std::int32_t StripOffsets = 0;           // file position of the strip offset values
     std::int32_t StripByteCounts = 0;        // file position of the strip byte counts
@@ -59,7 +62,9 @@ public:
     std::int32_t SamplesPerPixel = 1;        // without extra samples; 3 after a palette image
     std::uint32_t ColorMapOffset = 0;        // file position of the colour map, 0 = none
     std::vector<std::int32_t> BitPerSample{1};
-    std::vector<std::uint16_t> ColorMapArray;  // reds, then greens, then blues
+    // Reds, then greens, then blues. For 8-bit images each entry is the high
+    // byte of the file's 16-bit intensity (0 none, 65535 full).
+    std::vector<std::uint16_t> ColorMapArray;
     // Set when the image has more than MaxDecodedPixels pixels (or a side
     // beyond 32-bit signed range, then stored as INT32_MAX). LoadFromStream
     // then returns False without a message, leaving the report to the caller,
@@ -67,12 +72,16 @@ public:
     bool TooLarge = false;
     // The message of the last failed decoding, for the caller to show.
     std::optional<TMessage> Message;
+    // Why the last call returned False, in plain words; empty after True and
+    // for TooLarge.
+    std::string Reason;
 
 private:
     std::uint16_t Conv16(std::uint16_t value) const;
     std::uint32_t Conv32(std::uint32_t value) const;
     bool Load(std::span<const std::uint8_t> data);
-    bool Fail();
+    bool Fail(std::string reason);
+    bool Refuse(std::string reason);
 
     // Field types of the strip tables as read, 0 while no entry was seen.
     std::uint16_t m_StripOffsetsType = 0;

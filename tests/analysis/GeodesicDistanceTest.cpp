@@ -8,6 +8,8 @@
 #include <cmath>
 #include <ostream>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace mixalys {
@@ -32,12 +34,38 @@ public:
         if (H >= 2)
             for (int x = W - 2; x >= 1; --x)
                 if (m_d(x, H - 1) == FLT_MAX) Visit(x, H - 1, {4, 1, 2, 3});
+        ReachTheRest();
     }
 
 private:
-    void Visit(int x, int y, std::initializer_list<int> neighbours) {
-        static const int dx[9] = {0, -1, 0, 1, 1, 1, 0, -1, -1};
-        static const int dy[9] = {0, -1, -1, -1, 0, 1, 1, 1, 0};
+    // Every pixel still unreached, but the corners of a picture of at least
+    // 3 x 3 (which the corner mean replaces), is relaxed over all eight
+    // neighbours until nothing changes. From 3 x 3 on nothing else is left.
+    void ReachTheRest() {
+        const int W = m_d.Width(), H = m_d.Height();
+        std::vector<std::pair<int, int>> open;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const bool corner = (x == 0 || x == W - 1) && (y == 0 || y == H - 1);
+                if (m_d(x, y) == FLT_MAX && !(corner && W >= 3 && H >= 3)) open.emplace_back(x, y);
+            }
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (auto [x, y] : open) {
+                const float before = m_d(x, y);
+                std::vector<int> inside;
+                for (int k = 1; k <= 8; ++k)
+                    if (x + dx[k] >= 0 && x + dx[k] < W && y + dy[k] >= 0 && y + dy[k] < H) inside.push_back(k);
+                Visit(x, y, inside);
+                changed = changed || m_d(x, y) != before;
+            }
+        }
+    }
+
+    static constexpr int dx[9] = {0, -1, 0, 1, 1, 1, 0, -1, -1};
+    static constexpr int dy[9] = {0, -1, -1, -1, 0, 1, 1, 1, 0};
+
+    void Visit(int x, int y, const std::vector<int>& neighbours) {
         float d = m_d(x, y);
         for (int k : neighbours) {
             const int qx = x + dx[k], qy = y + dy[k];
@@ -91,28 +119,62 @@ TEST_P(GeodesicPasses, MatchThePixelByPixelPasses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GeodesicPasses,
-                         ::testing::Values(SizeCase{1, 1}, SizeCase{1, 6}, SizeCase{6, 1}, SizeCase{2, 2}, SizeCase{2, 7},
-                                           SizeCase{7, 2}, SizeCase{3, 3}, SizeCase{23, 17}, SizeCase{300, 257}),
+                         ::testing::Values(SizeCase{1, 1}, SizeCase{1, 2}, SizeCase{2, 1}, SizeCase{1, 6}, SizeCase{6, 1},
+                                           SizeCase{2, 2}, SizeCase{2, 3}, SizeCase{3, 2}, SizeCase{2, 7}, SizeCase{7, 2},
+                                           SizeCase{2, 40}, SizeCase{40, 2}, SizeCase{3, 3}, SizeCase{3, 9},
+                                           SizeCase{9, 3}, SizeCase{23, 17}, SizeCase{300, 257}),
                          [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
 
-TEST(GeodesicPasses, ReachEveryPixelButTheCornersFromASingleSeed) {
-    // Seeds next to the bottom-right corner reach the rest of the bottom row
-    // only through the bottom-row pass.
-    const int w = 12, h = 9;
+class GeodesicReach : public ::testing::TestWithParam<SizeCase> {};
+
+// One membership everywhere makes every step free, so a reached pixel has
+// distance 0 and an unreached one FLT_MAX. From every seed position: on a
+// picture of at least 3 x 3 every pixel but the four corners is reached (the
+// bottom-row pass is needed for seeds near the bottom-right corner); on a
+// narrower one every pixel is.
+TEST_P(GeodesicReach, EveryPixelFromAnySingleSeed) {
+    const auto [w, h] = GetParam();
+    const bool cornersLeft = w >= 3 && h >= 3;
     T2DV3Array m(w, h, vector3{0.25f, 0.5f, 0.75f});
     const TGeodesicEdges edges(m, {0.2f, 0.3f, 0.5f});
-    for (auto [sx, sy] : {std::pair{w - 2, h - 2}, {w - 1, h - 1}, {0, 0}, {w - 1, 0}, {5, h - 1}}) {
-        T2DSingleArray d(w, h, FLT_MAX);
-        d(sx, sy) = 0.0f;
-        GrowGeodesicDistance(d, edges);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const bool corner = (x == 0 || x == w - 1) && (y == 0 || y == h - 1);
-                if (corner) continue;
-                // One membership everywhere: every step costs nothing.
-                EXPECT_EQ(d(x, y), 0.0f) << "seed " << sx << "," << sy << " pixel " << x << "," << y;
-            }
-    }
+    for (int sy = 0; sy < h; ++sy)
+        for (int sx = 0; sx < w; ++sx) {
+            T2DSingleArray d(w, h, FLT_MAX);
+            d(sx, sy) = 0.0f;
+            GrowGeodesicDistance(d, edges);
+            std::string unreached;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const bool corner = (x == 0 || x == w - 1) && (y == 0 || y == h - 1);
+                    if (corner && cornersLeft) continue;
+                    if (d(x, y) != 0.0f) unreached += " " + std::to_string(x) + "," + std::to_string(y);
+                }
+            EXPECT_EQ(unreached, "") << "seed " << sx << "," << sy;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GeodesicReach,
+                         ::testing::Values(SizeCase{1, 1}, SizeCase{1, 5}, SizeCase{5, 1}, SizeCase{2, 2}, SizeCase{2, 6},
+                                           SizeCase{6, 2}, SizeCase{3, 2}, SizeCase{2, 3}, SizeCase{3, 3}, SizeCase{12, 9}),
+                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+
+// Two columns, a seed in the right one: the passes carry it down the left
+// column but not down the right one, nor to the corners. Those pixels now get
+// their real distances, and the pixels the passes reached keep theirs.
+TEST(GeodesicPasses, TwoColumnsReachTheRightColumnBelowASeed) {
+    const int w = 2, h = 5;
+    T2DV3Array m(w, h, vector3{0.0f, 0.0f, 0.0f});
+    for (int y = 0; y < h; ++y) m(1, y) = vector3{1.0f, 1.0f, 1.0f};  // crossing costs 1, along a column 0
+    m(1, 1) = vector3{0.0f, 0.0f, 0.0f};                               // the seed's own colour
+    T2DSingleArray d(w, h, FLT_MAX);
+    d(1, 1) = 0.0f;
+    GrowGeodesicDistance(d, TGeodesicEdges(m, {0.25f, 0.25f, 0.5f}));
+    // The right column, but the seed, is one step of 1 from the left column
+    // (or from the seed, straight up).
+    for (int y = 0; y < h; ++y) EXPECT_EQ(d(0, y), 0.0f) << y;
+    EXPECT_EQ(d(1, 0), 1.0f);
+    EXPECT_EQ(d(1, 1), 0.0f);
+    for (int y = 2; y < h; ++y) EXPECT_EQ(d(1, y), 1.0f) << y;
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace mixalys {
@@ -177,28 +179,52 @@ INSTANTIATE_TEST_SUITE_P(
                       StrokeCase{"BackgroundOnlyOnBottomRow", {{13, 10, 2}}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Calculate, ThinImagesGetEveryPixelDecided) {
-    // No pass has a range on an image one pixel wide or high, and there are
-    // no corners to average: strokes decide themselves, every other pixel is
-    // reached by neither kind and so is specimen, shown mid grey.
-    for (auto [w, h] : {std::pair{1, 9}, {9, 1}, {1, 1}}) {
-        ProgramState state = MakeState(w, h, Noise(3));
-        const int n = w * h;
-        state.ScribbleMap(0, 0) = n > 1 ? 1 : 2;
-        if (n > 1) state.ScribbleMap(w - 1, h - 1) = 2;
+// Narrow pictures, red then blue along their length, with one stroke of each
+// kind: every pixel is decided by its distances, so exactly the red part is
+// specimen. One pixel wide or high gives no pass a range; two wide leaves
+// most of the right column unreached by the passes; two high leaves the
+// corners unreached, which are then averaged from each other. Three wide is
+// the first width the passes cover.
+struct NarrowCase {
+    int w, h;
+    std::array<int, 2> foreground, background;  // x, y of the strokes
+    friend std::ostream& operator<<(std::ostream& os, const NarrowCase& c) { return os << c.w << "x" << c.h; }
+};
+
+class NarrowPictures : public ::testing::TestWithParam<NarrowCase> {};
+
+TEST_P(NarrowPictures, GetEveryPixelDecidedByItsDistances) {
+    const NarrowCase& c = GetParam();
+    const bool tall = c.h > c.w;
+    const int length = tall ? c.h : c.w;
+    const auto red = [&](int x, int y) { return (tall ? y : x) < length / 2; };
+    ProgramState state = MakeState(c.w, c.h, [&](int x, int y) { return red(x, y) ? TRgb{255, 0, 0} : TRgb{0, 0, 255}; });
+    state.ScribbleMap(c.foreground[0], c.foreground[1]) = 1;
+    state.ScribbleMap(c.background[0], c.background[1]) = 2;
+    TRecordingUserInterface ui;
+    const TSegmentationResult result = Calculate(state, ui);
+    EXPECT_EQ(MaskMismatches(state.ForegroundMask, [&](int x, int y) { return red(x, y) ? 1 : 0; }), "");
+    EXPECT_EQ(result.MaskCounts[1], c.w * c.h / 2);
+    EXPECT_EQ(state.Thumbnail.Width(), c.w);
+    EXPECT_EQ(state.Thumbnail.Height(), c.h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, NarrowPictures,
+                         ::testing::Values(NarrowCase{1, 10, {0, 1}, {0, 8}}, NarrowCase{2, 10, {1, 1}, {1, 8}},
+                                           NarrowCase{3, 10, {1, 1}, {1, 8}}, NarrowCase{10, 1, {1, 0}, {8, 0}},
+                                           NarrowCase{10, 2, {1, 0}, {8, 1}}),
+                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+
+TEST(Calculate, OnePixelIsDecidedByItsOwnStroke) {
+    for (std::int32_t label : {0, 1, 2}) {
+        ProgramState state = MakeState(1, 1, Noise(3));
+        state.ScribbleMap(0, 0) = label;
         state.ThresholdThumbnail = false;
         TRecordingUserInterface ui;
         Calculate(state, ui);
-        const auto last = [&](int x, int y) { return x == w - 1 && y == h - 1; };
-        EXPECT_EQ(MaskMismatches(state.ForegroundMask, [&](int x, int y) { return last(x, y) ? 0 : 1; }), "")
-            << w << "x" << h;
-        ASSERT_EQ(state.Thumbnail.Width(), w);
-        ASSERT_EQ(state.Thumbnail.Height(), h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const int expected = last(x, y) ? 255 : (x == 0 && y == 0) ? 0 : 128;
-                EXPECT_EQ(state.Thumbnail.ScanLine(y)[3 * x], expected) << w << "x" << h << " at " << x << "," << y;
-            }
+        EXPECT_EQ(state.ForegroundMask(0, 0), label == 2 ? 0 : 1) << label;
+        ASSERT_EQ(state.Thumbnail.Width(), 1);
+        EXPECT_EQ(state.Thumbnail.ScanLine(0)[0], label == 0 ? 128 : label == 1 ? 0 : 255) << label;
     }
 }
 

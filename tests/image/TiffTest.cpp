@@ -1,7 +1,9 @@
 #include "image/Tiff.h"
 
 #include "common/StrRes.h"
+#include "image/ImageErrors.h"
 #include "image/ImageLimits.h"
+#include "image/ImageLoading.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -304,16 +306,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {3, 2, 1, 7, 6, 5, 0, 0}},
         FormatCase{"Rgb16WithExtraSample", 1, 2, {16, 16, 16, 16}, 1, {0x0102, 0x0304, 0x0506, 0xFFFF}, {}, 3,
                    {0x06, 0x05, 0x04, 0x03, 0x02, 0x01}},
-        // 8-bit maps keep the low byte of each entry.
+        // 8-bit images take the high byte of each 16-bit map entry: v for
+        // v * 257 (0x0101) and for v * 256 (0x0100) alike.
         FormatCase{"Palette8",
-                   2,
+                   3,
                    3,
                    {8},
                    {},
-                   {5, 0},
-                   {{5, 0x1234}, {256 + 5, 0x5678}, {512 + 5, 0x9ABC}, {0, 0x0101}},
+                   {5, 0, 7},
+                   {{5, 0x1234}, {256 + 5, 0x5678}, {512 + 5, 0x9ABC}, {0, 0x0101}, {7, 0xFF00}, {256 + 7, 0x8000}},
                    3,
-                   {0xBC, 0x78, 0x34, 0x00, 0x00, 0x01}},
+                   {0x9A, 0x56, 0x12, 0x00, 0x00, 0x01, 0x00, 0x80, 0xFF}},
         FormatCase{"Palette16",
                    1,
                    3,
@@ -374,6 +377,92 @@ TEST(TiffStrips, ByteCountsRoundUpToWholeRows) {
     }
 }
 
+// --- One plane per sample -------------------------------------------------
+
+struct PlanarCase {
+    const char* name;
+    bool le;
+    std::uint32_t width, height, rowsPerStrip;
+    std::uint16_t photometric;
+    std::vector<std::uint32_t> bits;  // one per stored sample
+    bool extraSample;                 // the last sample is declared extra
+    friend std::ostream& operator<<(std::ostream& os, const PlanarCase& c) { return os << c.name; }
+};
+
+class PlanarLayouts : public ::testing::TestWithParam<PlanarCase> {};
+
+// The same samples stored one plane per sample, each plane in strips of
+// `rowsPerStrip` rows with junk between them, decode exactly as when stored
+// interleaved in one strip.
+TEST_P(PlanarLayouts, DecodeAsTheInterleavedImage) {
+    const auto& c = GetParam();
+    const std::uint32_t planes = static_cast<std::uint32_t>(c.bits.size());
+    const int sampleBytes = static_cast<int>(c.bits[0] / 8);
+    const std::uint32_t pixels = c.width * c.height;
+    // Sample k of pixel p; palette indices stay inside a 2-entry map.
+    const auto sample = [&](std::uint32_t p, std::uint32_t k) -> std::uint16_t {
+        if (c.photometric == 3) return static_cast<std::uint16_t>((p * 3 + 1) % 4 == 0);
+        const std::uint32_t v = (p * 11 + k * 67 + 5) & 0xFF;
+        return static_cast<std::uint16_t>(sampleBytes == 1 ? v : v * 257 + k);
+    };
+    std::vector<std::uint16_t> interleaved;
+    for (std::uint32_t p = 0; p < pixels; ++p)
+        for (std::uint32_t k = 0; k < planes; ++k) interleaved.push_back(sample(p, k));
+
+    Bytes data;
+    std::vector<std::uint32_t> offsets, counts;
+    for (std::uint32_t k = 0; k < planes; ++k)
+        for (std::uint32_t y0 = 0; y0 < c.height; y0 += c.rowsPerStrip) {
+            std::vector<std::uint16_t> strip;
+            for (std::uint32_t p = y0 * c.width; p < std::min(y0 + c.rowsPerStrip, c.height) * c.width; ++p)
+                strip.push_back(sample(p, k));
+            const Bytes bytes = Samples(c.le, sampleBytes, strip);
+            offsets.push_back(static_cast<std::uint32_t>(data.size()));
+            counts.push_back(static_cast<std::uint32_t>(bytes.size()));
+            data.insert(data.end(), bytes.begin(), bytes.end());
+            data.insert(data.end(), {0xEE, 0xEE, 0xEE});
+        }
+
+    const auto withTheRest = [&](TTiffBuilder& b) -> TTiffBuilder& {
+        if (c.extraSample) b.Add(338, SHORT, {2});
+        if (c.photometric == 3) {
+            std::vector<std::uint32_t> map(3u << c.bits[0], 0);
+            for (std::uint32_t i = 0; i < map.size(); ++i) map[i] = (i * 2749u) & 0xFFFF;
+            b.Add(320, SHORT, map);
+        }
+        return b;
+    };
+    TTiffBuilder planar(c.le);
+    planar.Add(256, SHORT, {c.width})
+        .Add(257, SHORT, {c.height})
+        .Add(258, SHORT, c.bits)
+        .Add(262, SHORT, {c.photometric})
+        .AddDataOffsets(273, LONG, offsets)
+        .Add(277, SHORT, {planes})
+        .Add(278, SHORT, {c.rowsPerStrip})
+        .Add(279, LONG, counts)
+        .Add(284, SHORT, {2})
+        .Data(data);
+    auto chunky = SingleStrip(c.le, c.width, c.height, c.photometric, c.bits, Samples(c.le, sampleBytes, interleaved));
+
+    TTiffImage fromPlanes, fromInterleaved;
+    ASSERT_TRUE(fromPlanes.LoadFromStream(withTheRest(planar).Build())) << fromPlanes.Reason;
+    ASSERT_TRUE(fromInterleaved.LoadFromStream(withTheRest(chunky).Build()));
+    EXPECT_EQ(fromPlanes.SamplesPerPixel, fromInterleaved.SamplesPerPixel);
+    EXPECT_EQ(fromPlanes.theStream, fromInterleaved.theStream);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanarLayouts,
+    ::testing::Values(PlanarCase{"Rgb8LittleEndianOneStripEach", true, 3, 4, 4, 2, {8, 8, 8}, false},
+                      PlanarCase{"Rgb8BigEndianThreeStripsEach", false, 3, 5, 2, 2, {8, 8, 8}, false},
+                      PlanarCase{"Rgb16BigEndian", false, 2, 3, 1, 2, {16, 16, 16}, false},
+                      PlanarCase{"Rgb16LittleEndian", true, 2, 3, 2, 2, {16, 16, 16}, false},
+                      PlanarCase{"RgbaAlphaPlaneNotRead", true, 3, 4, 3, 2, {8, 8, 8, 8}, true},
+                      PlanarCase{"Grey8", false, 4, 3, 2, 1, {8}, false},
+                      PlanarCase{"Palette8", true, 4, 3, 1, 3, {8}, false}),
+    [](const auto& info) { return info.param.name; });
+
 // --- Outcomes of odd, damaged and hostile files -----------------------------
 
 struct OutcomeCase {
@@ -396,6 +485,8 @@ TEST_P(Outcomes, AreAsExpected) {
     else
         EXPECT_FALSE(image.Message);
     EXPECT_EQ(image.TooLarge, c.tooLarge);
+    // Every refusal but the size says why; the size is reported by the caller.
+    EXPECT_EQ(image.Reason.empty(), c.ok || c.tooLarge) << image.Reason;
 }
 
 Bytes Rgb2x2(bool le = true) { return SingleStrip(le, 2, 2, 2, {8, 8, 8}, RgbData(4)).Build(); }
@@ -403,6 +494,16 @@ Bytes Rgb2x2(bool le = true) { return SingleStrip(le, 2, 2, 2, {8, 8, 8}, RgbDat
 // A 2 x 2 image whose entries are replaced or extended by `change`.
 Bytes Rgb2x2With(const std::function<void(TTiffBuilder&)>& change) {
     auto b = SingleStrip(true, 2, 2, 2, {8, 8, 8}, RgbData(4));
+    change(b);
+    return b.Build();
+}
+
+// The same 2 x 2 image stored one plane per colour, each in one strip.
+Bytes PlanarRgb2x2With(const std::function<void(TTiffBuilder&)>& change) {
+    TTiffBuilder b(true);
+    b.Add(256, SHORT, {2}).Add(257, SHORT, {2}).Add(258, SHORT, {8, 8, 8}).Add(262, SHORT, {2});
+    b.AddDataOffsets(273, LONG, {0, 4, 8}).Add(277, SHORT, {3}).Add(279, LONG, {4, 4, 4}).Add(284, SHORT, {2});
+    b.Data(RgbData(4));
     change(b);
     return b.Build();
 }
@@ -482,6 +583,18 @@ INSTANTIATE_TEST_SUITE_P(
                         return b.Build();
                     },
                     false, true},
+        OutcomeCase{"PlanarStripsNotOnePerPlane",
+                    [] { return PlanarRgb2x2With([](auto& b) { b.AddDataOffsets(273, LONG, {0, 6}).Add(279, LONG, {6, 6}); }); },
+                    false, true},
+        OutcomeCase{"PlanarPlaneCutShort",
+                    [] {
+                        Bytes file = PlanarRgb2x2With([](auto&) {});
+                        file.resize(file.size() - 1);
+                        return file;
+                    },
+                    false, true},
+        OutcomeCase{"PlanarConfigurationUnknown",
+                    [] { return Rgb2x2With([](auto& b) { b.Add(284, SHORT, {3}); }); }, false, true},
         OutcomeCase{"PaletteOf17Bits",
                     [] {
                         return SingleStrip(true, 2, 2, 3, {17}, Bytes(8, 0)).Add(320, SHORT, {0, 0, 0}).Build();
@@ -572,6 +685,102 @@ TEST(TiffOutcomes, SecondCallStartsFromTheFirstCallsFields) {
     EXPECT_FALSE(image.Message);
 }
 
+// --- The loader's TIFF path --------------------------------------------------
+
+struct LoaderCase {
+    const char* name;
+    std::function<Bytes()> file;
+    std::optional<TMessageButton> message;  // "Could not load Tiff file" shown with this button
+    std::string reason;                     // empty: a picture
+    friend std::ostream& operator<<(std::ostream& os, const LoaderCase& c) { return os << c.name; }
+};
+
+class TiffLoader : public ::testing::TestWithParam<LoaderCase> {};
+
+// A picture only from three 8-bit colour samples per pixel; every other file
+// gives the window its message (or none) and says why in plain words.
+TEST_P(TiffLoader, GivesAPictureOrSaysWhyNot) {
+    const auto& c = GetParam();
+    test::TTempDir dir;
+    const auto path = dir / "photo.tif";
+    const Bytes bytes = c.file();
+    test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+    const TDecodedImage decoded = MainOpenImage(path);
+    EXPECT_EQ(decoded.Reason, c.reason);
+    if (c.message)
+        EXPECT_EQ(decoded.Message, (TMessage{TMessageKind::Error, *c.message, StrRes::CouldNotLoadTiff}));
+    else
+        EXPECT_FALSE(decoded.Message);
+    ASSERT_EQ(decoded.Picture.has_value(), c.reason.empty());
+    if (decoded.Picture) {
+        const Bytes expected = SwapToBgr(RgbData(4));
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), decoded.Picture->Data()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TiffLoader,
+    ::testing::Values(
+        LoaderCase{"Rgb8", [] { return Rgb2x2(); }, {}, ""},
+        LoaderCase{"Grey8", [] { return Grey2x2({8}); }, TMessageButton::Close, StrRes::TiffReasonGrey},
+        // Grey decodes to one sample per pixel, so three undeclared samples
+        // must not pass for colour.
+        LoaderCase{"GreyWithThreeSamples", [] { return Grey2x2({8, 8, 8}); }, TMessageButton::Close,
+                   StrRes::TiffReasonGrey},
+        LoaderCase{"Rgb16", [] { return SingleStrip(true, 2, 2, 2, {16, 16, 16}, Bytes(24, 3)).Build(); },
+                   TMessageButton::Close, "16-bit samples are not supported"},
+        LoaderCase{"Palette16",
+                   [] { return SingleStrip(true, 2, 2, 3, {16}, Bytes(8, 0)).AddRaw(320, SHORT, 3 << 16, 8).Build(); },
+                   TMessageButton::Close, "16-bit samples are not supported"},
+        LoaderCase{"RgbaWithoutExtraSamples", [] { return SingleStrip(true, 2, 2, 2, {8, 8, 8, 8}, RgbData(6)).Build(); },
+                   TMessageButton::Close, StrRes::TiffReasonNoColourImage},
+        // The reader's own refusals: silent, or with its OK-button message.
+        LoaderCase{"NotTiff", [] { return Bytes{'B', 'M', 0, 0, 0, 0, 0, 0}; }, {}, StrRes::TiffReasonNotTiff},
+        LoaderCase{"Lzw", [] { return Rgb2x2With([](auto& b) { b.Add(259, SHORT, {5}); }); }, {},
+                   "compressed TIFF files are not supported (compression 5); only uncompressed ones can be read"},
+        LoaderCase{"Cmyk", [] { return Rgb2x2With([](auto& b) { b.Add(262, SHORT, {5}); }); }, {},
+                   "the colour model (5) is not supported; only RGB, palette and grey-scale files can be read"},
+        LoaderCase{"PixelDataCutShort",
+                   [] {
+                       Bytes file = Rgb2x2();
+                       file.resize(file.size() - 1);
+                       return file;
+                   },
+                   TMessageButton::OK, StrRes::TiffReasonDataCutShort},
+        LoaderCase{"FourBitSamples", [] { return Grey2x2({4}); }, TMessageButton::OK, "4-bit samples are not supported"},
+        LoaderCase{"NoStrips",
+                   [] {
+                       TTiffBuilder b(true);
+                       b.Add(256, SHORT, {2}).Add(257, SHORT, {2}).Add(258, SHORT, {8, 8, 8});
+                       b.Add(262, SHORT, {2}).Add(277, SHORT, {3});
+                       return b.Build();
+                   },
+                   TMessageButton::OK, StrRes::TiffReasonNoStrips}),
+    [](const auto& info) { return info.param.name; });
+
+// As every other format: a file of no pixels is an error naming the file.
+TEST(TiffLoader, NoPixelsIsAnErrorNamingTheFile) {
+    struct {
+        const char* size;
+        Bytes file;
+    } const cases[] = {
+        {"0 x 0", HeaderOnly(1000)},
+        {"0 x 2", Rgb2x2With([](auto& b) { b.Add(256, SHORT, {0}).Add(279, LONG, {0}); })},
+        {"2 x 0", Rgb2x2With([](auto& b) { b.Add(257, SHORT, {0}); })},
+    };
+    for (const auto& c : cases) {
+        test::TTempDir dir;
+        const auto path = dir / "empty.tif";
+        test::WriteFileBytes(path, std::string(c.file.begin(), c.file.end()));
+        try {
+            MainOpenImage(path);
+            ADD_FAILURE() << c.size << ": no error";
+        } catch (const EImageError& e) {
+            EXPECT_EQ(std::string(e.what()), "\"" + path.string() + "\": The image has no pixels: " + c.size);
+        }
+    }
+}
+
 // --- Public sample files ----------------------------------------------------
 
 std::filesystem::path TiffData() { return test::SharedTestData() / "tiff"; }
@@ -634,6 +843,15 @@ TEST_P(SampleFilesDecode, ToTheKnownPixels) {
     if (c.check) c.check(image);
 }
 
+// Compares the decoded pixels with a reference decode (8-bit RGB PPM).
+std::function<void(const TTiffImage&)> MatchesPpm(const char* reference) {
+    return [reference](const TTiffImage& image) {
+        const auto path = TiffData() / reference;
+        MIXALYS_REQUIRE_TESTDATA(path);
+        EXPECT_TRUE(image.theStream == SwapToBgr(PnmRaster(path)));
+    };
+}
+
 std::uint8_t Band(std::size_t i) {
     // 90 x 90: rows 0-29 red, 30-59 green, 60-89 blue; output blue, green, red.
     const std::size_t row = i / (90 * 3), channel = i % 3;
@@ -644,11 +862,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SampleFilesDecode,
     ::testing::Values(
         SampleFileCase{"Rgb8BigEndianNineStrips", "libtiff/rgb-3c-8b.tiff", 157, 151, 3, 8, 3,
-                       [](const TTiffImage& image) {
-                           const auto path = TiffData() / "libtiff/rgb-3c-8b.ppm";
-                           MIXALYS_REQUIRE_TESTDATA(path);
-                           EXPECT_TRUE(image.theStream == SwapToBgr(PnmRaster(path)));
-                       }},
+                       MatchesPpm("libtiff/rgb-3c-8b.ppm")},
         SampleFileCase{"Grey8BigEndian", "libtiff/minisblack-1c-8b.tiff", 157, 151, 1, 8, 1,
                        [](const TTiffImage& image) {
                            const auto path = TiffData() / "libtiff/minisblack-1c-8b.pgm";
@@ -707,24 +921,12 @@ INSTANTIATE_TEST_SUITE_P(
                            EXPECT_EQ(low, 291);
                            EXPECT_EQ(high, 694);
                        }},
+        // Its colour map is not of the form v * 257: only the high byte of
+        // each entry gives the colours of the reference decode.
         SampleFileCase{"Palette8BigEndian", "libtiff/palette-1c-8b.tiff", 157, 151, 3, 8, 3,
-                       [](const TTiffImage& image) {
-                           // Every pixel is one of the map's colours.
-                           ASSERT_EQ(image.ColorMapArray.size(), 768u);
-                           std::vector<std::uint32_t> colours;
-                           for (int i = 0; i < 256; ++i)
-                               colours.push_back(image.ColorMapArray[512 + i] | (image.ColorMapArray[256 + i] << 8) |
-                                                 (image.ColorMapArray[i] << 16));
-                           std::sort(colours.begin(), colours.end());
-                           const Bytes& s = image.theStream;
-                           for (std::size_t p = 0; p < s.size(); p += 3) {
-                               const std::uint32_t bgr = s[p] | (s[p + 1] << 8) | (s[p + 2] << 16);
-                               if (!std::binary_search(colours.begin(), colours.end(), bgr)) {
-                                   ADD_FAILURE() << "pixel " << p / 3 << " is not in the colour map";
-                                   return;
-                               }
-                           }
-                       }},
+                       MatchesPpm("libtiff/palette-1c-8b.ppm")},
+        SampleFileCase{"Rgb8BigEndianOnePlanePerColour", "libtiff/rgb-3c-8b-planar.tiff", 157, 151, 3, 8, 3,
+                       MatchesPpm("libtiff/rgb-3c-8b.ppm")},
         SampleFileCase{"Rgb8SevenStrips", "pillow/hopper.tif", 128, 128, 3, 8, 3, {}}),
     [](const auto& info) { return info.param.name; });
 
