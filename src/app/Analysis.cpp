@@ -61,8 +61,12 @@ TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui
     Stage("opening " + names, [&] { opened = OpenImages(state, request.Images, ui, std::nullopt); });
     // The window lets the user see a skipped photograph; here it would go
     // unnoticed into the figures, so it is an error.
-    for (const TOpenedFile& file : opened)
-        if (!file.Used) throw EAnalysisError(Quoted(file.Name) + ": the picture cannot be used");
+    for (const TOpenedFile& file : opened) {
+        if (file.Used) continue;
+        std::string why = file.Message ? ": " + file.Message->Text : "";
+        if (!file.Reason.empty()) why += (why.empty() ? ": " : " (") + file.Reason + (why.empty() ? "" : ")");
+        throw EAnalysisError(Quoted(file.Name) + ": the picture cannot be used" + why);
+    }
     if (request.Scribbles.empty()) return outcome;
 
     T2DIntegerArray scribbles;

@@ -158,7 +158,7 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
                        std::optional<TViewSize> view) {
     const std::size_t taken = std::min<std::size_t>(fileNames.size(), 2);
     TOpenReport report;
-    for (std::size_t i = 0; i < taken; ++i) report.push_back({fileNames[i], false, std::nullopt});
+    for (std::size_t i = 0; i < taken; ++i) report.push_back({fileNames[i], false, std::nullopt, {}});
 
     if (taken == 1 && state.RescaleImage && ImageKindOfFileName(fileNames[0]) == TImageFileKind::Jpeg) {
         TPipelinedOpenSink sink(state.ColourSpace);
@@ -175,6 +175,7 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
     std::string name1 = state.ImageFileName1, name2 = state.ImageFileName2;
     for (std::size_t i = 0; i < taken; ++i) {
         TDecodedImage decoded = MainOpenImage(fileNames[i]);
+        report[i].Reason = decoded.Reason;
         if (decoded.Message) {
             report[i].Message = decoded.Message;
             ui.ShowMessage(*decoded.Message);

@@ -18,6 +18,7 @@ struct TOpenedFile {
     std::filesystem::path Name;
     bool Used = false;  // decoded and placed into the working picture
     std::optional<TMessage> Message;  // shown to the user while opening
+    std::string Reason;               // why an unused file could not be used
 };
 using TOpenReport = std::vector<TOpenedFile>;
 

@@ -207,9 +207,7 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
     } catch (const std::bad_alloc&) {
         std::cerr << "mixalys-cli analyse: out of memory\n";
     } catch (const std::exception& e) {
-        std::cerr << "mixalys-cli analyse: " << e.what();
-        if (!ui.Errors.empty()) std::cerr << " (" << ui.ErrorDetails() << ")";
-        std::cerr << "\n";
+        std::cerr << "mixalys-cli analyse: " << ui.WithErrors(e.what()) << "\n";
     }
     return kExitFailure;
 }

@@ -72,9 +72,7 @@ TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& mani
     } catch (const std::bad_alloc&) {
         return fail("out of memory");
     } catch (const std::exception& e) {
-        std::string error = e.what();
-        if (!ui.Errors.empty()) error += " (" + ui.ErrorDetails() + ")";
-        return fail(error);
+        return fail(ui.WithErrors(e.what()));
     }
 }
 

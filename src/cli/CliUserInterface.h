@@ -14,11 +14,13 @@ public:
     void ShowMessage(TMessageKind kind, TMessageButton, const std::string& text) override {
         (kind == TMessageKind::Error ? Errors : Notes).push_back(text);
     }
-    // "Could not load Tiff file" and the like, joined for an error text.
-    std::string ErrorDetails() const {
-        std::string joined;
-        for (const auto& e : Errors) joined += (joined.empty() ? "" : "; ") + e;
-        return joined;
+    // An error text with the messages shown on the way that it does not
+    // already hold ("Could not load Tiff file" and the like).
+    std::string WithErrors(std::string text) const {
+        std::string extra;
+        for (const auto& e : Errors)
+            if (text.find(e) == std::string::npos) extra += (extra.empty() ? "" : "; ") + e;
+        return extra.empty() ? text : text + " (" + extra + ")";
     }
     std::vector<std::string> Notes;
     std::vector<std::string> Errors;

@@ -88,13 +88,20 @@ TAtomicFile::TAtomicFile(fs::path target) : m_target(std::move(target)) {
         char name[32];
         std::snprintf(name, sizeof name, ".mixalys-%08x%04x.tmp", random(), counter++ & 0xffffu);
         const fs::path candidate = folder / name;
+        // Known before it exists, so that an interruption at any moment
+        // finds it.
+        m_slot = RegisterTemporary(candidate);
         fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         err = errno;
-        if (fd >= 0) m_temporary = candidate;
-        else if (err != EEXIST) break;
+        if (fd >= 0) {
+            m_temporary = candidate;
+        } else {
+            UnregisterTemporary(m_slot);
+            m_slot = -1;
+            if (err != EEXIST) break;
+        }
     }
     if (fd < 0) throw EFileError(m_target, ErrnoText(err));
-    m_slot = RegisterTemporary(m_temporary);
     m_stream = ::fdopen(fd, "wb");
     if (!m_stream) {
         err = errno;

@@ -331,14 +331,16 @@ INSTANTIATE_TEST_SUITE_P(
 // a temporary file nor some outputs without the others.
 TEST(CliAnalyse, AnInterruptionLeavesNoTemporaryFile) {
     TSpecimen s;
-    // A large picture keeps the tool busy long enough to be caught working.
+    // A large picture, analysed at full size, keeps the tool busy for
+    // seconds: long enough to be caught working.
     QImage big(4000, 3000, QImage::Format_RGB888);
     big.fill(qRgb(120, 30, 60));
     ASSERT_TRUE(big.save(QString::fromStdString((s.Dir / "big.png").string()), "PNG"));
+    TSpecimen::WriteStrokes(s.Dir / "big-strokes.png", 4000, 3000);
     QProcess process;
     process.start(QString(MIXALYS_CLI_PATH),
-                  {"analyse", "--settings", QString::fromStdString(s.Settings.string()), "--scribbles",
-                   QString::fromStdString(s.Scribbles.string()), "--rgb-out",
+                  {"analyse", "--no-rescale", "--settings", QString::fromStdString(s.Settings.string()), "--scribbles",
+                   QString::fromStdString((s.Dir / "big-strokes.png").string()), "--rgb-out",
                    QString::fromStdString((s.Dir / "values.txt").string()), "--mask-out",
                    QString::fromStdString((s.Dir / "mask.png").string()), QString::fromStdString((s.Dir / "big.png").string())});
     ASSERT_TRUE(process.waitForStarted());
@@ -352,7 +354,8 @@ TEST(CliAnalyse, AnInterruptionLeavesNoTemporaryFile) {
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
-    EXPECT_EQ(test::FilesIn(s.Dir.Path()), (std::vector<std::string>{"big.png", "settings.INI", "specimen.png", "strokes.png"}));
+    EXPECT_EQ(test::FilesIn(s.Dir.Path()),
+              (std::vector<std::string>{"big-strokes.png", "big.png", "settings.INI", "specimen.png", "strokes.png"}));
 }
 
 TEST(CliAnalyse, TheWorkingPictureAloneNeedsNoStrokes) {
