@@ -190,6 +190,7 @@ inline constexpr const char* TiffReasonNoColourMap = "the palette image has no c
 inline constexpr const char* TiffReasonBitsPerSampleDamaged = "the list of bits per sample is damaged";
 inline constexpr const char* TiffReasonTooManyExtraSamples = "the file names more extra samples than samples";
 inline constexpr const char* TiffReasonSampleBitsFormat = "%d-bit samples are not supported";
+inline constexpr const char* TiffReasonMixedSampleBits = "samples of different sizes are not supported";
 inline constexpr const char* TiffReasonPixelTooLarge = "pixels of more than 8 bytes are not supported";
 inline constexpr const char* TiffReasonTooFewSamples = "the RGB image has fewer than three samples per pixel";
 inline constexpr const char* TiffReasonNoStrips =

@@ -336,6 +336,9 @@ bool TTiffImage::Load(std::span<const std::uint8_t> data) {
         // Also below 8 bits: no progress per row.
         if (sampleBytes != 1 && sampleBytes != 2) return Fail(Format(StrRes::TiffReasonSampleBitsFormat, {bits}));
         if (bpp > 8) return Fail(StrRes::TiffReasonPixelTooLarge);
+        // Samples of different sizes would be read with the first one's.
+        for (std::size_t k = 1; k < BitPerSample.size() && k < static_cast<std::size_t>(storedSamples); ++k)
+            if (BitPerSample[k] != bits) return Fail(StrRes::TiffReasonMixedSampleBits);
         if (storedSamples < (Photometric == PhotometricRGB ? 3 : 1)) return Fail(StrRes::TiffReasonTooFewSamples);
         if (NStrips == 0) return Fail(StrRes::TiffReasonNoStrips);  // e.g. a tiled file: nothing could be decoded
         if (PlanarConfiguration != PlanarChunky && PlanarConfiguration != PlanarSeparate)

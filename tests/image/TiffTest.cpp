@@ -551,6 +551,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"StripBeyondTheEnd",
                     [] { return Rgb2x2With([](auto& b) { b.Add(273, LONG, {0xFFFFFFF0u}); }); }, false, true},
         OutcomeCase{"FourBitSamples", [] { return Grey2x2({4}); }, false, true},
+        OutcomeCase{"SamplesOfDifferentSizes",
+                    [] { return SingleStrip(true, 2, 2, 2, {16, 8, 8}, Bytes(64, 1)).Build(); }, false, true},
         OutcomeCase{"ThirtyTwoBitSamples", [] { return Grey2x2({32}); }, false, true},
         OutcomeCase{"PixelsOverEightBytes",
                     [] {
