@@ -119,6 +119,7 @@ inline constexpr const char* AccessibleAxes = "Axes";
 inline constexpr const char* AccessiblePlot = "Colour Plot";
 inline constexpr const char* AccessibleHorizontalScroll = "Scroll Horizontally";
 inline constexpr const char* AccessibleVerticalScroll = "Scroll Vertically";
+inline constexpr const char* AccessiblePreview = "Preview";
 
 // Window: tabs, labels, buttons
 inline constexpr const char* TabImage = "Image";

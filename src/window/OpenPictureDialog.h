@@ -1,0 +1,30 @@
+#pragma once
+// The dialog of "Open Images...": several files may be chosen, the picture
+// under the cursor is previewed beside the list, and the filter choices are
+// the program's own.
+
+#include <QFileDialog>
+#include <QStringList>
+
+class QLabel;
+
+namespace mixalys {
+
+// Filter texts of the form "description|patterns|description|patterns",
+// with patterns separated by ";", as name filters for a file dialog: each
+// description as it stands, matching its patterns in either letter case.
+QStringList DialogNameFilters(const QString& filters);
+
+class TOpenPictureDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    explicit TOpenPictureDialog(QWidget* parent = nullptr);
+
+private:
+    void ShowPreview(const QString& file);
+
+    QLabel* m_preview;
+    QLabel* m_previewSize;
+};
+
+}  // namespace mixalys
