@@ -151,3 +151,11 @@ inline constexpr const char* SendToExcelHint = "Send to Excel|Send to Excel in o
 inline constexpr const char* PointSizeHint = "Point Size|Point Size.";
 
 }  // namespace mixalys::StrRes
+
+// ---- 3D plot ----
+namespace mixalys::StrRes {
+
+inline constexpr const char* GLSetupFailed = "The 3D plot cannot be shown: OpenGL could not be set up.\n%s";
+inline constexpr const char* GLNoContextReason = "No OpenGL rendering context could be created.";
+
+}  // namespace mixalys::StrRes
