@@ -35,30 +35,21 @@ void CubeVertex(float x, float y, float z) {
     glVertex3f(x, y, z);
 }
 
+// The cube's two faces z = 0 and z = 1000 as closed line strips, then the
+// four edges joining them: black-blue, red-magenta, green-cyan, yellow-white.
 void DrawBox() {
-    glBegin(GL_LINE_STRIP);
-    CubeVertex(0, 0, 0);
-    CubeVertex(1000, 0, 0);
-    CubeVertex(1000, 1000, 0);
-    CubeVertex(0, 1000, 0);
-    CubeVertex(0, 0, 0);
-    glEnd();
-    glBegin(GL_LINE_STRIP);
-    CubeVertex(0, 0, 1000);
-    CubeVertex(1000, 0, 1000);
-    CubeVertex(1000, 1000, 1000);
-    CubeVertex(0, 1000, 1000);
-    CubeVertex(0, 0, 1000);
-    glEnd();
+    const float face[5][2] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}};
+    for (float z : {0.0f, 1000.0f}) {
+        glBegin(GL_LINE_STRIP);
+        for (const auto& corner : face) CubeVertex(corner[0], corner[1], z);
+        glEnd();
+    }
+    const float edges[4][2] = {{0, 0}, {1000, 0}, {0, 1000}, {1000, 1000}};
     glBegin(GL_LINES);
-    CubeVertex(0, 0, 0);
-    CubeVertex(0, 0, 1000);
-    CubeVertex(1000, 0, 0);
-    CubeVertex(1000, 0, 1000);
-    CubeVertex(0, 1000, 0);
-    CubeVertex(0, 1000, 1000);
-    CubeVertex(1000, 1000, 0);
-    CubeVertex(1000, 1000, 1000);
+    for (const auto& corner : edges) {
+        CubeVertex(corner[0], corner[1], 0);
+        CubeVertex(corner[0], corner[1], 1000);
+    }
     glEnd();
 }
 

@@ -2,6 +2,8 @@
 // are recorded instead.
 #include "plot/OrbitCamera.h"
 
+#include "PlotTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,15 +15,6 @@ namespace {
 
 void ExpectNear(const vector3& actual, const vector3& expected, float tolerance, const char* what) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " component " << i;
-}
-
-void ExpectSameFrame(const TGLCameraPos& a, const TGLCameraPos& b) {
-    EXPECT_EQ(a.eye, b.eye);
-    EXPECT_EQ(a.up, b.up);
-    EXPECT_EQ(a.side, b.side);
-    EXPECT_EQ(a.origin, b.origin);
-    EXPECT_EQ(a.pos, b.pos);
-    EXPECT_EQ(a.dist, b.dist);
 }
 
 class OrbitCameraTest : public ::testing::Test {
@@ -73,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OrbitCameraTest, OrbitOfNothingDoesNothingAtAll) {
     const TGLCameraPos before = Camera.cameraPos;
     Camera.Orbit(0, 0);
-    ExpectSameFrame(Camera.cameraPos, before);
+    test::ExpectSameCameraPos(Camera.cameraPos, before);
     EXPECT_TRUE(Loaded.empty());
 }
 

@@ -2,6 +2,8 @@
 // the camera and the zoom, and whether they ask for a redraw.
 #include "plot/PlotScene.h"
 
+#include "PlotTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,14 +31,6 @@ protected:
     TPlotScene Scene;
 };
 
-void ExpectSameView(const TGLCameraPos& a, const TGLCameraPos& b) {
-    EXPECT_EQ(a.eye, b.eye);
-    EXPECT_EQ(a.up, b.up);
-    EXPECT_EQ(a.side, b.side);
-    EXPECT_EQ(a.pos, b.pos);
-    EXPECT_EQ(a.dist, b.dist);
-}
-
 struct TDragCase {
     const char* Name;
     TShiftState Shift;
@@ -55,7 +49,7 @@ TEST_P(DragActions, ActExactlyForTheirModifiers) {
     expected.cameraPos = Camera();
     c.Expected(expected);
     EXPECT_TRUE(Drag(c.Shift, 12, -5));
-    ExpectSameView(Camera(), expected.cameraPos);
+    test::ExpectSameCameraPos(Camera(), expected.cameraPos);
     EXPECT_EQ(Scene.State.PlotZoom, c.Zoom);
     EXPECT_EQ(Scene.State.PlotMouseX, 112);
     EXPECT_EQ(Scene.State.PlotMouseY, 95);
@@ -92,7 +86,7 @@ TEST_F(PlotInteraction, AMoveToTheSamePlaceOrWithoutAPressDoesNothing) {
     const TGLCameraPos before = Camera();
     EXPECT_FALSE(Scene.PlotPaintBoxMouseMove(ssLeft, 130, 140));  // no button pressed on the plot
     EXPECT_FALSE(Drag(ssLeft, 0, 0));
-    ExpectSameView(Camera(), before);
+    test::ExpectSameCameraPos(Camera(), before);
     EXPECT_TRUE(Scene.PlotPaintBoxMouseUp());
     EXPECT_FALSE(Scene.State.PlotMouseButton);
     EXPECT_FALSE(Scene.PlotPaintBoxMouseMove(ssLeft, 150, 100));

@@ -3,14 +3,14 @@
 #include "plot/GLContext.h"
 #include "plot/PlotPanel.h"
 
+#include "PlotWindow.h"
+
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -45,13 +45,10 @@ void ExpectPlotContextReleased(const TovPanelOpenGL& panel) {
 }
 
 TEST(PlotPanel, SetsUpInAHiddenTabAndShowsItsFramesOnTheScreen) {
-    QTabWidget window;
-    window.resize(982, 600);
-    window.addTab(new QLabel("picture"), "Image");
-    auto* panel = new TovPanelOpenGL;
-    window.addTab(panel, "Plot");
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    test::TPlotWindow plotWindow({982, 600});
+    QTabWidget& window = plotWindow.Window;
+    TovPanelOpenGL* panel = plotWindow.Panel;
+    ASSERT_TRUE(plotWindow.Show());
 
     ASSERT_NE(panel->PaintBox(), nullptr);
     EXPECT_EQ(panel->SetupOpenGL(), std::nullopt);

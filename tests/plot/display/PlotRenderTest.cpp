@@ -98,6 +98,13 @@ int CountDrawn(const QImage& image) {
 
 class PlotRender : public ::testing::Test {
 protected:
+    // A frame of `axes` alone, seen from a turned camera.
+    QImage TurnedFrame(std::int32_t axes) {
+        Scene.State.AxesStyle = axes;
+        Scene.State.PlotCamera->Orbit(-60, 45);
+        TOffscreenPlot plot(Scene, 400, 300);
+        return plot.Frame();
+    }
     TPlotScene Scene;
 };
 
@@ -111,7 +118,7 @@ TEST_F(PlotRender, WithoutAPictureOrAxesEverythingIsWhite) {
 
 TEST_F(PlotRender, TheTripodShowsItsThreeColoursWhereTheCameraPutsThem) {
     TOffscreenPlot plot(Scene, 982, 549);
-    QImage frame = plot.Frame();
+    const QImage frame = plot.Frame();
     // Seen along z, blue points at the viewer; red runs right, green up.
     EXPECT_TRUE(FindColourNear(frame, ScreenOf(Scene, {500, 0, 0}), qRgb(255, 0, 0)));
     EXPECT_TRUE(FindColourNear(frame, ScreenOf(Scene, {0, 500, 0}), qRgb(0, 255, 0)));
@@ -119,28 +126,24 @@ TEST_F(PlotRender, TheTripodShowsItsThreeColoursWhereTheCameraPutsThem) {
     EXPECT_NEAR(redMiddle.x(), 491, 1e-3);
     EXPECT_NEAR(redMiddle.y(), 274.5 + 500 * 549 / 1600.0, 1e-3);
 
-    Scene.State.PlotCamera->Orbit(-60, 45);
-    frame = plot.Frame();
+}
+
+TEST_F(PlotRender, TurnedTheTripodShowsBlueToo) {
+    const QImage frame = TurnedFrame(asTripod);
     EXPECT_TRUE(FindColourNear(frame, ScreenOf(Scene, {500, 0, 0}), qRgb(255, 0, 0)));
     EXPECT_TRUE(FindColourNear(frame, ScreenOf(Scene, {0, 500, 0}), qRgb(0, 255, 0)));
     EXPECT_TRUE(FindColourNear(frame, ScreenOf(Scene, {0, 0, 500}), qRgb(0, 0, 255)));
 }
 
 TEST_F(PlotRender, TheCrossRunsThroughTheCubesCentre) {
-    Scene.State.AxesStyle = asCross;
-    Scene.State.PlotCamera->Orbit(-60, 45);
-    TOffscreenPlot plot(Scene, 400, 300);
-    const QImage frame = plot.Frame();
+    const QImage frame = TurnedFrame(asCross);
     EXPECT_TRUE(FindColourNear(frame, ScreenOf(Scene, {250, 500, 500}), qRgb(255, 0, 0)));
     EXPECT_TRUE(FindColourNear(frame, ScreenOf(Scene, {500, 750, 500}), qRgb(0, 255, 0)));
     EXPECT_TRUE(FindColourNear(frame, ScreenOf(Scene, {500, 500, 250}), qRgb(0, 0, 255)));
 }
 
 TEST_F(PlotRender, TheBoxEdgesRunThroughTheColoursOfTheCube) {
-    Scene.State.AxesStyle = asBox;
-    Scene.State.PlotCamera->Orbit(-60, 45);
-    TOffscreenPlot plot(Scene, 400, 300);
-    const QImage frame = plot.Frame();
+    const QImage frame = TurnedFrame(asBox);
     // The corners in their own colours (black, red, green, blue, white).
     for (const vector3& corner : {vector3(0, 0, 0), vector3(1000, 0, 0), vector3(0, 1000, 0), vector3(0, 0, 1000),
                                   vector3(1000, 1000, 1000)}) {
@@ -309,8 +312,9 @@ TEST_P(OneCallDrawing, GivesThePictureOfOnePrimitivePerPoint) {
     }
     EXPECT_GT(CountDrawn(oneCall), c.Palette > 0 ? 1000 : 5000);
     EXPECT_EQ(oneCall, perPoint);
-    if (c.Palette > 0)
+    if (c.Palette > 0) {
         EXPECT_LT(scene.Sample().Count(), SamplePlotPoints(picture.Colours, picture.Rgb, picture.Mask).Count() / 10);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(States, OneCallDrawing,

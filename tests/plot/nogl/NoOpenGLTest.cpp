@@ -4,8 +4,8 @@
 #include "common/StrRes.h"
 #include "plot/PlotPanel.h"
 
-#include <QLabel>
-#include <QTabWidget>
+#include "PlotWindow.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,14 +16,11 @@ namespace mixalys {
 namespace {
 
 TEST(NoOpenGL, TheSetUpSaysWhyOnceAndThePlotStaysEmpty) {
-    QTabWidget window;
-    window.resize(800, 600);
-    window.addTab(new QLabel("picture"), "Image");
-    auto* panel = new TovPanelOpenGL;
-    window.addTab(panel, "Plot");
+    test::TPlotWindow plotWindow({800, 600});
+    QTabWidget& window = plotWindow.Window;
+    TovPanelOpenGL* panel = plotWindow.Panel;
     EXPECT_EQ(panel->PaintBox(), nullptr);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(plotWindow.Show());
 
     const std::optional<TMessage> message = panel->SetupOpenGL();
     ASSERT_TRUE(message.has_value());
