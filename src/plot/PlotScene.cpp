@@ -1,6 +1,5 @@
 #include "plot/PlotScene.h"
 
-#include "common/Rounding.h"
 #include "plot/GLContext.h"
 
 #include <algorithm>

@@ -12,6 +12,8 @@
 #include "plot/PlotSample.h"
 #include "plot/PlotState.h"
 
+#include <utility>
+
 namespace mixalys {
 
 class TPlotScene {
