@@ -49,16 +49,7 @@ struct ProgramState {
     std::int32_t ZoomStep = 4;
     std::string ImageSizeCaption;  // text of the image-size label
 
-    // Plot state
-    float PlotZoom = 800.0f;
-    bool AnaglyphOn = false;
-    std::int32_t AxesStyle = 2;
-    float PointSize = 2.0f;
-    std::int32_t PointSizeMax = 1;
-    std::int32_t PlotMouseX = 0;
-    std::int32_t PlotMouseY = 0;
-    bool PlotMouseButton = false;
-    bool PlotNeedsSetup = true;
+    // The plot's state belongs to the plot panel (plot/PlotState.h).
 
     // Settings state
     std::string IniFileName;

@@ -11,6 +11,7 @@ namespace mixalys::cli {
 
 class TCliUserInterface : public IUserInterface {
 public:
+    using IUserInterface::ShowMessage;
     void ShowMessage(TMessageKind kind, TMessageButton, const std::string& text) override {
         (kind == TMessageKind::Error ? Errors : Notes).push_back(text);
     }

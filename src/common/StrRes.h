@@ -207,3 +207,11 @@ inline constexpr const char* TiffReasonGrey = "grey-scale TIFF files are not sup
 inline constexpr const char* TiffReasonNoColourImage = "the file holds no colour image this program can read";
 
 }  // namespace mixalys::StrRes
+
+// ---- 3D plot ----
+namespace mixalys::StrRes {
+
+inline constexpr const char* GLSetupFailed = "The 3D plot cannot be shown: OpenGL could not be set up.\n%s";
+inline constexpr const char* GLNoContextReason = "No OpenGL rendering context could be created.";
+
+}  // namespace mixalys::StrRes

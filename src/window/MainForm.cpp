@@ -245,6 +245,16 @@ void TMainForm::ConnectHandlers() {
     connect(f.GraphTypeFullRB, &QRadioButton::clicked, this, &TMainForm::GraphTypeRGClick);
     connect(f.GraphTypeGaussRB, &QRadioButton::clicked, this, &TMainForm::GraphTypeRGClick);
     connect(f.ChewCyclesEd, &QLineEdit::textChanged, this, &TMainForm::ChewCyclesEdChange);
+    connect(f.PointSizeTB, &QSlider::valueChanged, this, &TMainForm::PointSizeTBChange);
+    connect(f.PointSmoothCB, &QCheckBox::clicked, this, &TMainForm::PointSmoothCBClick);
+    connect(f.AxesOptionCB, &QComboBox::currentIndexChanged, this, &TMainForm::AxesOptionCBChange);
+    connect(f.ActionAnaglyph, &QAction::triggered, this, &TMainForm::ActionAnaglyphExecute);
+    connect(f.PlotPanel, &TovPanelOpenGL::OpenGLError, this,
+            [this](const QString& message) { ShowMessageBox(this, TMessageKind::Error, TMessageButton::Close, message); });
+    // The plot shows the current state whenever its tab comes on top.
+    connect(f.PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (m_form->PageControl1->currentWidget() == m_form->TabPlot) m_form->PlotPanel->DrawPlotDisplay();
+    });
 }
 
 void TMainForm::FormCanResize(int& newWidth, int& newHeight, bool& resize) {
@@ -277,7 +287,7 @@ void TMainForm::FormShow() {
     m_state.ImageFileName2.clear();
     f.ImageSizeLbl->setText(QString::fromStdString(Format(StrRes::ImageSizeFormat, {0, 0, "", ""})));
     m_state.ColourSpace = f.ColorSpaceCB->currentIndex();
-    m_state.AxesStyle = f.AxesOptionCB->currentIndex();
+    SetUpPlot();
     CalcResults();
     ApplyMinimumSize();
 
@@ -335,7 +345,9 @@ bool TMainForm::OpenImageFiles(const std::vector<std::filesystem::path>& files) 
     return true;
 }
 
-void TMainForm::PictureChanged() {}
+void TMainForm::PictureChanged() {
+    m_form->PlotPanel->SetPicture(m_state.PixelColours, m_state.PixelRGB, m_state.ForegroundMask);
+}
 
 void TMainForm::ShowError(const std::exception& error) {
     ShowMessageBox(this, TMessageKind::Error, TMessageButton::Close, QString::fromStdString(error.what()));

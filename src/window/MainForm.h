@@ -62,12 +62,20 @@ public:
     void GraphTypeRGClick();
     void ChewCyclesEdChange();
 
+    // The Plot tab's controls
+    void PointSizeTBChange();
+    void PointSmoothCBClick();
+    void AxesOptionCBChange();
+    void ActionAnaglyphExecute();
+
     // Recomputes the statistics and shows the results text and graph.
     void CalcResults();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // FormMouseWheel: the wheel zooms the plot while its tab is on top.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void FormCreate();
@@ -80,6 +88,7 @@ private:
     void ConnectHandlers();
     void ApplyMinimumSize();
     void ShowThumbnail();
+    void SetUpPlot();
     // The picture has changed: the view and the plot show it again.
     void PictureChanged();
     void ShowError(const std::exception& error);

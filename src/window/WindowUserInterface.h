@@ -13,6 +13,7 @@ namespace mixalys {
 class TWindowUserInterface : public IUserInterface {
 public:
     explicit TWindowUserInterface(QWidget* parent) : m_parent(parent) {}
+    using IUserInterface::ShowMessage;
 
     void ShowMessage(TMessageKind kind, TMessageButton button, const std::string& text) override;
     void SetBusy(bool busy) override;

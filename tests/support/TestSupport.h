@@ -53,6 +53,7 @@ struct TMessageRecord {
 
 class TRecordingUserInterface : public IUserInterface {
 public:
+    using IUserInterface::ShowMessage;
     void ShowMessage(TMessageKind kind, TMessageButton button, const std::string& text) override {
         Messages.push_back({kind, button, text});
     }
