@@ -1,7 +1,7 @@
 // Drawing the image view: PaintDisplay of a 1000 x 750 working picture with
 // strokes and a segmented specimen (the outline drawn), shown in a 700 x 525
 // view, against one RGB extraction of the same picture measured in the same
-// run. Every mouse move while scribbling costs one PaintDisplay.
+// run. A mouse move while scribbling redraws only what it changed.
 
 #include "SyntheticPhoto.h"
 #include "app/ImageCommands.h"
@@ -75,12 +75,29 @@ void PaintDisplay(benchmark::State& bm, bool zoomIn) {
     }
 }
 
+// A drag across the gum at the fit: after the stroke's first move, each move
+// redraws only what its disc changed.
+void MainImageMouseMove_Fit_1000x750(benchmark::State& bm) {
+    TScene& scene = Scene();
+    ActionZoomFitExecute(scene.State, scene.View);
+    MainImageMouseDown(scene.State, scene.View);
+    int step = 0;
+    for (auto _ : bm) {
+        const int x = 150 + step % 400, y = 200 + (step / 400) % 100;
+        MainImageMouseMove(scene.State, scene.View, x, y, {step % 2 == 0, false});
+        benchmark::DoNotOptimize(scene.View.Screen.Data());
+        ++step;
+    }
+    MainImageMouseUp(scene.State, scene.View, 150, 200, {});
+}
+
 void PaintDisplay_Fit_1000x750(benchmark::State& bm) { PaintDisplay(bm, false); }
 void PaintDisplay_Quarter_1000x750(benchmark::State& bm) { PaintDisplay(bm, true); }
 
 BENCHMARK(GetPixelsFromImage_RGB_1000x750)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(PaintDisplay_Fit_1000x750)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(PaintDisplay_Quarter_1000x750)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(MainImageMouseMove_Fit_1000x750)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -18,30 +18,55 @@ namespace {
 
 TMessage ErrorMessage(std::string text) { return {TMessageKind::Error, TMessageButton::Close, std::move(text)}; }
 
-// The rows a disc around `centre` can change are saved for the stroke, then
-// the disc is painted.
-void PaintAt(ProgramState& state, TImageViewState& view, int x, int y, TBrushKeys keys) {
+// What PaintDisplay would draw with the current state and view.
+TImageViewState::TShown ShownNow(const ProgramState& state, const TImageViewState& view) {
+    return {true,
+            VisibleSourceRect(view.ScrollHorz.Position, view.ScrollVert.Position, view.View.Width, view.View.Height,
+                              state.ZoomFactor),
+            state.ViewBitmap ? state.ViewBitmap->Width() : 0,
+            state.ViewBitmap ? state.ViewBitmap->Height() : 0,
+            state.BorderColour};
+}
+
+// Paints a disc at the view position (x, y), the rows it can change saved
+// for the stroke first. Returns the picture pixels it may have changed.
+TPixelRect PaintAt(ProgramState& state, TImageViewState& view, int x, int y, TBrushKeys keys) {
     const TPixelPoint centre =
         BrushCentre(x, y, state.ZoomFactor, view.ScrollHorz.Position, view.ScrollVert.Position);
     const TPixelRect bounds = BrushBounds(centre, state.ScribbleRadius, state.ScribbleMap.Width(),
                                           state.ScribbleMap.Height());
     view.Stroke.SaveRows(state.ScribbleMap, bounds.Top, bounds.Bottom);
-    PaintBrushDisc(state.ScribbleMap, centre, state.ScribbleRadius, BrushLabel(keys.Shift, keys.Ctrl));
+    return PaintBrushDisc(state.ScribbleMap, centre, state.ScribbleRadius, BrushLabel(keys.Shift, keys.Ctrl));
+}
+
+// Redraws what the scribbles in `changed` alter, when the view shows what
+// it showed at the last PaintDisplay; otherwise the whole view.
+void RedrawScribbles(ProgramState& state, TImageViewState& view, TPixelRect changed) {
+    if (!view.Shown.Valid || !state.ViewBitmap || view.Shown != ShownNow(state, view)) {
+        PaintDisplay(state, view);
+        return;
+    }
+    TBitmap24& buffer = *state.ViewBitmap;
+    ComposeViewPixels(buffer, state.SourceBitmap, state.ScribbleMap, state.ForegroundMask, state.BorderColour,
+                      changed);
+    const TPixelRect window =
+        StretchedPixelsOf(changed, view.Shown.Area, view.Screen.Width(), view.Screen.Height());
+    if (!window.Empty()) StretchAreaAverage(buffer, view.Shown.Area, view.Screen, window);
 }
 
 }  // namespace
 
 bool PaintDisplay(ProgramState& state, TImageViewState& view) {
+    view.Shown.Valid = false;
     if (!state.ViewBitmap) return false;
     ComposeViewBuffer(*state.ViewBitmap, state.SourceBitmap, state.ScribbleMap, state.ForegroundMask,
                       state.BorderColour);
     if (view.Screen.Width() != view.View.Width || view.Screen.Height() != view.View.Height)
         view.Screen.SetSize(view.View.Width, view.View.Height);
-    if (state.SourceBitmap.Empty() || view.Screen.Empty()) return false;
-    const TPixelRect area = VisibleSourceRect(view.ScrollHorz.Position, view.ScrollVert.Position, view.View.Width,
-                                              view.View.Height, state.ZoomFactor);
-    if (area.Empty()) return false;
-    StretchAreaAverage(*state.ViewBitmap, area, view.Screen);
+    const TImageViewState::TShown shown = ShownNow(state, view);
+    if (state.SourceBitmap.Empty() || view.Screen.Empty() || shown.Area.Empty()) return false;
+    StretchAreaAverage(*state.ViewBitmap, shown.Area, view.Screen);
+    view.Shown = shown;
     return true;
 }
 
@@ -86,12 +111,12 @@ int ScrollHorzVertScroll(ProgramState& state, TImageViewState& view, TScrollBarK
 void MainImageMouseDown(ProgramState& state, TImageViewState& view) {
     state.Scribbling = true;
     view.Stroke.Begin(state.ScribbleMap);
+    view.Shown.Valid = false;  // anything may have changed since the last stroke
 }
 
 bool MainImageMouseMove(ProgramState& state, TImageViewState& view, int x, int y, TBrushKeys keys) {
     if (!state.Scribbling) return false;
-    PaintAt(state, view, x, y, keys);
-    PaintDisplay(state, view);
+    RedrawScribbles(state, view, PaintAt(state, view, x, y, keys));
     return true;
 }
 

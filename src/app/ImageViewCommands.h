@@ -31,6 +31,15 @@ struct TImageViewState {
     TBitmap24 Screen;
     TScribbleHistory History;
     TStrokeRecorder Stroke;  // the stroke of the button held down
+    // How PaintDisplay last drew Screen. While a stroke goes on and none of
+    // this has changed, a brush move redraws only the pixels it touched.
+    struct TShown {
+        bool Valid = false;
+        TPixelRect Area;  // the visible rectangle of the view buffer
+        int BufferWidth = 0, BufferHeight = 0;
+        TBgrColour Border{};
+        friend bool operator==(const TShown&, const TShown&) = default;
+    } Shown;
 };
 
 enum class TScrollBarKind { Horizontal, Vertical };
@@ -73,6 +82,10 @@ int ScrollHorzVertScroll(ProgramState& state, TImageViewState& view, TScrollBarK
 // position (x, y) with label 1, 2 with Shift, 0 with Ctrl, and draws the
 // view; the release paints at its own position first and ends the stroke,
 // which becomes one step of the history. The mouse button plays no part.
+// The first move of a stroke draws the whole view; the next ones only the
+// screen pixels that their disc changed, the same pixels as a whole
+// PaintDisplay, as long as nothing else changed the view meanwhile (every
+// command here that does draws the whole view again).
 void MainImageMouseDown(ProgramState& state, TImageViewState& view);
 // False when not scribbling (nothing painted).
 bool MainImageMouseMove(ProgramState& state, TImageViewState& view, int x, int y, TBrushKeys keys);

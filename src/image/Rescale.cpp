@@ -76,7 +76,7 @@ const TRowKernels& RowKernels() {
 // [j*src, (j+1)*src): the overlaps of one destination pixel sum to src. Every
 // overlap is a multiple of gcd(src, dst), so the weights are kept divided by
 // it: the same averages with smaller sums.
-TAreaRescaler::TAreaRescaler(int srcWidth, int srcHeight, TBitmap24& destination)
+TAreaRescaler::TAreaRescaler(int srcWidth, int srcHeight, TBitmap24& destination, std::optional<TPixelRect> window)
     : m_srcWidth(srcWidth),
       m_srcHeight(srcHeight),
       m_dstWidth(destination.Width()),
@@ -84,28 +84,42 @@ TAreaRescaler::TAreaRescaler(int srcWidth, int srcHeight, TBitmap24& destination
       m_dst(destination) {
     if (srcWidth <= 0 || srcHeight <= 0 || m_dstWidth <= 0 || m_dstHeight <= 0)
         throw std::invalid_argument("rescaling needs non-empty pictures");
+    m_window = {0, 0, m_dstWidth, m_dstHeight};
+    if (window) {
+        m_window = {std::clamp(window->Left, 0, m_dstWidth), std::clamp(window->Top, 0, m_dstHeight),
+                    std::clamp(window->Right, 0, m_dstWidth), std::clamp(window->Bottom, 0, m_dstHeight)};
+        if (m_window.Empty()) m_window = {};
+    }
+    // The source rows that the window's rows overlap.
+    const std::int64_t sh = srcHeight, dh = m_dstHeight;
+    m_firstRow = static_cast<int>(m_window.Top * sh / dh);
+    m_endRow = m_window.Empty() ? m_firstRow : static_cast<int>((m_window.Bottom * sh + dh - 1) / dh);
+    m_srcRow = m_firstRow;
+    m_rowsDone = m_window.Top;
+
     const std::int64_t s = srcWidth, d = m_dstWidth;
     const std::int64_t g = std::gcd(s, d);
     auto firstTap = [&](std::int64_t j) { return (j * s) / d; };
     auto lastTap = [&](std::int64_t j) { return ((j + 1) * s + d - 1) / d - 1; };
-    for (std::int64_t j = 0; j < d; ++j)
+    const std::int64_t left = m_window.Left, columns = m_window.Width();
+    for (std::int64_t j = left; j < left + columns; ++j)
         m_taps = std::max(m_taps, static_cast<int>(lastTap(j) - firstTap(j) + 1));
-    m_tapStart.resize(static_cast<std::size_t>(d));
-    m_tapWeights.assign(static_cast<std::size_t>(d) * m_taps, 0);
-    for (std::int64_t j = 0; j < d; ++j) {
+    m_tapStart.resize(static_cast<std::size_t>(columns));
+    m_tapWeights.assign(static_cast<std::size_t>(columns) * m_taps, 0);
+    for (std::int64_t j = left; j < left + columns; ++j) {
         // Every column reads m_taps pixels; near the right edge the window
         // starts earlier, its extra pixels weighted 0.
         const std::int64_t start = std::min(firstTap(j), s - m_taps);
-        m_tapStart[j] = static_cast<std::int32_t>(start * 3);
+        m_tapStart[j - left] = static_cast<std::int32_t>(start * 3);
         for (std::int64_t i = firstTap(j); i <= lastTap(j); ++i)
-            m_tapWeights[j * m_taps + (i - start)] =
+            m_tapWeights[(j - left) * m_taps + (i - start)] =
                 static_cast<std::int32_t>(Overlap(i * d, (i + 1) * d, j * s, (j + 1) * s) / g);
     }
     m_rowGcd = std::gcd(static_cast<std::int64_t>(srcHeight), static_cast<std::int64_t>(m_dstHeight));
     m_den = (s / g) * (srcHeight / m_rowGcd);
     m_small = m_den < kSmallDen;
     const std::size_t rowValues = static_cast<std::size_t>(srcWidth) * 3;
-    const std::size_t dstValues = static_cast<std::size_t>(m_dstWidth) * 3;
+    const std::size_t dstValues = static_cast<std::size_t>(columns) * 3;
     if (m_small) {
         m_rowSum32.resize(rowValues + 1);
         m_sums32.resize((dstValues + 1 + 7) / 8 * 8);  // the spare value, whole groups of eight
@@ -135,8 +149,8 @@ void TAreaRescaler::PushRow(const std::uint8_t* bgr) {
     // This row's share of each destination row it overlaps; a destination
     // row is written when its last source row has been added.
     const std::int64_t s = m_srcHeight, d = m_dstHeight, row = m_srcRow;
-    const std::int64_t dyFirst = (row * d) / s;
-    const std::int64_t dyLast = ((row + 1) * d + s - 1) / s - 1;
+    const std::int64_t dyFirst = std::max<std::int64_t>((row * d) / s, m_window.Top);
+    const std::int64_t dyLast = std::min<std::int64_t>(((row + 1) * d + s - 1) / s - 1, m_window.Bottom - 1);
     for (std::int64_t dy = dyFirst; dy <= dyLast; ++dy) {
         AddSourceRow(bgr, Overlap(row * d, (row + 1) * d, dy * s, (dy + 1) * s) / m_rowGcd);
         if (((dy + 1) * s + d - 1) / d - 1 == row) EmitRow(static_cast<int>(dy));
@@ -145,12 +159,13 @@ void TAreaRescaler::PushRow(const std::uint8_t* bgr) {
 }
 
 void TAreaRescaler::EmitRow(int dy) {
-    std::uint8_t* out = m_dst.ScanLine(dy);
-    const std::size_t n = static_cast<std::size_t>(m_dstWidth) * 3;
+    const int columns = m_window.Width();
+    std::uint8_t* out = m_dst.ScanLine(dy) + static_cast<std::size_t>(m_window.Left) * 3;
+    const std::size_t n = static_cast<std::size_t>(columns) * 3;
     if (m_small) {
         const TRowKernels& k = RowKernels();
         const std::int32_t* acc = m_rowSum32.data();
-        k.ReduceRow[m_taps < 5 ? m_taps : 0](acc, m_tapStart.data(), m_tapWeights.data(), m_dstWidth, m_taps,
+        k.ReduceRow[m_taps < 5 ? m_taps : 0](acc, m_tapStart.data(), m_tapWeights.data(), columns, m_taps,
                                              m_sums32.data());
         // A float a little below 1 / (2 den): the estimate of each quotient
         // then errs only downwards, by less than one.
@@ -162,7 +177,7 @@ void TAreaRescaler::EmitRow(int dy) {
         // exact half lies at least 1 / (2 * den) > 5e-9 away from one; so
         // only exact halves need the integer test.
         const double inverse = 1.0 / static_cast<double>(m_den);
-        for (int j = 0; j < m_dstWidth; ++j) {
+        for (int j = 0; j < columns; ++j) {
             const std::int64_t* p = m_rowSum64.data() + m_tapStart[j];
             const std::int32_t* w = m_tapWeights.data() + static_cast<std::size_t>(j) * m_taps;
             for (int c = 0; c < 3; ++c) {
@@ -188,7 +203,8 @@ TBitmap24 RescaleAreaAverage(const TBitmap24& source, int dstWidth, int dstHeigh
     return result;
 }
 
-void StretchAreaAverage(const TBitmap24& source, TPixelRect area, TBitmap24& destination) {
+void StretchAreaAverage(const TBitmap24& source, TPixelRect area, TBitmap24& destination,
+                        std::optional<TPixelRect> window) {
     if (area.Empty() || destination.Empty()) return;
     const int width = area.Width();
     // The columns of `area` that lie in the picture; the rest stays white.
@@ -205,14 +221,30 @@ void StretchAreaAverage(const TBitmap24& source, TPixelRect area, TBitmap24& des
                     static_cast<std::size_t>(inRight - inLeft) * 3);
         return row.data();
     };
-    if (width == destination.Width() && area.Height() == destination.Height()) {
+    if (width == destination.Width() && area.Height() == destination.Height() && !window) {
         // One to one: the average of one pixel is that pixel.
         for (int y = 0; y < destination.Height(); ++y)
             std::memcpy(destination.ScanLine(y), sourceRow(area.Top + y), destination.RowBytes());
         return;
     }
-    TAreaRescaler rescaler(width, area.Height(), destination);
-    for (int y = area.Top; y < area.Bottom; ++y) rescaler.PushRow(sourceRow(y));
+    TAreaRescaler rescaler(width, area.Height(), destination, window);
+    for (int y = rescaler.FirstSourceRow(); y < rescaler.EndSourceRow(); ++y) rescaler.PushRow(sourceRow(area.Top + y));
+}
+
+TPixelRect StretchedPixelsOf(TPixelRect changed, TPixelRect area, int destinationWidth, int destinationHeight) {
+    if (changed.Empty() || area.Empty()) return {};
+    // Source pixel i covers [i*dst, (i+1)*dst) and destination pixel j
+    // [j*src, (j+1)*src): j meets the pixels a .. b-1 from a*dst/src up to
+    // below b*dst/src.
+    auto span = [](std::int64_t a, std::int64_t b, std::int64_t src, std::int64_t dst) {
+        a = std::clamp<std::int64_t>(a, 0, src);
+        b = std::clamp<std::int64_t>(b, 0, src);
+        return std::pair<int, int>{static_cast<int>(a * dst / src), static_cast<int>((b * dst + src - 1) / src)};
+    };
+    const auto [left, right] = span(changed.Left - area.Left, changed.Right - area.Left, area.Width(), destinationWidth);
+    const auto [top, bottom] = span(changed.Top - area.Top, changed.Bottom - area.Top, area.Height(), destinationHeight);
+    const TPixelRect r{left, top, right, bottom};
+    return r.Empty() ? TPixelRect{} : r;
 }
 
 void UseBaselineRescaleKernels(bool baselineOnly) { g_baselineKernels.store(baselineOnly, std::memory_order_relaxed); }

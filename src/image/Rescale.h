@@ -11,6 +11,7 @@
 #include "image/PixelRect.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace mixalys {
@@ -30,11 +31,17 @@ TImageSize RescaledSize(int width, int height, int rescaleSize);
 // it is being decoded, without holding it whole.
 class TAreaRescaler {
 public:
-    TAreaRescaler(int srcWidth, int srcHeight, TBitmap24& destination);
-    // `bgr` holds srcWidth pixels; rows must come in order 0 .. srcHeight-1.
+    // With a `window`, only the destination pixels in it are written, each
+    // exactly as without one; the others stay as they are.
+    TAreaRescaler(int srcWidth, int srcHeight, TBitmap24& destination,
+                  std::optional<TPixelRect> window = std::nullopt);
+    // `bgr` holds srcWidth pixels; rows must come in order FirstSourceRow()
+    // .. EndSourceRow()-1 (all rows without a window).
     void PushRow(const std::uint8_t* bgr);
-    bool Finished() const { return m_srcRow == m_srcHeight; }
-    // Destination rows 0 .. RowsDone()-1 are complete.
+    int FirstSourceRow() const { return m_firstRow; }
+    int EndSourceRow() const { return m_endRow; }
+    bool Finished() const { return m_srcRow == m_endRow; }
+    // Destination rows 0 .. RowsDone()-1 are complete (from the window's top).
     int RowsDone() const { return m_rowsDone; }
 
 private:
@@ -43,7 +50,9 @@ private:
 
     int m_srcWidth, m_srcHeight, m_dstWidth, m_dstHeight;
     TBitmap24& m_dst;
-    // Destination column j takes m_taps source pixels from the value index
+    TPixelRect m_window;  // within the destination
+    int m_firstRow = 0, m_endRow = 0;
+    // Destination column m_window.Left + j takes m_taps source pixels from the value index
     // m_tapStart[j] (3 per pixel) on, with the weights m_tapWeights[j *
     // m_taps ...]; columns with fewer taps have zero weights at an end.
     int m_taps = 0;
@@ -75,8 +84,14 @@ TBitmap24 RescaleAreaAverage(const TBitmap24& source, int dstWidth, int dstHeigh
 // with the same averaging; the part of `area` outside `source` counts as
 // white. Example: the 1000 x 750 rectangle at (0, 0) onto 700 x 525 pixels
 // averages each 10 x 10 block of source units into 7 x 7. Nothing is drawn
-// when either is empty.
-void StretchAreaAverage(const TBitmap24& source, TPixelRect area, TBitmap24& destination);
+// when either is empty. With a `window`, only the destination pixels in it
+// are drawn.
+void StretchAreaAverage(const TBitmap24& source, TPixelRect area, TBitmap24& destination,
+                        std::optional<TPixelRect> window = std::nullopt);
+
+// The destination pixels of a stretch of `area` onto `destination` whose
+// value depends on the source pixels `changed`; empty when none does.
+TPixelRect StretchedPixelsOf(TPixelRect changed, TPixelRect area, int destinationWidth, int destinationHeight);
 
 // For tests: use the baseline kernels even where AVX2 is available (both
 // give the same bytes).

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
-#include <vector>
 
 namespace mixalys {
 
@@ -54,12 +53,11 @@ bool NoLabels8(const std::int32_t* labels) {
 // Most pixels are left as copied: those of the background without a stroke,
 // and those inside the specimen whose four neighbours are specimen too.
 // Eight of them are recognised at once.
-void ComposeRow(const TRowContext& r, std::uint8_t* out) {
+void ComposeRow(const TRowContext& r, int x, int end, std::uint8_t* out) {
     constexpr std::uint64_t kAllSpecimen = 0x0101010101010101ull;
     const int w = r.Width;
-    int x = 0;
-    while (x < w) {
-        if (x + 8 <= w && NoLabels8(r.Labels + x)) {
+    while (x < end) {
+        if (x + 8 <= end && NoLabels8(r.Labels + x)) {
             const std::uint64_t m = Load8(r.Mask + x);
             if (m == 0) {
                 x += 8;
@@ -72,44 +70,72 @@ void ComposeRow(const TRowContext& r, std::uint8_t* out) {
                 continue;
             }
         }
-        for (const int end = std::min(x + 8, w); x < end; ++x) ComposePixel(r, x, out + static_cast<std::size_t>(x) * 3);
+        for (const int stop = std::min(x + 8, end); x < stop; ++x) ComposePixel(r, x, out + static_cast<std::size_t>(x) * 3);
     }
 }
+
+struct TComposition {
+    TBitmap24& Buffer;
+    const TBitmap24& Picture;
+    const T2DIntegerArray& Scribbles;
+    const T2DByteArray& Mask;
+    TBgrColour Border;
+
+    TComposition(TBitmap24& buffer, const TBitmap24& picture, const T2DIntegerArray& scribbles,
+                 const T2DByteArray& mask, TBgrColour border)
+        : Buffer(buffer), Picture(picture), Scribbles(scribbles), Mask(mask), Border(border) {
+        const int w = picture.Width(), h = picture.Height();
+        if (!picture.Empty() &&
+            (scribbles.Width() != w || scribbles.Height() != h || mask.Width() != w || mask.Height() != h))
+            throw std::invalid_argument("the scribbles and the mask must have the picture's size");
+    }
+
+    // The part of the picture that the buffer holds (all of it where the
+    // view fits the buffer to the picture).
+    int ShownWidth() const { return std::min(Picture.Width(), Buffer.Width()); }
+    int ShownHeight() const { return std::min(Picture.Height(), Buffer.Height()); }
+
+    // Pixels x0 .. x1-1 of row y, copied from the picture and composed.
+    void Span(int y, int x0, int x1) const {
+        std::uint8_t* out = Buffer.ScanLine(y);
+        std::memcpy(out + static_cast<std::size_t>(x0) * 3, Picture.ScanLine(y) + static_cast<std::size_t>(x0) * 3,
+                    static_cast<std::size_t>(x1 - x0) * 3);
+        const int h = Picture.Height();
+        const bool insideRow = y > 0 && y < h - 1;
+        const TRowContext row{Picture.Width(),
+                              insideRow,
+                              Scribbles.Row(y),
+                              Mask.Row(y),
+                              insideRow ? Mask.Row(y - 1) : nullptr,
+                              insideRow ? Mask.Row(y + 1) : nullptr,
+                              Border};
+        ComposeRow(row, x0, x1, out);
+    }
+};
 
 }  // namespace
 
 void ComposeViewBuffer(TBitmap24& buffer, const TBitmap24& picture, const T2DIntegerArray& scribbles,
                        const T2DByteArray& mask, TBgrColour border) {
-    const int w = picture.Width(), h = picture.Height();
-    if (!picture.Empty() &&
-        (scribbles.Width() != w || scribbles.Height() != h || mask.Width() != w || mask.Height() != h))
-        throw std::invalid_argument("the scribbles and the mask must have the picture's size");
-    // Pixels of the picture beyond the buffer are composed into a spare row
-    // and dropped: the buffer is always at least the picture's size where
-    // the view fits it.
-    const int shownWidth = std::min(w, buffer.Width());
+    const TComposition c(buffer, picture, scribbles, mask, border);
+    const int shownWidth = c.ShownWidth(), shownHeight = c.ShownHeight();
     const std::size_t shownBytes = static_cast<std::size_t>(shownWidth) * 3;
-    std::vector<std::uint8_t> spare(shownWidth < w ? picture.RowBytes() : 0);
     for (int y = 0; y < buffer.Height(); ++y) {
-        std::uint8_t* out = buffer.ScanLine(y);
-        if (y >= h) {
-            std::memset(out, 255, buffer.RowBytes());
-            continue;
+        if (y < shownHeight) {
+            c.Span(y, 0, shownWidth);
+            std::memset(buffer.ScanLine(y) + shownBytes, 255, buffer.RowBytes() - shownBytes);
+        } else {
+            std::memset(buffer.ScanLine(y), 255, buffer.RowBytes());
         }
-        std::uint8_t* target = shownWidth < w ? spare.data() : out;
-        std::memcpy(target, picture.ScanLine(y), picture.RowBytes());
-        const bool insideRow = y > 0 && y < h - 1;
-        const TRowContext row{w,
-                              insideRow,
-                              scribbles.Row(y),
-                              mask.Row(y),
-                              insideRow ? mask.Row(y - 1) : nullptr,
-                              insideRow ? mask.Row(y + 1) : nullptr,
-                              border};
-        ComposeRow(row, target);
-        if (shownWidth < w) std::memcpy(out, spare.data(), shownBytes);
-        std::memset(out + shownBytes, 255, buffer.RowBytes() - shownBytes);
     }
+}
+
+void ComposeViewPixels(TBitmap24& buffer, const TBitmap24& picture, const T2DIntegerArray& scribbles,
+                       const T2DByteArray& mask, TBgrColour border, TPixelRect area) {
+    const TComposition c(buffer, picture, scribbles, mask, border);
+    const int left = std::clamp(area.Left, 0, c.ShownWidth()), right = std::clamp(area.Right, left, c.ShownWidth());
+    const int top = std::clamp(area.Top, 0, c.ShownHeight()), bottom = std::clamp(area.Bottom, top, c.ShownHeight());
+    for (int y = top; y < bottom; ++y) c.Span(y, left, right);
 }
 
 }  // namespace mixalys

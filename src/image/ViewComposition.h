@@ -5,6 +5,7 @@
 
 #include "common/Bitmap24.h"
 #include "common/TypesMisc.h"
+#include "image/PixelRect.h"
 
 #include <array>
 #include <cstdint>
@@ -37,5 +38,12 @@ using TBgrColour = std::array<std::uint8_t, 3>;
 // `scribbles` and `mask` must have the picture's size (std::invalid_argument).
 void ComposeViewBuffer(TBitmap24& buffer, const TBitmap24& picture, const T2DIntegerArray& scribbles,
                        const T2DByteArray& mask, TBgrColour border);
+
+// Recomposes only the picture pixels in `area`, for a buffer composed before
+// from the same picture and mask: where only scribbles in `area` changed,
+// the buffer is then the same as after ComposeViewBuffer (a pixel's tint and
+// outline depend on its own label and the mask alone).
+void ComposeViewPixels(TBitmap24& buffer, const TBitmap24& picture, const T2DIntegerArray& scribbles,
+                       const T2DByteArray& mask, TBgrColour border, TPixelRect area);
 
 }  // namespace mixalys

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 
 namespace mixalys {
@@ -166,6 +167,53 @@ TEST(Brush, MapsTheViewPositionThroughZoomAndScroll) {
     EXPECT_EQ(f.State.ScribbleMap(18, 33), 1);
     EXPECT_EQ(f.Count(1), 1);
 }
+
+struct RedrawCase {
+    const char* name;
+    int w, h, vw, vh;
+    int zoomIns;  // steps in from the fit
+    int scrollX, scrollY;
+    friend std::ostream& operator<<(std::ostream& os, const RedrawCase& c) { return os << c.name; }
+};
+
+class BrushRedraw : public ::testing::TestWithParam<RedrawCase> {};
+
+// A brush move redraws only what its disc changed; the view must be exactly
+// what a whole PaintDisplay draws, outlines, padding and edges included.
+TEST_P(BrushRedraw, ShowsWhatAWholeRedrawShows) {
+    const RedrawCase& c = GetParam();
+    TViewFixture f(c.w, c.h, c.vw, c.vh);
+    for (int y = 0; y < c.h; ++y)  // a specimen with a constricted rim, cut by the top edge
+        for (int x = 0; x < c.w; ++x) {
+            const int d2 = (x - c.w / 2) * (x - c.w / 2) + y * y;
+            f.State.ForegroundMask(x, y) = d2 < 900 ? 1 : d2 < 1600 ? 2 : 0;
+        }
+    for (int i = 0; i < c.zoomIns; ++i) ActionZoomExecute(f.State, f.View, true);
+    ScrollHorzVertScroll(f.State, f.View, TScrollBarKind::Horizontal, c.scrollX);
+    ScrollHorzVertScroll(f.State, f.View, TScrollBarKind::Vertical, c.scrollY);
+    std::mt19937 rng(12);
+    for (int stroke = 0; stroke < 6; ++stroke) {
+        MainImageMouseDown(f.State, f.View);
+        for (int move = 0; move < 8; ++move) {
+            const int x = static_cast<int>(rng() % (c.vw + 20)) - 10, y = static_cast<int>(rng() % (c.vh + 20)) - 10;
+            MainImageMouseMove(f.State, f.View, x, y, {rng() % 3 == 0, rng() % 4 == 0});
+            ProgramState whole = f.State;
+            TImageViewState wholeView = f.View;
+            PaintDisplay(whole, wholeView);
+            ASSERT_EQ(f.View.Screen, wholeView.Screen) << "stroke " << stroke << ", move " << move;
+            ASSERT_EQ(*f.State.ViewBitmap, *whole.ViewBitmap) << "stroke " << stroke << ", move " << move;
+        }
+        MainImageMouseUp(f.State, f.View, 0, 0, {});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrushRedraw,
+    ::testing::Values(RedrawCase{"ReducedAtTheFit", 203, 151, 97, 61, 0, 0, 0},
+                      RedrawCase{"OneToOneScrolled", 203, 151, 97, 61, 2, 60, 40},     // 1.5, 1.25, 1
+                      RedrawCase{"EnlargedScrolled", 203, 151, 97, 61, 6, 500, 500},   // 0.25 at the far corner
+                      RedrawCase{"BeyondThePictureInOneDirection", 203, 40, 97, 61, 1, 0, 0}),  // 2.0: rows past the picture
+    [](const auto& info) { return info.param.name; });
 
 TEST(ClearCommands, KeepTheMask) {
     TViewFixture f(60, 60, 60, 60);

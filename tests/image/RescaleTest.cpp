@@ -147,6 +147,36 @@ TEST(StretchArea, OneToOneCopiesThePixels) {
     EXPECT_EQ(out, src);
 }
 
+TEST(StretchArea, AWindowDrawsItsPixelsOnlyAndTheSameWay) {
+    const TBitmap24 src = RandomPicture(40, 30, 8);
+    const TPixelRect area{3, 2, 43, 29};  // three columns past the picture
+    for (auto [w, h] : {std::pair{17, 11}, {40, 27}, {90, 70}}) {
+        TBitmap24 whole(w, h);
+        StretchAreaAverage(src, area, whole);
+        const TPixelRect window{w / 4, h / 3, w / 4 + 7, h / 3 + 5};
+        TBitmap24 part(w, h, 7);
+        StretchAreaAverage(src, area, part, window);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w * 3; ++x) {
+                const bool inside = x / 3 >= window.Left && x / 3 < window.Right && y >= window.Top && y < window.Bottom;
+                ASSERT_EQ(part.ScanLine(y)[x], inside ? whole.ScanLine(y)[x] : 7) << w << ": " << x / 3 << ", " << y;
+            }
+    }
+}
+
+TEST(StretchArea, NamesTheDestinationPixelsThatASourcePixelReaches) {
+    // 10 source pixels onto 7: source pixel 3 spans 21 .. 28 of 70 units,
+    // destination pixel 2 spans 20 .. 30.
+    const TPixelRect area{100, 50, 110, 60};
+    EXPECT_EQ(StretchedPixelsOf({103, 53, 104, 54}, area, 7, 7), (TPixelRect{2, 2, 3, 3}));
+    // Source pixel 7 spans 49 .. 56: destination pixels 4 and 5.
+    EXPECT_EQ(StretchedPixelsOf({107, 50, 108, 51}, area, 7, 7), (TPixelRect{4, 0, 6, 1}));
+    EXPECT_EQ(StretchedPixelsOf({90, 40, 200, 200}, area, 7, 7), (TPixelRect{0, 0, 7, 7}));
+    EXPECT_TRUE(StretchedPixelsOf({0, 0, 100, 100}, area, 7, 7).Empty());
+    // Enlarged four times: one source pixel, four destination pixels.
+    EXPECT_EQ(StretchedPixelsOf({101, 50, 102, 51}, area, 40, 40), (TPixelRect{4, 0, 8, 4}));
+}
+
 TEST(AreaAverage, StreamingRefusesExtraRows) {
     TBitmap24 dst(1, 1);
     TAreaRescaler rescaler(1, 1, dst);
