@@ -34,16 +34,8 @@ std::int64_t Overlap(std::int64_t a0, std::int64_t a1, std::int64_t b0, std::int
 
 }  // namespace
 
-namespace baseline {
-#include "image/RescaleRows.inc"
-}  // namespace baseline
-
-#pragma GCC push_options
-#pragma GCC target("avx2")
-namespace avx2 {
-#include "image/RescaleRows.inc"
-}  // namespace avx2
-#pragma GCC pop_options
+#define MIXALYS_KERNEL_FILE "image/RescaleRows.inc"
+#include "common/KernelBuilds.inc"
 
 namespace {
 
