@@ -117,7 +117,6 @@ TAreaRescaler::TAreaRescaler(int srcWidth, int srcHeight, TBitmap24& destination
         m_sums32.resize((dstValues + 1 + 7) / 8 * 8);  // the spare value, whole groups of eight
     } else {
         m_rowSum64.resize(rowValues);
-        m_sums64.resize(dstValues);
     }
 }
 

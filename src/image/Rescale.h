@@ -52,9 +52,10 @@ private:
     TBitmap24& m_dst;
     TPixelRect m_window;  // within the destination
     int m_firstRow = 0, m_endRow = 0;
-    // Destination column m_window.Left + j takes m_taps source pixels from the value index
-    // m_tapStart[j] (3 per pixel) on, with the weights m_tapWeights[j *
-    // m_taps ...]; columns with fewer taps have zero weights at an end.
+    // Destination column m_window.Left + j takes m_taps source pixels from
+    // the value index m_tapStart[j] (3 per pixel) on, with the weights
+    // m_tapWeights[j * m_taps ...]; columns with fewer taps have zero weights
+    // at an end.
     int m_taps = 0;
     std::vector<std::int32_t> m_tapStart;
     std::vector<std::int32_t> m_tapWeights;  // overlaps divided by gcd(srcWidth, dstWidth)
@@ -71,7 +72,7 @@ private:
     // Both have a spare value at the end, the latter whole groups of eight,
     // for the vector kernels.
     std::vector<std::int32_t> m_rowSum32, m_sums32;
-    std::vector<std::int64_t> m_rowSum64, m_sums64;
+    std::vector<std::int64_t> m_rowSum64;
     bool m_rowStarted = false;
     int m_srcRow = 0;
     int m_rowsDone = 0;
@@ -83,7 +84,7 @@ TBitmap24 RescaleAreaAverage(const TBitmap24& source, int dstWidth, int dstHeigh
 // Stretches the rectangle `area` of `source` over the whole of `destination`
 // with the same averaging; the part of `area` outside `source` counts as
 // white. Example: the 1000 x 750 rectangle at (0, 0) onto 700 x 525 pixels
-// averages each 10 x 10 block of source units into 7 x 7. Nothing is drawn
+// averages each block of 10 x 10 pixels into 7 x 7. Nothing is drawn
 // when either is empty. With a `window`, only the destination pixels in it
 // are drawn.
 void StretchAreaAverage(const TBitmap24& source, TPixelRect area, TBitmap24& destination,
