@@ -212,10 +212,15 @@ void StretchAreaAverage(const TBitmap24& source, TPixelRect area, TBitmap24& des
                     static_cast<std::size_t>(inRight - inLeft) * 3);
         return row.data();
     };
-    if (width == destination.Width() && area.Height() == destination.Height() && !window) {
+    if (width == destination.Width() && area.Height() == destination.Height()) {
         // One to one: the average of one pixel is that pixel.
-        for (int y = 0; y < destination.Height(); ++y)
-            std::memcpy(destination.ScanLine(y), sourceRow(area.Top + y), destination.RowBytes());
+        const TPixelRect all{0, 0, destination.Width(), destination.Height()};
+        const TPixelRect w = window.value_or(all);
+        const int left = std::clamp(w.Left, 0, all.Right), right = std::clamp(w.Right, left, all.Right);
+        for (int y = std::max(w.Top, 0); y < std::min(w.Bottom, all.Bottom); ++y)
+            std::memcpy(destination.ScanLine(y) + static_cast<std::size_t>(left) * 3,
+                        sourceRow(area.Top + y) + static_cast<std::size_t>(left) * 3,
+                        static_cast<std::size_t>(right - left) * 3);
         return;
     }
     TAreaRescaler rescaler(width, area.Height(), destination, window);
