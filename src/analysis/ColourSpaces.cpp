@@ -117,16 +117,8 @@ vector3 YCbCr(float R, float G, float B) {
 
 vector3 HSI(float R, float G, float B);
 
-namespace baseline {
-#include "analysis/ColourSpaceRows.inc"
-}  // namespace baseline
-
-#pragma GCC push_options
-#pragma GCC target("avx2")
-namespace avx2 {
-#include "analysis/ColourSpaceRows.inc"
-}  // namespace avx2
-#pragma GCC pop_options
+#define MIXALYS_KERNEL_FILE "analysis/ColourSpaceRows.inc"
+#include "common/KernelBuilds.inc"
 
 vector3 HSI(float R, float G, float B) {
     vector3 out;

@@ -1,6 +1,8 @@
 #include "app/Analysis.h"
 
 #include "app/ImageCommands.h"
+#include "common/NumberFormat.h"
+#include "common/StrRes.h"
 #include "image/ImageLoading.h"
 #include "image/ScribbleFile.h"
 
@@ -72,10 +74,9 @@ TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui
     T2DIntegerArray scribbles;
     Stage("reading " + Quoted(request.Scribbles), [&] { scribbles = ReadScribbleFile(request.Scribbles); });
     if (scribbles.Width() != state.ImageWidth || scribbles.Height() != state.ImageHeight)
-        throw EAnalysisError(Quoted(request.Scribbles) + ": the scribble file has " +
-                             std::to_string(scribbles.Width()) + " x " + std::to_string(scribbles.Height()) +
-                             " pixels but the working picture has " + std::to_string(state.ImageWidth) + " x " +
-                             std::to_string(state.ImageHeight));
+        throw EAnalysisError(Format(StrRes::ScribbleFileSizeFormat,
+                                    {request.Scribbles.string(), scribbles.Width(), scribbles.Height(),
+                                     state.ImageWidth, state.ImageHeight}));
     CheckStrokes(scribbles, request.Scribbles);
     state.ScribbleMap = std::move(scribbles);
 

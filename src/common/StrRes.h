@@ -214,4 +214,21 @@ namespace mixalys::StrRes {
 inline constexpr const char* GLSetupFailed = "The 3D plot cannot be shown: OpenGL could not be set up.\n%s";
 inline constexpr const char* GLNoContextReason = "No OpenGL rendering context could be created.";
 
+// Image view: undo, scribble files
+inline constexpr const char* ActionUndoCaption = "Undo";
+inline constexpr const char* ActionUndoHint = "Undo|Undo the last scribble stroke or clearing.";
+inline constexpr const char* ActionRedoCaption = "Redo";
+inline constexpr const char* ActionRedoHint = "Redo|Redo the scribble stroke or clearing last undone.";
+inline constexpr const char* ActionLoadScribblesCaption = "Load Scribbles...";
+inline constexpr const char* ActionLoadScribblesHint =
+    "Load Scribbles|Load the scribbles from a PNG file of the picture's size.";
+inline constexpr const char* ActionSaveScribblesCaption = "Save Scribbles...";
+inline constexpr const char* ActionSaveScribblesHint = "Save Scribbles|Save the scribbles as a PNG file.";
+// The file's name, its size, the working picture's size.
+inline constexpr const char* ScribbleFileSizeFormat =
+    "\"%s\": the scribble file has %d x %d pixels but the working picture has %d x %d";
+inline constexpr const char* NoImageForScribbles = "Cannot save the scribbles: no image is loaded.";
+// The file's name, then the problem.
+inline constexpr const char* CouldNotSaveScribblesFormat = "Could not save the scribbles to \"%s\": %s";
+
 }  // namespace mixalys::StrRes

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <random>
 
@@ -58,35 +59,122 @@ TEST(AreaAverage, EnlargingReplicatesPixels) {
                                                              4, 5, 6, 4, 5, 6, 4, 5, 6, 4, 5, 6}));
 }
 
-// The exact area average, pixel by pixel, the slow way.
-TBitmap24 ReferenceAreaAverage(const TBitmap24& src, int dw, int dh) {
+// The exact area average of one destination value, the slow way: every
+// overlapping source pixel weighted by its overlap, one integer division.
+std::uint8_t ReferenceValue(const TBitmap24& src, int dw, int dh, std::int64_t dx, std::int64_t dy, int c) {
     const std::int64_t sw = src.Width(), sh = src.Height();
     auto overlap = [](std::int64_t a0, std::int64_t a1, std::int64_t b0, std::int64_t b1) {
         return std::max<std::int64_t>(0, std::min(a1, b1) - std::max(a0, b0));
     };
+    std::int64_t num = 0;
+    for (std::int64_t y = dy * sh / dh; y <= ((dy + 1) * sh - 1) / dh; ++y)
+        for (std::int64_t x = dx * sw / dw; x <= ((dx + 1) * sw - 1) / dw; ++x)
+            num += overlap(x * dw, (x + 1) * dw, dx * sw, (dx + 1) * sw) *
+                   overlap(y * dh, (y + 1) * dh, dy * sh, (dy + 1) * sh) * src.ScanLine(int(y))[x * 3 + c];
+    const std::int64_t den = sw * sh;
+    std::int64_t q = num / den, rem = num % den;
+    if (2 * rem > den || (2 * rem == den && (q & 1))) ++q;
+    return static_cast<std::uint8_t>(q);
+}
+
+TBitmap24 ReferenceAreaAverage(const TBitmap24& src, int dw, int dh) {
     TBitmap24 out(dw, dh);
-    for (std::int64_t dy = 0; dy < dh; ++dy)
-        for (std::int64_t dx = 0; dx < dw; ++dx)
-            for (int c = 0; c < 3; ++c) {
-                std::int64_t num = 0;
-                for (std::int64_t y = 0; y < sh; ++y)
-                    for (std::int64_t x = 0; x < sw; ++x)
-                        num += overlap(x * dw, (x + 1) * dw, dx * sw, (dx + 1) * sw) *
-                               overlap(y * dh, (y + 1) * dh, dy * sh, (dy + 1) * sh) * src.ScanLine(int(y))[x * 3 + c];
-                const std::int64_t den = sw * sh;
-                std::int64_t q = num / den, rem = num % den;
-                if (2 * rem > den || (2 * rem == den && (q & 1))) ++q;
-                out.ScanLine(int(dy))[dx * 3 + c] = static_cast<std::uint8_t>(q);
-            }
+    for (int dy = 0; dy < dh; ++dy)
+        for (int dx = 0; dx < dw; ++dx)
+            for (int c = 0; c < 3; ++c) out.ScanLine(dy)[dx * 3 + c] = ReferenceValue(src, dw, dh, dx, dy, c);
     return out;
 }
 
-TEST(AreaAverage, MatchesTheExactAverageForOddSizesBothWays) {
-    std::mt19937 rng(7);
-    TBitmap24 src(13, 9);
-    for (std::size_t i = 0; i < 13 * 9 * 3; ++i) src.Data()[i] = static_cast<std::uint8_t>(rng());
-    for (auto [w, h] : {std::pair{5, 4}, {7, 9}, {13, 2}, {20, 17}, {1, 1}, {26, 5}})
+TBitmap24 RandomPicture(int w, int h, unsigned seed) {
+    std::mt19937 rng(seed);
+    TBitmap24 bmp(w, h);
+    for (std::size_t i = 0; i < bmp.RowBytes() * h; ++i) bmp.Data()[i] = static_cast<std::uint8_t>(rng());
+    return bmp;
+}
+
+// Both the baseline kernels and, where the processor has them, the AVX2 ones.
+class AreaAverageKernels : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { UseBaselineRescaleKernels(GetParam()); }
+    void TearDown() override { UseBaselineRescaleKernels(false); }
+};
+
+TEST_P(AreaAverageKernels, MatchTheExactAverageForOddSizesBothWays) {
+    const TBitmap24 src = RandomPicture(13, 9, 7);
+    // Up to 7 source pixels per destination pixel (13 into 2), and enlarging.
+    for (auto [w, h] : {std::pair{5, 4}, {7, 9}, {13, 2}, {20, 17}, {1, 1}, {26, 5}, {2, 2}, {4, 3}})
         EXPECT_EQ(RescaleAreaAverage(src, w, h), ReferenceAreaAverage(src, w, h)) << w << " x " << h;
+}
+
+TEST_P(AreaAverageKernels, MatchTheExactAverageOfAViewSizedStretch) {
+    const TBitmap24 src = RandomPicture(1000, 750, 3);
+    EXPECT_EQ(RescaleAreaAverage(src, 700, 525), ReferenceAreaAverage(src, 700, 525));
+    const TBitmap24 part = RandomPicture(175, 131, 4);  // zoomed in four times
+    EXPECT_EQ(RescaleAreaAverage(part, 700, 525), ReferenceAreaAverage(part, 700, 525));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, AreaAverageKernels, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Baseline" : "Best"; });
+
+TEST(AreaAverage, LargeDivisorsTakeWideSums) {
+    // 4097 x 1025 into 4096 x 1024 share no factor: each destination value
+    // divides by 4097 x 1025 > 2^22. Sampled rows against the slow average.
+    const TBitmap24 src = RandomPicture(4097, 1025, 11);
+    const TBitmap24 out = RescaleAreaAverage(src, 4096, 1024);
+    for (int dy : {0, 1, 511, 1023})
+        for (int dx = 0; dx < 4096; ++dx)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(out.ScanLine(dy)[dx * 3 + c], ReferenceValue(src, 4096, 1024, dx, dy, c))
+                    << dx << ", " << dy;
+}
+
+TEST(StretchArea, IsTheRescaleOfTheRectangleWithWhiteOutside) {
+    const TBitmap24 src = RandomPicture(40, 30, 5);
+    // The rectangle 10 .. 49 x 20 .. 37 reaches 10 columns and 8 rows past
+    // the picture.
+    TBitmap24 padded(40, 18, 255);
+    for (int y = 0; y < 10; ++y)
+        std::memcpy(padded.ScanLine(y), src.ScanLine(20 + y) + 10 * 3, 30 * 3);
+    TBitmap24 out(17, 11);
+    StretchAreaAverage(src, {10, 20, 50, 38}, out);
+    EXPECT_EQ(out, RescaleAreaAverage(padded, 17, 11));
+}
+
+TEST(StretchArea, OneToOneCopiesThePixels) {
+    const TBitmap24 src = RandomPicture(40, 30, 6);
+    TBitmap24 out(40, 30);
+    StretchAreaAverage(src, {0, 0, 40, 30}, out);
+    EXPECT_EQ(out, src);
+}
+
+TEST(StretchArea, AWindowDrawsItsPixelsOnlyAndTheSameWay) {
+    const TBitmap24 src = RandomPicture(40, 30, 8);
+    const TPixelRect area{3, 2, 43, 29};  // three columns past the picture
+    for (auto [w, h] : {std::pair{17, 11}, {40, 27}, {90, 70}}) {
+        TBitmap24 whole(w, h);
+        StretchAreaAverage(src, area, whole);
+        const TPixelRect window{w / 4, h / 3, w / 4 + 7, h / 3 + 5};
+        TBitmap24 part(w, h, 7);
+        StretchAreaAverage(src, area, part, window);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w * 3; ++x) {
+                const bool inside = x / 3 >= window.Left && x / 3 < window.Right && y >= window.Top && y < window.Bottom;
+                ASSERT_EQ(part.ScanLine(y)[x], inside ? whole.ScanLine(y)[x] : 7) << w << ": " << x / 3 << ", " << y;
+            }
+    }
+}
+
+TEST(StretchArea, NamesTheDestinationPixelsThatASourcePixelReaches) {
+    // 10 source pixels onto 7: source pixel 3 spans 21 .. 28 of 70 units,
+    // destination pixel 2 spans 20 .. 30.
+    const TPixelRect area{100, 50, 110, 60};
+    EXPECT_EQ(StretchedPixelsOf({103, 53, 104, 54}, area, 7, 7), (TPixelRect{2, 2, 3, 3}));
+    // Source pixel 7 spans 49 .. 56: destination pixels 4 and 5.
+    EXPECT_EQ(StretchedPixelsOf({107, 50, 108, 51}, area, 7, 7), (TPixelRect{4, 0, 6, 1}));
+    EXPECT_EQ(StretchedPixelsOf({90, 40, 200, 200}, area, 7, 7), (TPixelRect{0, 0, 7, 7}));
+    EXPECT_TRUE(StretchedPixelsOf({0, 0, 100, 100}, area, 7, 7).Empty());
+    // Enlarged four times: one source pixel, four destination pixels.
+    EXPECT_EQ(StretchedPixelsOf({101, 50, 102, 51}, area, 40, 40), (TPixelRect{4, 0, 8, 4}));
 }
 
 TEST(AreaAverage, StreamingRefusesExtraRows) {

@@ -1,0 +1,194 @@
+// The image view's commands: drawing, fitting, zooming, scrolling, the brush,
+// clearing, Undo and Redo, scribble files.
+#include "app/ImageViewCommands.h"
+
+#include "common/AtomicFile.h"
+#include "common/NumberFormat.h"
+#include "common/StrRes.h"
+#include "image/ImageErrors.h"
+#include "image/Rescale.h"
+#include "image/ScribbleFile.h"
+#include "image/Scribbles.h"
+
+#include <utility>
+
+namespace mixalys {
+
+namespace {
+
+TMessage ErrorMessage(std::string text) { return {TMessageKind::Error, TMessageButton::Close, std::move(text)}; }
+
+// What PaintDisplay would draw with the current state and view.
+TImageViewState::TShown ShownNow(const ProgramState& state, const TImageViewState& view) {
+    return {true,
+            VisibleSourceRect(view.ScrollHorz.Position, view.ScrollVert.Position, view.View.Width, view.View.Height,
+                              state.ZoomFactor),
+            state.ViewBitmap ? state.ViewBitmap->Width() : 0,
+            state.ViewBitmap ? state.ViewBitmap->Height() : 0,
+            state.BorderColour};
+}
+
+// Paints a disc at the view position (x, y), the rows it can change saved
+// for the stroke first. Returns the picture pixels it may have changed.
+TPixelRect PaintAt(ProgramState& state, TImageViewState& view, int x, int y, TBrushKeys keys) {
+    const TPixelPoint centre =
+        BrushCentre(x, y, state.ZoomFactor, view.ScrollHorz.Position, view.ScrollVert.Position);
+    const TPixelRect bounds = BrushBounds(centre, state.ScribbleRadius, state.ScribbleMap.Width(),
+                                          state.ScribbleMap.Height());
+    view.Stroke.SaveRows(state.ScribbleMap, bounds.Top, bounds.Bottom);
+    return PaintBrushDisc(state.ScribbleMap, centre, state.ScribbleRadius, BrushLabel(keys.Shift, keys.Ctrl));
+}
+
+// Redraws what the scribbles in `changed` alter, when the view shows what
+// it showed at the last PaintDisplay; otherwise the whole view.
+void RedrawScribbles(ProgramState& state, TImageViewState& view, TPixelRect changed) {
+    if (!view.Shown.Valid || !state.ViewBitmap || view.Shown != ShownNow(state, view)) {
+        PaintDisplay(state, view);
+        return;
+    }
+    TBitmap24& buffer = *state.ViewBitmap;
+    ComposeViewPixels(buffer, state.SourceBitmap, state.ScribbleMap, state.ForegroundMask, state.BorderColour,
+                      changed);
+    const TPixelRect window =
+        StretchedPixelsOf(changed, view.Shown.Area, view.Screen.Width(), view.Screen.Height());
+    if (!window.Empty()) StretchAreaAverage(buffer, view.Shown.Area, view.Screen, window);
+}
+
+}  // namespace
+
+bool PaintDisplay(ProgramState& state, TImageViewState& view) {
+    view.Shown.Valid = false;
+    if (!state.ViewBitmap) return false;
+    ComposeViewBuffer(*state.ViewBitmap, state.SourceBitmap, state.ScribbleMap, state.ForegroundMask,
+                      state.BorderColour);
+    if (view.Screen.Width() != view.View.Width || view.Screen.Height() != view.View.Height)
+        view.Screen.SetSize(view.View.Width, view.View.Height);
+    const TImageViewState::TShown shown = ShownNow(state, view);
+    if (state.SourceBitmap.Empty() || view.Screen.Empty() || shown.Area.Empty()) return false;
+    StretchAreaAverage(*state.ViewBitmap, shown.Area, view.Screen);
+    view.Shown = shown;
+    return true;
+}
+
+void FormResize(ProgramState& state, TImageViewState& view, TViewSize size) {
+    if (!state.ViewBitmap) return;
+    view.View = size;
+    view.Screen.SetSize(size.Width, size.Height);
+    const TViewFit fit = ComputeViewFit(state.ImageWidth, state.ImageHeight, size);
+    state.ViewBitmap->SetSize(fit.BufferWidth, fit.BufferHeight, 255);
+    state.ZoomToFit = fit.ZoomToFit;
+    state.ZoomFactor = state.ZoomToFit;
+    AdjustScrollBars(state, view);
+    PaintDisplay(state, view);
+}
+
+void AdjustScrollBars(const ProgramState& state, TImageViewState& view) {
+    view.ScrollVert = FitScrollBar(view.ScrollVert, state.ImageHeight, view.View.Height, state.ZoomFactor);
+    view.ScrollHorz = FitScrollBar(view.ScrollHorz, state.ImageWidth, view.View.Width, state.ZoomFactor);
+}
+
+void ActionZoomExecute(ProgramState& state, TImageViewState& view, bool zoomIn) {
+    const TZoomChoice choice = ZoomOneStep(state.ZoomFactor, state.ZoomToFit, zoomIn);
+    state.ZoomStep = choice.ZoomStep;
+    state.ZoomFactor = choice.ZoomFactor;
+    AdjustScrollBars(state, view);
+    PaintDisplay(state, view);
+}
+
+void ActionZoomFitExecute(ProgramState& state, TImageViewState& view) {
+    state.ZoomFactor = state.ZoomToFit;
+    AdjustScrollBars(state, view);
+    PaintDisplay(state, view);
+}
+
+int ScrollHorzVertScroll(ProgramState& state, TImageViewState& view, TScrollBarKind bar, int requested) {
+    TScrollBarSetup& setup = bar == TScrollBarKind::Horizontal ? view.ScrollHorz : view.ScrollVert;
+    setup.Position = ClampScrollPosition(setup, requested);
+    PaintDisplay(state, view);
+    return setup.Position;
+}
+
+void MainImageMouseDown(ProgramState& state, TImageViewState& view) {
+    state.Scribbling = true;
+    view.Stroke.Begin(state.ScribbleMap);
+    view.Shown.Valid = false;  // anything may have changed since the last stroke
+}
+
+bool MainImageMouseMove(ProgramState& state, TImageViewState& view, int x, int y, TBrushKeys keys) {
+    if (!state.Scribbling) return false;
+    RedrawScribbles(state, view, PaintAt(state, view, x, y, keys));
+    return true;
+}
+
+void MainImageMouseUp(ProgramState& state, TImageViewState& view, int x, int y, TBrushKeys keys) {
+    MainImageMouseMove(state, view, x, y, keys);
+    state.Scribbling = false;
+    if (view.Stroke.Active()) view.History.Push(state.ScribbleMap, view.Stroke.Finish(state.ScribbleMap));
+}
+
+void ActionClearScribble(ProgramState& state, TImageViewState& view, int tag) {
+    view.History.Push(state.ScribbleMap, ClearingStep(state.ScribbleMap, tag));
+    ClearScribbles(state.ScribbleMap, tag);
+    PaintDisplay(state, view);
+}
+
+bool ActionUndoExecute(ProgramState& state, TImageViewState& view) {
+    if (state.Scribbling || !view.History.Undo(state.ScribbleMap)) return false;
+    PaintDisplay(state, view);
+    return true;
+}
+
+bool ActionRedoExecute(ProgramState& state, TImageViewState& view) {
+    if (state.Scribbling || !view.History.Redo(state.ScribbleMap)) return false;
+    PaintDisplay(state, view);
+    return true;
+}
+
+void SetBorderColour(ProgramState& state, TImageViewState& view, TBgrColour colour) {
+    state.BorderColour = colour;
+    PaintDisplay(state, view);
+}
+
+void AfterImageOpened(ProgramState& state, TImageViewState& view) {
+    view.History.Clear();
+    view.Stroke.Cancel();
+    AdjustScrollBars(state, view);
+    PaintDisplay(state, view);
+}
+
+std::optional<TMessage> LoadScribbles(ProgramState& state, TImageViewState& view,
+                                      const std::filesystem::path& fileName) {
+    T2DIntegerArray labels;
+    try {
+        labels = ReadScribbleFile(fileName);
+    } catch (const EImageError& e) {
+        return ErrorMessage(e.what());
+    }
+    if (labels.Width() != state.ImageWidth || labels.Height() != state.ImageHeight)
+        return ErrorMessage(Format(StrRes::ScribbleFileSizeFormat, {fileName.string(), labels.Width(),
+                                                                    labels.Height(), state.ImageWidth,
+                                                                    state.ImageHeight}));
+    state.ScribbleMap = std::move(labels);
+    view.History.Clear();
+    view.Stroke.Cancel();
+    PaintDisplay(state, view);
+    return std::nullopt;
+}
+
+std::optional<TMessage> SaveScribbles(const ProgramState& state, const std::filesystem::path& fileName) {
+    if (state.ScribbleMap.Empty()) return ErrorMessage(StrRes::NoImageForScribbles);
+    try {
+        SaveScribbleFile(fileName, state.ScribbleMap);
+    } catch (const EFileError& e) {
+        return ErrorMessage(Format(StrRes::CouldNotSaveScribblesFormat, {e.File.string(), e.Reason}));
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path ProposedScribbleFileName(const std::string& imageFileName1) {
+    if (imageFileName1.empty()) return {};
+    const std::filesystem::path image(imageFileName1);
+    return image.parent_path() / (image.stem().string() + ".scribbles.png");
+}
+
+}  // namespace mixalys
