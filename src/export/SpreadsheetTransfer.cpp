@@ -87,9 +87,10 @@ std::optional<double> SpreadsheetNumber(std::string_view text, const TFormatSett
     const std::string& separator = fs.DecimalSeparator;
     if (separator != ".") {
         // Where "." is not the decimal point it may group thousands: "1.234" is no 1.234.
-        if (plain.find('.') != std::string::npos) return std::nullopt;
-        const std::size_t at = separator.empty() ? std::string::npos : plain.find(separator);
-        if (at != std::string::npos) plain.replace(at, separator.size(), ".");
+        if (text.find('.') != std::string_view::npos) return std::nullopt;
+        const std::size_t at = separator.empty() ? std::string_view::npos : text.find(separator);
+        if (at != std::string_view::npos)
+            plain = std::string(text.substr(0, at)) + '.' + std::string(text.substr(at + separator.size()));
     }
     if (!IsDecimalRealText(plain)) return std::nullopt;
     // from_chars takes "-" but not "+".
