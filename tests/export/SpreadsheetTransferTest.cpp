@@ -120,7 +120,7 @@ protected:
     TFakeSpreadsheet sheet;
 };
 
-TEST_F(SpreadsheetTransfer, WritesTextsAndNumbersFromTheSelectionThenMovesItDownAndShowsTheProgram) {
+TEST_F(SpreadsheetTransfer, MovesTheSelectionDownThenWritesTextsAndNumbersFromItsOldPlaceAndShowsTheProgram) {
     EXPECT_EQ(Send(), std::nullopt);
     const std::vector<TCellValue> expected = {std::string("gum.jpg"), 20.0, std::string("HSI"), 204231.0, 0.25909,
                                               0.61071, 0.5, 0.125, 0.25, -1.0, 3.0};
