@@ -110,8 +110,8 @@ void FirstSendStartingOffice_FreshProfile(benchmark::State& state) {
 }
 
 BENCHMARK(SendRow_RunningOffice)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(FirstSendStartingOffice_UsedProfile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(FirstSendStartingOffice_FreshProfile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(FirstSendStartingOffice_UsedProfile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(FirstSendStartingOffice_FreshProfile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
