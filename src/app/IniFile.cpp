@@ -276,29 +276,11 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
 }
 
 std::optional<float> ParseSettingsNumber(std::string_view text) {
-    // The grammar is checked here because from_chars also takes "inf", "nan"
+    // The grammar is checked first because from_chars also takes "inf", "nan"
     // and a bare "1e" (as 1).
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    const std::size_t mantissaStart = i;
-    std::size_t digits = 0;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-    }
-    if (digits == 0) return std::nullopt;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        const std::size_t exponentStart = i;
-        while (i < text.size() && IsDigit(text[i])) ++i;
-        if (i == exponentStart) return std::nullopt;
-    }
-    if (i != text.size()) return std::nullopt;
-
+    if (!IsDecimalRealText(text)) return std::nullopt;
     // from_chars takes "-" but not "+".
-    const std::size_t from = (text[0] == '+') ? mantissaStart : 0;
+    const std::size_t from = (text[0] == '+') ? 1 : 0;
     float value = 0.0f;
     const auto result = std::from_chars(text.data() + from, text.data() + text.size(), value);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;

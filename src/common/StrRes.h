@@ -231,4 +231,27 @@ inline constexpr const char* NoImageForScribbles = "Cannot save the scribbles: n
 // The file's name, then the problem.
 inline constexpr const char* CouldNotSaveScribblesFormat = "Could not save the scribbles to \"%s\": %s";
 
+// Spreadsheet transfer (its not-found message is ExcelNotFound, under Export)
+inline constexpr const char* SpreadsheetLookedForLibreOffice =
+    "Looked for: LibreOffice Calc. Install it to send the results to a spreadsheet.";
+inline constexpr const char* SpreadsheetFailedFormat = "The row could not be sent to the spreadsheet: %s";
+inline constexpr const char* SpreadsheetNoActiveSheet = "there is no workbook with an active sheet to write into.";
+inline constexpr const char* SpreadsheetConnectionLost =
+    "the connection to the spreadsheet program was lost (was it closed?). Send again to reconnect.";
+inline constexpr const char* SpreadsheetStartFailedFormat = "%s could not be started.";
+inline constexpr const char* SpreadsheetDidNotStartFormat = "%s was started but did not answer within %d seconds.";
+inline constexpr const char* SpreadsheetSelectionNotCells =
+    "The row was not sent: the selection in the spreadsheet is not a cell. "
+    "Select the cell where the row should begin and send again.";
+inline constexpr const char* SpreadsheetColumnsCutFormat =
+    "Only %d of the 11 values were written: the others would lie beyond the sheet's last column.";
+inline constexpr const char* SpreadsheetCellsRefusedFormat =
+    "The spreadsheet refused %d of the 11 values (is the sheet protected?); their cells kept their content.";
+inline constexpr const char* SpreadsheetCellLocked = "the cell is locked on a protected sheet.";
+inline constexpr const char* SpreadsheetLastRow =
+    "The row was written, but the selection could not move down: it reaches the sheet's last row.";
+inline constexpr const char* SpreadsheetNoAnswerFormat =
+    "The spreadsheet did not answer within %d seconds. The row may be incomplete: check it before sending again.";
+inline constexpr const char* LibreOfficeCalcName = "LibreOffice Calc";
+
 }  // namespace mixalys::StrRes

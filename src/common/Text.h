@@ -19,6 +19,12 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 // no hexadecimal), within the 32-bit signed range: "-5", "+7", "0042".
 std::optional<std::int32_t> ParseDecimalInteger(std::string_view text);
 
+// A decimal number with "." as its point: an optional "+" or "-", digits with
+// at most one "." among them (at least one digit), then optionally "e" or "E",
+// an optional sign and digits; nothing else ("1.", ".5", "-2.5E-003"; not
+// "1e", "inf", "nan", " 1").
+bool IsDecimalRealText(std::string_view text);
+
 // File names are kept as UTF-8 text; these convert to and from paths.
 std::filesystem::path PathFromUtf8(std::string_view name);
 std::string Utf8FromPath(const std::filesystem::path& path);

@@ -1,0 +1,125 @@
+#pragma once
+// Sending the eleven result fields of one specimen to a spreadsheet program
+// as one row. The transfer is written once, here, against the few operations
+// it needs of the program; LibreOffice Calc (Linux) and Excel (Windows)
+// provide them in export/spreadsheet/.
+//
+// One transfer: obtain the program (started if need be), its active workbook
+// (a new one when none is open), the workbook's active sheet and the
+// selection's top-left cell; select the block one row lower, same size, so
+// that the next transfer fills the next row (first, because that ends an edit
+// the user may have open in the cell); write fields 0 and 2 from the old
+// top-left cell on as texts and the others as numbers, read with the user's
+// decimal separator (a field that is no number leaves its cell as it was);
+// show the program to the user and leave it to them.
+
+#include "common/Message.h"
+#include "common/NumberFormat.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+namespace mixalys {
+
+// The fields in the order of the row: file name, chewing cycles, colour space
+// name, number of pixels, three pairs of channel average and standard
+// deviation, constriction radius.
+using TResultRow = std::array<std::string, 11>;
+
+// A block of cells; rows and columns count from 0 (row 0 is the sheet's row
+// "1", column 0 its column "A").
+struct TCellBlock {
+    std::int64_t Row = 0;
+    std::int64_t Column = 0;
+    std::int64_t Rows = 1;
+    std::int64_t Columns = 1;
+    friend bool operator==(const TCellBlock&, const TCellBlock&) = default;
+};
+
+struct TSheetSize {
+    std::int64_t Rows = 0;
+    std::int64_t Columns = 0;
+};
+
+// A failure reported by the spreadsheet program or its connection. The text
+// completes the sentence "The row could not be sent to the spreadsheet: ...".
+class ESpreadsheetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The connection to the program broke off (the program was closed): the
+// transfer stops at once instead of trying every remaining cell.
+class ESpreadsheetConnectionLost : public ESpreadsheetError {
+public:
+    using ESpreadsheetError::ESpreadsheetError;
+};
+
+// The spreadsheet program is not installed (or lacks its spreadsheet part).
+class ESpreadsheetNotFound : public ESpreadsheetError {
+public:
+    ESpreadsheetNotFound() : ESpreadsheetError("not found") {}
+};
+
+// One spreadsheet application, held for one transfer and released at its end.
+// Any call may throw ESpreadsheetError.
+class ISpreadsheetApplication {
+public:
+    virtual ~ISpreadsheetApplication() = default;
+    // Makes the active workbook current, or a new one when none is open;
+    // false when there is neither.
+    virtual bool OpenActiveWorkbook() = 0;
+    // Makes that workbook's active sheet current; false when there is none.
+    virtual bool OpenActiveSheet() = 0;
+    virtual TSheetSize SheetSize() = 0;
+    // The selection on the current sheet (its first area when it has
+    // several); nothing when the selection is not cells (a picture, a chart).
+    virtual std::optional<TCellBlock> Selection() = 0;
+    virtual void WriteText(std::int64_t row, std::int64_t column, const std::string& text) = 0;
+    virtual void WriteNumber(std::int64_t row, std::int64_t column, double value) = 0;
+    virtual void Select(const TCellBlock& block) = 0;
+    // Visible, in front, and left under the user's control.
+    virtual void ShowToUser() = 0;
+};
+
+// A spreadsheet program that can be reached or started.
+class ISpreadsheetProgram {
+public:
+    virtual ~ISpreadsheetProgram() = default;
+    // The running application, or a newly started one. Throws
+    // ESpreadsheetNotFound when the program is not installed and
+    // ESpreadsheetError when it cannot be reached; gives up waiting for a
+    // start when `stop` is requested.
+    virtual std::unique_ptr<ISpreadsheetApplication> Obtain(std::stop_token stop) = 0;
+    // A line for the not-found message naming what was looked for, so that
+    // the user knows what to install; empty when the first line says it all.
+    virtual std::string LookedFor() const { return {}; }
+};
+
+// The number in a numeric field: the user's decimal separator as the point,
+// an optional sign and exponent ("0,25909" with ",", "2.5E-001" with ".");
+// nothing for anything else: an empty text, blanks, the other separator,
+// "NAN" or "INF".
+std::optional<double> SpreadsheetNumber(std::string_view text, const TFormatSettings& fs);
+
+// One transfer; returns the message to show, if any: the program was not
+// found (an error with a Close button), the row could not be written, or it
+// was written but not all of it fitted or the selection could not move
+// below the sheet's last row. Fields whose cells would lie right of the
+// sheet's last column are not written. When `stop` is requested the transfer
+// ends before its next step, without showing the program.
+std::optional<TMessage> SendResultRow(ISpreadsheetProgram& program, const TResultRow& values,
+                                      const TFormatSettings& fs = UserFormatSettings(),
+                                      std::stop_token stop = {});
+
+// The message for a program that is not installed: the program's fixed
+// sentence and, on its own line, what was looked for.
+TMessage SpreadsheetNotFoundMessage(const ISpreadsheetProgram& program);
+
+}  // namespace mixalys

@@ -1,0 +1,16 @@
+#pragma once
+// The spreadsheet program of this system: Excel on Windows, LibreOffice Calc
+// elsewhere. The window sends its rows through it:
+//
+//     TSpreadsheetSender sender(SystemSpreadsheetProgram());
+//     if (auto message = sender.Send(state.ResultNumbers)) ui.ShowMessage(*message);
+
+#include "export/SpreadsheetSender.h"
+
+#include <memory>
+
+namespace mixalys {
+
+std::shared_ptr<ISpreadsheetProgram> SystemSpreadsheetProgram();
+
+}  // namespace mixalys
