@@ -46,8 +46,7 @@ TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui
         throw EAnalysisError("one or two photographs are needed, " + std::to_string(request.Images.size()) + " given");
     for (const auto& image : request.Images)
         if (ImageKindOfFileName(image) == TImageFileKind::Unknown)
-            throw EAnalysisError(Quoted(image) +
-                                 ": not a picture type that can be opened (.bmp, .png, .jpg, .jpeg, .tif, .tiff)");
+            throw EAnalysisError(Quoted(image) + ": " + StrRes::UnknownImageType);
 
     TAnalysisOutcome outcome;
     ProgramState& state = outcome.State;

@@ -192,8 +192,9 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
         report[i].Used = true;
     }
 
-    TPreparedImage prepared = PrepareImage(working ? std::move(*working) : state.SourceBitmap, state.RescaleImage,
-                                           DescribeImageFiles(name1, name2));
+    // Nothing usable: the picture, strokes and results the user had stay.
+    if (!working) return report;
+    TPreparedImage prepared = PrepareImage(std::move(*working), state.RescaleImage, DescribeImageFiles(name1, name2));
     state.ImageFileName1 = std::move(name1);
     state.ImageFileName2 = std::move(name2);
     CommitPreparedImage(state, std::move(prepared), view);

@@ -26,9 +26,9 @@ using TOpenReport = std::vector<TOpenedFile>;
 // decoded in order and composed side by side (the second at the right of the
 // first, top edges aligned, white below the shorter one); unusable files are
 // skipped, a decoder's message shown as it comes. Then InitializeImage and
-// GetPixelsFromImage run, even when no file could be used. A decoding error
-// (EImageError) ends the command at once and leaves the state exactly as it
-// was.
+// GetPixelsFromImage run. When no chosen file can be used nothing changes
+// (the report says why each was not used). A decoding error (EImageError)
+// ends the command at once and leaves the state exactly as it was.
 TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::path>& fileNames, IUserInterface& ui,
                        std::optional<TViewSize> view);
 

@@ -33,6 +33,10 @@ inline constexpr const char* OpenFilterTypes =
     "TIFF files (*.tif, *.tiff)|*.tif;*.tiff";
 inline constexpr const char* OpenFilterAnyFile = "All files (*.*)|*.*";
 inline constexpr const char* CouldNotLoadTiff = "Could not load Tiff file";
+inline constexpr const char* UnknownImageType = "not a picture type that can be opened (.bmp, .png, .jpg, .jpeg, .tif, .tiff)";
+// Chosen files the open command could not use: a line per file, its name and why.
+inline constexpr const char* FilesNotUsedFormat = "These files could not be used:\n%s";
+inline constexpr const char* FileNotUsedLineFormat = "%s: %s";
 // An image file that cannot be used: the file's name, then the problem.
 inline constexpr const char* ImageFileErrorFormat = "\"%s\": %s";
 inline constexpr const char* CannotOpenImageFormat = "Cannot open the file: %s";
@@ -137,6 +141,7 @@ inline constexpr const char* ImageViewHint =
 
 // Window: menus
 inline constexpr const char* MenuFile = "File";
+inline constexpr const char* MenuEdit = "Edit";
 inline constexpr const char* MenuCalculate = "Calculate";
 inline constexpr const char* MenuOptions = "Options";
 inline constexpr const char* MenuHelp = "Help";

@@ -99,7 +99,7 @@ TDecodedImage MainOpenImage(const std::filesystem::path& fileName) {
         case TImageFileKind::Unknown:
             break;
     }
-    return {};
+    return {std::nullopt, std::nullopt, StrRes::UnknownImageType};
 }
 
 TBitmap24 PlaceSideBySide(const TBitmap24& first, const TBitmap24& second, const std::filesystem::path& secondName) {

@@ -9,6 +9,7 @@
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
 #include "image/ImageErrors.h"
+#include "export/SpreadsheetSender.h"
 #include "window/OrvaneMenus.h"
 
 #include <QApplication>
@@ -55,6 +56,10 @@ const TCommand kCommands[] = {
     {&Ui::TMainForm::ActionCalculate, StrRes::ActionCalculateCaption, nullptr, -1, 0},
     {&Ui::TMainForm::ActionSaveRGB, StrRes::ActionSaveRGBCaption, StrRes::ActionSaveRGBHint, -1, 0},
     {&Ui::TMainForm::ActionSavePNG, StrRes::ActionSavePNGCaption, StrRes::ActionSavePNGHint, -1, 0},
+    {&Ui::TMainForm::ActionLoadScribbles, StrRes::ActionLoadScribblesCaption, StrRes::ActionLoadScribblesHint, -1, 0},
+    {&Ui::TMainForm::ActionSaveScribbles, StrRes::ActionSaveScribblesCaption, StrRes::ActionSaveScribblesHint, -1, 0},
+    {&Ui::TMainForm::ActionUndo, StrRes::ActionUndoCaption, StrRes::ActionUndoHint, -1, 0},
+    {&Ui::TMainForm::ActionRedo, StrRes::ActionRedoCaption, StrRes::ActionRedoHint, -1, 0},
 };
 
 // Gives a control a hint whose short part is its tool tip and whose long
@@ -90,11 +95,13 @@ void TMainForm::FormCreate() {
     font.setPointSize(8);
     QApplication::setFont(font);
     setFont(font);
-    for (QMenu* menu : {f.MenuFile, f.MenuCalculate, f.MenuOptions, f.MenuHelp}) menu->setFont(font);
+    for (QMenu* menu : {f.MenuFile, f.MenuEdit, f.MenuCalculate, f.MenuOptions, f.MenuHelp}) menu->setFont(font);
 
     SetUpCommands();
     SetUpTexts();
     ConnectHandlers();
+    SetUpImageView();
+    SetUpExports();
 
     m_state.ViewBitmap.emplace(f.MainImage->width(), f.MainImage->height(), 255);
     m_state.ImageWidth = 0;
@@ -184,6 +191,7 @@ void TMainForm::SetUpTexts() {
     f.MenuCalculate->setTitle(Text(StrRes::MenuCalculate));
     f.MenuOptions->setTitle(Text(StrRes::MenuOptions));
     f.MenuHelp->setTitle(Text(StrRes::MenuHelp));
+    f.MenuEdit->setTitle(Text(StrRes::MenuEdit));
 
     // Labels name their controls, for the eye and for assistive technology.
     const std::pair<QLabel*, QWidget*> labelled[] = {{f.ColorSpaceLbl, f.ColorSpaceCB},
@@ -227,6 +235,11 @@ void TMainForm::SetUpTexts() {
     f.ScrollHorz->setAccessibleName(Text(StrRes::AccessibleHorizontalScroll));
     f.ScrollVert->setAccessibleName(Text(StrRes::AccessibleVerticalScroll));
     f.MemoResults->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The lists keep their width whatever they hold.
+    for (QComboBox* box : {f.ColorSpaceCB, f.CalibrationCB, f.ErodeCB}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(30);
+    }
     f.StatusBar1->setSizeGripEnabled(true);
 }
 
@@ -293,7 +306,9 @@ void TMainForm::FormShow() {
 
     // Files named on the command line open once the window is on the screen.
     if (!m_options.Images.empty())
-        QTimer::singleShot(0, this, [this] { OpenImageFiles(m_options.Images); });
+        QTimer::singleShot(0, this, [this] {
+            if (OpenImageFiles(m_options.Images) && !m_options.Scribbles.empty()) LoadScribbleFile(m_options.Scribbles);
+        });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -331,21 +346,7 @@ void TMainForm::ActionThresholdThumbExecute() { m_state.ThresholdThumbnail = m_f
 
 void TMainForm::ActionExportFullPathExecute() { m_state.ExportFullPath = m_form->ActionExportFullPath->isChecked(); }
 
-bool TMainForm::OpenImageFiles(const std::vector<std::filesystem::path>& files) {
-    try {
-        const TBusyScope busy(m_ui);
-        const TViewSize view{m_form->MainImage->width(), m_form->MainImage->height()};
-        OpenImages(m_state, files, m_ui, view);
-    } catch (const std::exception& e) {
-        ShowError(e);
-        return false;
-    }
-    m_form->ImageSizeLbl->setText(QString::fromStdString(m_state.ImageSizeCaption));
-    PictureChanged();
-    return true;
-}
-
-void TMainForm::PictureChanged() {
+void TMainForm::PlotPictureChanged() {
     m_form->PlotPanel->SetPicture(m_state.PixelColours, m_state.PixelRGB, m_state.ForegroundMask);
 }
 

@@ -4,12 +4,15 @@
 // work itself is done by the commands in src/app.
 
 #include "app/AnalysisCommands.h"
+#include "app/ImageViewCommands.h"
 #include "app/ProgramState.h"
 #include "window/WindowUserInterface.h"
 
 #include <QMainWindow>
+#include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,6 +22,11 @@ class TMainForm;
 }
 
 namespace mixalys {
+
+class TSpreadsheetSender;
+
+// The results text as the clipboard takes it: every line ended by CR LF.
+QString ResultsText(const ProgramState& state);
 
 // What the program entry passes on: the executable (the settings file lives
 // beside it) and the files named on the command line.
@@ -43,12 +51,32 @@ public:
     static void FormCanResize(int& newWidth, int& newHeight, bool& resize);
 
     // The open command once files are chosen: opens them, then redraws what
-    // shows the picture. False when a file could not be decoded (the user
-    // has been told; nothing changed).
+    // shows the picture. Files that cannot be used are named in one message.
+    // False when nothing could be opened (the user has been told; nothing
+    // changed).
     bool OpenImageFiles(const std::vector<std::filesystem::path>& files);
+    // Loads the strokes of a scribble file; false (the user told, nothing
+    // changed) when it cannot be used.
+    bool LoadScribbleFile(const std::filesystem::path& file);
+    // The image view's own state: its size, scroll bars, bitmap and history.
+    const TImageViewState& View() const { return m_view; }
 
     // Command handlers
     void ActionExitExecute();
+    void ActionOpenImageExecute();
+    void ActionZoomExecute(bool zoomIn);
+    void ActionZoomFitExecute();
+    void ActionClearScribble(QAction* action);
+    void ActionBorderColorExecute();
+    void ActionUndoExecute();
+    void ActionRedoExecute();
+    void ActionLoadScribblesExecute();
+    void ActionSaveScribblesExecute();
+    void ActionSaveRGBExecute();
+    void ActionSavePNGExecute();
+    void CopyAllButClick();
+    void SendExcelButClick();
+    void CalcAndSendButClick();
     void ActionAboutExecute();
     void ActionRescaleImageTogExecute();
     void ActionThresholdThumbExecute();
@@ -56,6 +84,11 @@ public:
     void ActionCalculateExecute();
 
     // Control handlers
+    void MainImageMouseDown(QMouseEvent* event);
+    void MainImageMouseMove(QMouseEvent* event);
+    void MainImageMouseUp(QMouseEvent* event);
+    void ScrollHorzVertScroll(TScrollBarKind kind);
+    void FormResize();
     void ColorSpaceCBChange();
     void ErodeCBChange();
     void CalibrationCBChange();
@@ -89,14 +122,24 @@ private:
     void ApplyMinimumSize();
     void ShowThumbnail();
     void SetUpPlot();
-    // The picture has changed: the view and the plot show it again.
-    void PictureChanged();
+    void SetUpImageView();
+    void SetUpExports();
+    // Runs a writer of `file`; a failure is told with the file's name and why.
+    void SaveWithReport(const std::filesystem::path& file, const std::function<void()>& save);
+    // Mirrors the view's scroll bars and bitmap into its controls.
+    void ShowView();
+    void UpdateUndoActions();
+    // The picture's pixels or mask changed: the plot takes them again.
+    void PlotPictureChanged();
     void ShowError(const std::exception& error);
 
     std::unique_ptr<Ui::TMainForm> m_form;
     ProgramState m_state;
     TWindowUserInterface m_ui{this};
+    TImageViewState m_view;
     TStartOptions m_options;
+    QString m_lastOpenFolder;
+    std::unique_ptr<TSpreadsheetSender> m_sender;  // made at the first transfer
     bool m_shown = false;
 };
 

@@ -24,7 +24,9 @@ void TMainForm::ActionCalculateExecute() {
             f.ColorSpaceCB->setCurrentIndex(m_state.ColourSpace);
         }
         ShowThumbnail();
-        PictureChanged();
+        PaintDisplay(m_state, m_view);
+        ShowView();
+        PlotPictureChanged();
         CalcResults();
     } catch (const std::exception& e) {
         ShowError(e);
@@ -44,6 +46,12 @@ void TMainForm::CalcResults() {
     }
     QStringList lines;
     for (const std::string& line : m_state.MemoResults) lines << QString::fromStdString(line);
+    // The figures stand in one column, just right of the longest name.
+    const QFontMetrics metrics(f.MemoResults->font());
+    int widest = 0;
+    for (const QString& line : lines)
+        if (const qsizetype tab = line.indexOf('\t'); tab >= 0) widest = std::max(widest, metrics.horizontalAdvance(line.left(tab)));
+    if (widest > 0) f.MemoResults->setTabStopDistance(widest + metrics.horizontalAdvance(QStringLiteral("  ")));
     f.MemoResults->setPlainText(lines.join('\n'));
     TBitmap24 graph(ResultsGraphWidth, ResultsGraphHeight, 255);
     PaintResultsGraph(m_state, statistics, graph);
@@ -57,7 +65,7 @@ void TMainForm::ColorSpaceCBChange() {
     } catch (const std::exception& e) {
         ShowError(e);
     }
-    PictureChanged();
+    PlotPictureChanged();
 }
 
 void TMainForm::ErodeCBChange() {

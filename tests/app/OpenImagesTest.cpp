@@ -1,4 +1,5 @@
 #include "common/ParallelTasks.h"
+#include "common/StrRes.h"
 #include "image/ImageErrors.h"
 #include "app/ImageCommands.h"
 #include "image/ImageLoading.h"
@@ -112,12 +113,26 @@ TEST(OpenImages, ADecoderErrorLeavesTheStateExactlyAsItWas) {
     }
 }
 
-TEST(OpenImages, NoUsableFileStillPreparesThePictureAgain) {
+// Throwing the user's strokes away while nothing visible happens would be a
+// failure reported as success.
+TEST(OpenImages, NoUsableFileChangesNothingAndSaysWhy) {
+    TTempDir dir;
     ProgramState state = FreshState(true);
     test::TRecordingUserInterface ui;
-    OpenImages(state, {"nothing.gif"}, ui, TViewSize{100, 100});
-    EXPECT_EQ(state.ImageWidth, 0);
-    EXPECT_EQ(state.ImageSizeCaption, "Pixels: 0 x 0 -  - ");
+    OpenImages(state, {WritePicture(dir / "good.png", 50, 40, 5, "PNG")}, ui, std::nullopt);
+    state.ScribbleMap(3, 3) = 2;
+    const ProgramState before = state;
+    for (const auto& files : {std::vector<std::filesystem::path>{"nothing.gif"}, std::vector<std::filesystem::path>{}}) {
+        const TOpenReport report = OpenImages(state, files, ui, TViewSize{100, 100});
+        EXPECT_EQ(state.SourceBitmap, before.SourceBitmap);
+        EXPECT_EQ(state.ScribbleMap, before.ScribbleMap);
+        EXPECT_EQ(state.ImageSizeCaption, before.ImageSizeCaption);
+        ASSERT_EQ(report.size(), files.size());
+        if (!report.empty()) {
+            EXPECT_FALSE(report[0].Used);
+            EXPECT_EQ(report[0].Reason, StrRes::UnknownImageType);
+        }
+    }
 }
 
 TEST(OpenImages, ATiffOfAnotherSampleLayoutIsRefusedWithTheLoadersMessage) {

@@ -6,13 +6,19 @@
 #include "window/OrvaneMenus.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QDir>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace mixalys {
@@ -39,17 +45,29 @@ private:
 
     // A window started as the program would be from a folder that holds
     // `settings` as the settings file beside the program (none when empty).
-    TMainForm& Start(const std::string& settings = {}) {
+    TMainForm& Start(const std::string& settings = {}, std::vector<fs::path> images = {}, fs::path scribbles = {}) {
         m_window.reset();
         m_dir = std::make_unique<test::TTempDir>();
         QDir::setCurrent(QString::fromStdString(m_dir->Path().string()));
         if (!settings.empty()) test::WriteFileBytes(m_dir->Path() / "mixalys.INI", settings);
-        m_window = std::make_unique<TMainForm>(TStartOptions{m_dir->Path() / "mixalys", {}, {}});
+        m_window = std::make_unique<TMainForm>(TStartOptions{m_dir->Path() / "mixalys", std::move(images), scribbles});
         m_window->show();
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_window.get());
         return *m_window;
     }
     Ui::TMainForm& Controls() { return m_window->Controls(); }
+
+    // The example specimen opened from the command line, its strokes loaded.
+    TMainForm& StartWithTheExample() {
+        const fs::path examples = fs::path(MIXALYS_SOURCE_DIR) / "examples";
+        TMainForm& window = Start(test::ReadFileBytes(examples / "mixalys.INI"), {examples / "gum-photo.jpg"},
+                                  examples / "gum-scribbles.png");
+        [[maybe_unused]] const bool loaded = QTest::qWaitFor([&] { return window.State().ImageWidth == 1000; }, 20000);
+        return window;
+    }
+
+    // The colour of the view's pixel at a position of the view.
+    QColor ShownAt(QPoint at) { return Controls().MainImage->Picture().pixelColor(at); }
 
 private slots:
     void cleanup() {
@@ -177,6 +195,149 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(options));
         Screenshot(*options, "menu-options");
         options->hide();
+    }
+
+    // The window's results are the command-line tool's, to the byte.
+    void calculatesTheExampleAsTheCommandLineToolDoes() {
+        TMainForm& window = StartWithTheExample();
+        QCOMPARE(window.State().ImageWidth, 1000);
+        QCOMPARE(Controls().ImageSizeLbl->text(), QString("Pixels: 1000 x 750 - gum-photo.jpg - "));
+        QVERIFY(std::count(window.State().ScribbleMap.Data(), window.State().ScribbleMap.Data() + 750000, 1) > 0);
+        Controls().CalcBut->click();
+        const QString shown = Controls().MemoResults->toPlainText();
+
+        const fs::path examples = fs::path(MIXALYS_SOURCE_DIR) / "examples";
+        QProcess cli;
+        cli.start(MIXALYS_CLI_PATH, {"analyse", "--settings", QString::fromStdString((examples / "mixalys.INI").string()),
+                                     "--scribbles", QString::fromStdString((examples / "gum-scribbles.png").string()),
+                                     QString::fromStdString((examples / "gum-photo.jpg").string())});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(shown + "\n", QString::fromUtf8(cli.readAllStandardOutput()));
+        QVERIFY(!Controls().Image1->Picture().isNull());
+        Screenshot(window, "after-calculate");
+        Controls().PageControl1->setCurrentWidget(Controls().TabPlot);
+        QTest::qWait(300);
+        Screenshot(window, "plot");
+    }
+
+    void aDragMarksStrokesThatUndoTakesBack() {
+        TMainForm& window = Start({}, {fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg"});
+        QVERIFY(QTest::qWaitFor([&] { return window.State().ImageWidth == 1000; }, 20000));
+        const T2DIntegerArray before = window.State().ScribbleMap;
+        TImageView* view = Controls().MainImage;
+        const QPoint from(100, 100), to(160, 100);
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+        const float zoom = window.State().ZoomFactor;
+        const int x = static_cast<int>(std::nearbyint(to.x() * zoom)), y = static_cast<int>(std::nearbyint(to.y() * zoom));
+        QCOMPARE(window.State().ScribbleMap(x, y), 1);
+        // A foreground stroke tints the pixel yellow: blue is at most half.
+        const QColor tinted = ShownAt(to);
+        QVERIFY2(tinted.red() >= 127 && tinted.green() >= 127 && tinted.blue() <= 128, qPrintable(tinted.name()));
+        QVERIFY(Controls().ActionUndo->isEnabled());
+        Controls().ActionUndo->trigger();
+        QVERIFY(window.State().ScribbleMap == before);
+        QVERIFY(Controls().ActionRedo->isEnabled());
+    }
+
+    void zoomingSetsTheScrollBarsRanges() {
+        TMainForm& window = Start({}, {fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg"});
+        QVERIFY(QTest::qWaitFor([&] { return window.State().ImageWidth == 1000; }, 20000));
+        QVERIFY(!Controls().ScrollHorz->isEnabled());
+        QVERIFY(!Controls().ScrollVert->isEnabled());
+        while (window.State().ZoomFactor > 1.0f) Controls().ActionZoomIn->trigger();
+        QCOMPARE(window.State().ZoomFactor, 1.0f);
+        const QSize view = Controls().MainImage->size();
+        QVERIFY(Controls().ScrollHorz->isEnabled());
+        QCOMPARE(Controls().ScrollHorz->maximum(), 1000 - view.width());
+        QCOMPARE(Controls().ScrollVert->maximum(), 750 - view.height());
+        Controls().ScrollHorz->setValue(Controls().ScrollHorz->maximum() + 50);
+        QCOMPARE(window.View().ScrollHorz.Position, 1000 - view.width());
+        Controls().ActionZoomFit->trigger();
+        QVERIFY(!Controls().ScrollHorz->isEnabled());
+        Screenshot(window, "zoomed");
+    }
+
+    void scribblesSavedAndLoadedBackAreTheSame() {
+        TMainForm& window = StartWithTheExample();
+        const T2DIntegerArray strokes = window.State().ScribbleMap;
+        const fs::path saved = m_dir->Path() / "saved.scribbles.png";
+        QVERIFY(!SaveScribbles(window.State(), saved));
+        Controls().ActionClearAll->trigger();
+        QVERIFY(window.State().ScribbleMap != strokes);
+        QVERIFY(window.LoadScribbleFile(saved));
+        QVERIFY(window.State().ScribbleMap == strokes);
+    }
+
+    void aFileThatCannotBeUsedIsNamedAndChangesNothing() {
+        TMainForm& window = StartWithTheExample();
+        const T2DIntegerArray strokes = window.State().ScribbleMap;
+        const fs::path gif = m_dir->Path() / "photo.gif";
+        test::WriteFileBytes(gif, "GIF89a");
+        QString told;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            told = box->text();
+            QCOMPARE(box->icon(), QMessageBox::Information);
+            Screenshot(*box, "file-not-used");
+            box->buttons()[0]->click();
+        });
+        QVERIFY(!window.OpenImageFiles({gif}));
+        QVERIFY2(told.contains("photo.gif") && told.contains("not a picture type"), qPrintable(told));
+        QVERIFY(window.State().ScribbleMap == strokes);
+        QCOMPARE(window.State().ImageWidth, 1000);
+    }
+
+    void copyPutsTheResultsOnTheClipboardWithCrLf() {
+        TMainForm& window = StartWithTheExample();
+        Controls().CalcBut->click();
+        Controls().CopyAllBut->click();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied, Controls().MemoResults->toPlainText().replace('\n', "\r\n") + "\r\n");
+        QVERIFY(copied.startsWith("Image Files\tgum-photo.jpg\t\r\nColour Space\tHSI\r\n"));
+        QCOMPARE(Controls().MemoResults->textCursor().selectedText().size(), Controls().MemoResults->toPlainText().size());
+        Q_UNUSED(window);
+    }
+
+    // Both save commands: the message before any picture, and a name typed
+    // without an extension gets its own.
+    void theSaveCommandsTellWhenThereIsNoPictureAndAddTheExtension() {
+        Start();
+        for (QAction* save : {Controls().ActionSaveRGB, Controls().ActionSavePNG}) {
+            QString told;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                told = box->text();
+                box->buttons()[0]->click();
+            });
+            save->trigger();
+            QCOMPARE(told, QString("Cannot write the data to file: no image is loaded."));
+        }
+        TMainForm& window = StartWithTheExample();
+        Controls().CalcBut->click();
+        const std::pair<QAction*, const char*> cases[] = {{Controls().ActionSaveRGB, "values.txt"},
+                                                          {Controls().ActionSavePNG, "masked.png"}};
+        for (const auto& [save, expected] : cases) {
+            const QString typed = QString::fromStdString((m_dir->Path() / fs::path(expected).stem()).string());
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->selectFile(typed);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            save->trigger();
+            QVERIFY2(fs::exists(m_dir->Path() / expected), expected);
+        }
+        const std::string values = test::ReadFileBytes(m_dir->Path() / "values.txt");
+        QCOMPARE(std::count(values.begin(), values.end(), '\n'), 204231);
+        const QImage masked(QString::fromStdString((m_dir->Path() / "masked.png").string()));
+        QCOMPARE(masked.size(), QSize(1000, 750));
+        Q_UNUSED(window);
     }
 
     void aboutShowsTheNoticeWithOneCloseButton() {

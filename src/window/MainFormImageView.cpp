@@ -1,0 +1,227 @@
+// The Image tab's view: opening pictures, zoom, scroll bars, the scribble
+// brush, clearing, Undo and Redo, the border colour and scribble files.
+#include "window/MainForm.h"
+
+#include "ui_MainForm.h"
+
+#include "app/ImageCommands.h"
+#include "common/NumberFormat.h"
+#include "common/StrRes.h"
+#include "window/OpenPictureDialog.h"
+#include "window/Pictures.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+
+namespace mixalys {
+
+namespace {
+
+// Collects what a command tells the user, to be shown at once afterwards.
+class TCollectingUserInterface : public IUserInterface {
+public:
+    using IUserInterface::ShowMessage;
+    void ShowMessage(TMessageKind kind, TMessageButton button, const std::string& text) override {
+        Messages.push_back({kind, button, text});
+    }
+    std::vector<TMessage> Messages;
+};
+
+TBrushKeys KeysOf(const QMouseEvent* event) {
+    return {(event->modifiers() & Qt::ShiftModifier) != 0, (event->modifiers() & Qt::ControlModifier) != 0};
+}
+
+// A position in whole view pixels.
+QPoint ViewPoint(const QMouseEvent* event) { return event->position().toPoint(); }
+
+}  // namespace
+
+void TMainForm::SetUpImageView() {
+    Ui::TMainForm& f = *m_form;
+    connect(f.ActionOpenImage, &QAction::triggered, this, &TMainForm::ActionOpenImageExecute);
+    connect(f.ActionZoomIn, &QAction::triggered, this, [this] { ActionZoomExecute(true); });
+    connect(f.ActionZoomOut, &QAction::triggered, this, [this] { ActionZoomExecute(false); });
+    connect(f.ActionZoomFit, &QAction::triggered, this, &TMainForm::ActionZoomFitExecute);
+    for (QAction* clear : {f.ActionClearFore, f.ActionClearBack, f.ActionClearAll})
+        connect(clear, &QAction::triggered, this, [this, clear] { ActionClearScribble(clear); });
+    connect(f.ActionBorderColor, &QAction::triggered, this, &TMainForm::ActionBorderColorExecute);
+    connect(f.ActionUndo, &QAction::triggered, this, &TMainForm::ActionUndoExecute);
+    connect(f.ActionRedo, &QAction::triggered, this, &TMainForm::ActionRedoExecute);
+    connect(f.ActionLoadScribbles, &QAction::triggered, this, &TMainForm::ActionLoadScribblesExecute);
+    connect(f.ActionSaveScribbles, &QAction::triggered, this, &TMainForm::ActionSaveScribblesExecute);
+    connect(f.MainImage, &TImageView::MouseDown, this, &TMainForm::MainImageMouseDown);
+    connect(f.MainImage, &TImageView::MouseMove, this, &TMainForm::MainImageMouseMove);
+    connect(f.MainImage, &TImageView::MouseUp, this, &TMainForm::MainImageMouseUp);
+    connect(f.MainImage, &TImageView::Resized, this, &TMainForm::FormResize);
+    for (QScrollBar* bar : {f.ScrollHorz, f.ScrollVert}) {
+        bar->setSingleStep(1);
+        // The trough moves the view by one picture pixel too; the bar's page
+        // step gives only the thumb its size.
+        connect(bar, &QScrollBar::actionTriggered, this, [bar](int action) {
+            if (action == QAbstractSlider::SliderPageStepAdd) bar->setSliderPosition(bar->value() + 1);
+            if (action == QAbstractSlider::SliderPageStepSub) bar->setSliderPosition(bar->value() - 1);
+        });
+        connect(bar, &QScrollBar::valueChanged, this,
+                [this, bar] { ScrollHorzVertScroll(bar == m_form->ScrollHorz ? TScrollBarKind::Horizontal
+                                                                              : TScrollBarKind::Vertical); });
+    }
+    f.ActionUndo->setShortcut(QKeySequence::Undo);
+    f.ActionRedo->setShortcuts({QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    UpdateUndoActions();
+}
+
+void TMainForm::ShowView() {
+    Ui::TMainForm& f = *m_form;
+    for (auto [bar, setup] : {std::pair{f.ScrollHorz, &m_view.ScrollHorz}, std::pair{f.ScrollVert, &m_view.ScrollVert}}) {
+        const QSignalBlocker block(bar);
+        bar->setEnabled(setup->Enabled);
+        bar->setRange(0, std::max(0, setup->Maximum - setup->PageSize));
+        bar->setPageStep(std::max(1, setup->PageSize));
+        bar->setValue(setup->Position);
+    }
+    f.MainImage->SetPicture(ToQImage(m_view.Screen));
+    UpdateUndoActions();
+}
+
+void TMainForm::UpdateUndoActions() {
+    m_form->ActionUndo->setEnabled(m_view.History.CanUndo());
+    m_form->ActionRedo->setEnabled(m_view.History.CanRedo());
+}
+
+void TMainForm::FormResize() {
+    mixalys::FormResize(m_state, m_view, {m_form->MainImage->width(), m_form->MainImage->height()});
+    ShowView();
+}
+
+void TMainForm::ActionOpenImageExecute() {
+    TOpenPictureDialog dialog(this);
+    if (!m_lastOpenFolder.isEmpty()) dialog.setDirectory(m_lastOpenFolder);
+    if (dialog.exec() != QDialog::Accepted) return;
+    std::vector<std::filesystem::path> files;
+    for (const QString& name : dialog.selectedFiles()) files.emplace_back(name.toStdString());
+    if (files.empty()) return;
+    OpenImageFiles(files);
+}
+
+bool TMainForm::OpenImageFiles(const std::vector<std::filesystem::path>& files) {
+    // The next dialog starts in the folder of the last file processed.
+    if (!files.empty()) {
+        const std::size_t last = std::min<std::size_t>(files.size(), 2) - 1;
+        m_lastOpenFolder = QString::fromStdString(files[last].parent_path().string());
+    }
+    TCollectingUserInterface told;
+    TOpenReport report;
+    try {
+        const TBusyScope busy(m_ui);
+        const TViewSize view{m_form->MainImage->width(), m_form->MainImage->height()};
+        report = OpenImages(m_state, files, told, view);
+    } catch (const std::exception& e) {
+        ShowError(e);
+        return false;
+    }
+    // One box names every file that could not be used, and why.
+    std::string lines;
+    for (const TOpenedFile& file : report) {
+        if (file.Used) continue;
+        std::string why = file.Message ? file.Message->Text : std::string();
+        if (!file.Reason.empty()) why += why.empty() ? file.Reason : " (" + file.Reason + ")";
+        lines += (lines.empty() ? "" : "\n") + Format(StrRes::FileNotUsedLineFormat, {file.Name.string(), why});
+    }
+    const bool anyUsed = std::any_of(report.begin(), report.end(), [](const TOpenedFile& f) { return f.Used; });
+    if (anyUsed) {
+        m_form->ImageSizeLbl->setText(QString::fromStdString(m_state.ImageSizeCaption));
+        AfterImageOpened(m_state, m_view);
+        ShowView();
+        PlotPictureChanged();
+    }
+    if (!lines.empty())
+        m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, Format(StrRes::FilesNotUsedFormat, {lines}));
+    return anyUsed;
+}
+
+void TMainForm::ActionZoomExecute(bool zoomIn) {
+    mixalys::ActionZoomExecute(m_state, m_view, zoomIn);
+    ShowView();
+}
+
+void TMainForm::ActionZoomFitExecute() {
+    mixalys::ActionZoomFitExecute(m_state, m_view);
+    ShowView();
+}
+
+void TMainForm::ScrollHorzVertScroll(TScrollBarKind kind) {
+    QScrollBar* bar = kind == TScrollBarKind::Horizontal ? m_form->ScrollHorz : m_form->ScrollVert;
+    mixalys::ScrollHorzVertScroll(m_state, m_view, kind, bar->value());
+    ShowView();
+}
+
+void TMainForm::MainImageMouseDown(QMouseEvent*) { mixalys::MainImageMouseDown(m_state, m_view); }
+
+void TMainForm::MainImageMouseMove(QMouseEvent* event) {
+    const QPoint at = ViewPoint(event);
+    if (mixalys::MainImageMouseMove(m_state, m_view, at.x(), at.y(), KeysOf(event))) ShowView();
+}
+
+void TMainForm::MainImageMouseUp(QMouseEvent* event) {
+    const QPoint at = ViewPoint(event);
+    mixalys::MainImageMouseUp(m_state, m_view, at.x(), at.y(), KeysOf(event));
+    ShowView();
+}
+
+void TMainForm::ActionClearScribble(QAction* action) {
+    mixalys::ActionClearScribble(m_state, m_view, action->data().toInt());
+    ShowView();
+}
+
+void TMainForm::ActionUndoExecute() {
+    mixalys::ActionUndoExecute(m_state, m_view);
+    ShowView();
+}
+
+void TMainForm::ActionRedoExecute() {
+    mixalys::ActionRedoExecute(m_state, m_view);
+    ShowView();
+}
+
+void TMainForm::ActionBorderColorExecute() {
+    const std::array<std::uint8_t, 3>& bgr = m_state.BorderColour;
+    const QColor chosen = QColorDialog::getColor(QColor(bgr[2], bgr[1], bgr[0]), this);
+    if (!chosen.isValid()) return;  // cancelled: nothing changes
+    SetBorderColour(m_state, m_view,
+                    {static_cast<std::uint8_t>(chosen.blue()), static_cast<std::uint8_t>(chosen.green()),
+                     static_cast<std::uint8_t>(chosen.red())});
+    ShowView();
+}
+
+void TMainForm::ActionLoadScribblesExecute() {
+    const QString file = QFileDialog::getOpenFileName(this, m_form->ActionLoadScribbles->text().remove("..."),
+                                                      m_lastOpenFolder,
+                                                      DialogNameFilters(QString::fromUtf8(StrRes::SavePngFilter)).join(";;"));
+    if (!file.isEmpty()) LoadScribbleFile(file.toStdString());
+}
+
+bool TMainForm::LoadScribbleFile(const std::filesystem::path& file) {
+    if (const auto failure = LoadScribbles(m_state, m_view, file)) {
+        m_ui.ShowMessage(*failure);
+        return false;
+    }
+    ShowView();
+    return true;
+}
+
+void TMainForm::ActionSaveScribblesExecute() {
+    if (m_state.ImageWidth <= 0 || m_state.ImageHeight <= 0) {
+        m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, StrRes::NoImageForScribbles);
+        return;
+    }
+    const QString proposed = QString::fromStdString(ProposedScribbleFileName(m_state.ImageFileName1).string());
+    QString file = QFileDialog::getSaveFileName(this, m_form->ActionSaveScribbles->text().remove("..."), proposed,
+                                                DialogNameFilters(QString::fromUtf8(StrRes::SavePngFilter)).join(";;"));
+    if (file.isEmpty()) return;
+    if (!file.endsWith(".png", Qt::CaseInsensitive)) file += ".png";
+    if (const auto failure = SaveScribbles(m_state, file.toStdString())) m_ui.ShowMessage(*failure);
+}
+
+}  // namespace mixalys
