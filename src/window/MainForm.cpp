@@ -235,6 +235,9 @@ void TMainForm::SetUpTexts() {
     f.ScrollHorz->setAccessibleName(Text(StrRes::AccessibleHorizontalScroll));
     f.ScrollVert->setAccessibleName(Text(StrRes::AccessibleVerticalScroll));
     f.MemoResults->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The scroll bars are reached with Tab too, and then scroll with the keys.
+    f.ScrollHorz->setFocusPolicy(Qt::StrongFocus);
+    f.ScrollVert->setFocusPolicy(Qt::StrongFocus);
     // The lists keep their width whatever they hold.
     for (QComboBox* box : {f.ColorSpaceCB, f.CalibrationCB, f.ErodeCB}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -266,7 +269,7 @@ void TMainForm::ConnectHandlers() {
             [this](const QString& message) { ShowMessageBox(this, TMessageKind::Error, TMessageButton::Close, message); });
     // The plot shows the current state whenever its tab comes on top.
     connect(f.PageControl1, &QTabWidget::currentChanged, this, [this] {
-        if (m_form->PageControl1->currentWidget() == m_form->TabPlot) m_form->PlotPanel->DrawPlotDisplay();
+        if (m_form->PageControl1->currentWidget() == m_form->TabPlot) ShowPlot();
     });
 }
 
@@ -347,7 +350,16 @@ void TMainForm::ActionThresholdThumbExecute() { m_state.ThresholdThumbnail = m_f
 void TMainForm::ActionExportFullPathExecute() { m_state.ExportFullPath = m_form->ActionExportFullPath->isChecked(); }
 
 void TMainForm::PlotPictureChanged() {
-    m_form->PlotPanel->SetPicture(m_state.PixelColours, m_state.PixelRGB, m_state.ForegroundMask);
+    // The plot's sample is taken when it is seen: at once while its tab is
+    // on top, otherwise when the tab comes on top.
+    m_plotStale = true;
+    if (m_form->PageControl1->currentWidget() == m_form->TabPlot) ShowPlot();
+}
+
+void TMainForm::ShowPlot() {
+    if (m_plotStale) m_form->PlotPanel->SetPicture(m_state.PixelColours, m_state.PixelRGB, m_state.ForegroundMask);
+    m_plotStale = false;
+    m_form->PlotPanel->DrawPlotDisplay();
 }
 
 void TMainForm::ShowError(const std::exception& error) {

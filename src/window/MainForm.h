@@ -131,6 +131,8 @@ private:
     void UpdateUndoActions();
     // The picture's pixels or mask changed: the plot takes them again.
     void PlotPictureChanged();
+    // Brings the plot up to date and draws it.
+    void ShowPlot();
     void ShowError(const std::exception& error);
 
     std::unique_ptr<Ui::TMainForm> m_form;
@@ -139,6 +141,7 @@ private:
     TImageViewState m_view;
     TStartOptions m_options;
     QString m_lastOpenFolder;
+    bool m_plotStale = false;  // the plot's picture is older than the state's
     std::unique_ptr<TSpreadsheetSender> m_sender;  // made at the first transfer
     bool m_shown = false;
 };

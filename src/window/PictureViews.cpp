@@ -12,7 +12,8 @@ TImageView::TImageView(QWidget* parent) : QWidget(parent) {
 }
 
 void TImageView::SetPicture(QImage picture) {
-    m_picture = std::move(picture);
+    // Kept in the screen's own pixel format, so that painting only copies.
+    m_picture = picture.convertToFormat(QImage::Format_RGB32);
     update();
 }
 

@@ -340,6 +340,27 @@ private slots:
         Q_UNUSED(window);
     }
 
+    // Keyboard users and screen readers reach and recognise every control.
+    void everyControlIsReachedWithTabAndNamed() {
+        Start();
+        Ui::TMainForm& f = Controls();
+        const QList<QWidget*> controls = {f.ColorSpaceCB, f.CalibrationCB, f.ErodeCB, f.ChewCyclesEd, f.CalcBut,
+                                          f.CalcAndSendBut, f.GraphTypeFullRB, f.GraphTypeGaussRB, f.MemoResults,
+                                          f.CopyAllBut, f.SendExcelBut, f.ScrollHorz, f.ScrollVert, f.PointSizeTB,
+                                          f.PointSmoothCB, f.AxesOptionCB};
+        QSet<QWidget*> chain;
+        for (QWidget* w = m_window->nextInFocusChain(); w && w != m_window.get(); w = w->nextInFocusChain()) chain.insert(w);
+        for (QWidget* control : controls) {
+            QVERIFY2(control->focusPolicy() & Qt::TabFocus, qPrintable(control->objectName()));
+            QVERIFY2(chain.contains(control), qPrintable(control->objectName()));
+            const QString name = control->accessibleName();
+            auto* button = qobject_cast<QAbstractButton*>(control);
+            QVERIFY2(!name.isEmpty() || (button && !button->text().isEmpty()), qPrintable(control->objectName()));
+        }
+        QCOMPARE(f.ColorSpaceCB->accessibleName(), QString("Colour Space"));
+        QCOMPARE(f.ChewCyclesEd->accessibleName(), QString("Specimen Chewing Cycles"));
+    }
+
     void aboutShowsTheNoticeWithOneCloseButton() {
         Start();
         QTimer::singleShot(0, [] {
