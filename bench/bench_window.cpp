@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <chrono>
@@ -89,6 +90,34 @@ void Window_CalculateClick_1000x750(benchmark::State& bs) {
     }
 }
 
+// One mouse move while scribbling, until the view is painted again.
+void Window_BrushMove_1000x750(benchmark::State& bs) {
+    TMainForm& window = ExampleWindow();
+    TImageView* view = window.Controls().MainImage;
+    TPaintCounter counter;
+    view->installEventFilter(&counter);
+    const QPointF start(50, 50);
+    QMouseEvent press(QEvent::MouseButtonPress, start, view->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    int step = 0;
+    for (auto _ : bs) {
+        const QPointF at(60 + step % 400, 60 + (step / 400) % 300);
+        ++step;
+        const int before = counter.Paints;
+        QElapsedTimer timer;
+        timer.start();
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        WaitForPaint(view, counter, before);
+        bs.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, start, view->mapToGlobal(start), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+    window.ActionUndoExecute();
+}
+
 void Core_CalculateCalcResults_1000x750(benchmark::State& bs) {
     ProgramState state = ExampleWindow().State();
     TRecordingNothing ui;
@@ -104,6 +133,7 @@ void Core_CalculateCalcResults_1000x750(benchmark::State& bs) {
 
 BENCHMARK(Window_StartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(3);
 BENCHMARK(Window_CalculateClick_1000x750)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(5);
+BENCHMARK(Window_BrushMove_1000x750)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(50);
 BENCHMARK(Core_CalculateCalcResults_1000x750)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(5);
 
 int main(int argc, char** argv) {
