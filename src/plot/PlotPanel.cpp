@@ -59,9 +59,12 @@ protected:
         QOpenGLContext* rc = context();
         m_scene.State.PlotRC = rc;
         m_scene.State.PlotDC = rc->surface();
-        connect(rc, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
-            m_scene.State.PlotRC = nullptr;
-            m_scene.State.PlotDC = nullptr;
+        // The context goes while the paint box is being destroyed, when only
+        // the state (the panel's) may still be touched.
+        TPlotState* state = &m_scene.State;
+        connect(rc, &QOpenGLContext::aboutToBeDestroyed, this, [state] {
+            state->PlotRC = nullptr;
+            state->PlotDC = nullptr;
         });
         m_scene.SetPanelSize(width(), height(), devicePixelRatioF());
         try {
