@@ -90,6 +90,19 @@ void Window_CalculateClick_1000x750(benchmark::State& bs) {
     }
 }
 
+// The click's handler alone: Calculate and everything the window updates,
+// before the event loop paints it.
+void Window_CalculateHandler_1000x750(benchmark::State& bs) {
+    TMainForm& window = ExampleWindow();
+    for (auto _ : bs) {
+        QElapsedTimer timer;
+        timer.start();
+        window.Controls().CalcBut->click();
+        bs.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
+        QCoreApplication::processEvents();
+    }
+}
+
 // One mouse move while scribbling, until the view is painted again.
 void Window_BrushMove_1000x750(benchmark::State& bs) {
     TMainForm& window = ExampleWindow();
@@ -133,6 +146,7 @@ void Core_CalculateCalcResults_1000x750(benchmark::State& bs) {
 
 BENCHMARK(Window_StartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(3);
 BENCHMARK(Window_CalculateClick_1000x750)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(5);
+BENCHMARK(Window_CalculateHandler_1000x750)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(5);
 BENCHMARK(Window_BrushMove_1000x750)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(50);
 BENCHMARK(Core_CalculateCalcResults_1000x750)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->Iterations(5);
 

@@ -32,6 +32,7 @@ TThumbnailView::TThumbnailView(QWidget* parent) : QWidget(parent) {}
 
 void TThumbnailView::SetPicture(QImage picture) {
     m_picture = std::move(picture);
+    m_shown = QImage();
     update();
 }
 
@@ -43,9 +44,12 @@ QRect TThumbnailView::PictureRect() const {
 
 void TThumbnailView::paintEvent(QPaintEvent*) {
     if (m_picture.isNull()) return;
+    const QRect area = PictureRect();
+    if (m_shown.size() != area.size())
+        m_shown = m_picture.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_RGB32);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(PictureRect(), m_picture);
+    painter.drawImage(area.topLeft(), m_shown);
 }
 
 }  // namespace mixalys

@@ -48,6 +48,7 @@ protected:
 
 private:
     QImage m_picture;
+    QImage m_shown;  // the picture at its size on the screen, made once per change
 };
 
 }  // namespace mixalys
