@@ -2,6 +2,7 @@
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
 #include "common/AtomicFile.h"
+#include "common/Memory.h"
 #include "common/NumberFormat.h"
 
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <system_error>
 
 namespace {
@@ -32,6 +34,23 @@ extern "C" void OnInterrupt(int signal) {
 std::unique_ptr<QGuiApplication> g_gui;
 
 }  // namespace
+
+// Every large block of the tool, not only the pixel grids, comes from
+// AllocateBuffer: the analysis keeps its working arrays in ordinary vectors,
+// and a run is short, so nearly all it touches is fresh memory whose 4 KB
+// pages would each cost a fault. (The array forms and the sized and nothrow
+// forms of the library call these.)
+void* operator new(std::size_t bytes) {
+    for (;;) {
+        if (void* p = mixalys::TryAllocateBuffer(bytes)) return p;
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
+
+void operator delete(void* p) noexcept { mixalys::FreeBuffer(p); }
+void operator delete(void* p, std::size_t) noexcept { mixalys::FreeBuffer(p); }
 
 namespace mixalys::cli {
 
