@@ -22,12 +22,19 @@ namespace {
 
 std::atomic<const TQtGuiModule*> g_module{nullptr};
 
+// Beside the program (the build folder), else where it is installed.
+std::filesystem::path ModuleFile() {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    const std::filesystem::path beside = folder / kQtGuiModuleFile;
+    const std::filesystem::path installed = (folder / MIXALYS_CLI_MODULE_DIR / kQtGuiModuleFile).lexically_normal();
+    return std::filesystem::exists(beside, ec) || !std::filesystem::exists(installed, ec) ? beside : installed;
+}
+
 const TQtGuiModule& Module() {
     static std::once_flag once;
     std::call_once(once, [] {
-        std::error_code ec;
-        const std::filesystem::path file =
-            std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / kQtGuiModuleFile;
+        const std::filesystem::path file = ModuleFile();
         void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         const auto entry = handle ? reinterpret_cast<TQtGuiModuleEntry>(::dlsym(handle, kQtGuiModuleEntry)) : nullptr;
         if (!entry) {
