@@ -13,9 +13,11 @@ namespace mixalys {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-// From half a huge page up, one fault on a 2 MB page costs less than the
-// 4 KB faults it saves, and at most half of the page goes unused.
-constexpr std::size_t kHugeFrom = kHugePage / 2;
+// From a quarter of a huge page up, one fault on a 2 MB page costs less than
+// the 4 KB faults it saves (128 and more), and at most three quarters of the
+// page go unused. So a grid of a million bytes, the mask of a working
+// picture, takes one fault instead of 245.
+constexpr std::size_t kHugeFrom = kHugePage / 4;
 
 // Faults in the pages of a fresh block of several huge pages, a page at a
 // time on this thread and the worker (see ParallelTasks). Where the host

@@ -4,9 +4,10 @@
 // Touching fresh memory costs a page fault per 4 KB page, which on some
 // virtual machines takes several microseconds (tens of them on some): a
 // million-pixel grid would spend more time faulting than being computed.
-// Buffers of 1 MB and more are therefore aligned to 2 MB, rounded up to
+// Buffers of 512 KB and more are therefore aligned to 2 MB, rounded up to
 // whole 2 MB and marked for transparent huge pages, which takes one fault
-// per 2 MB. A program may send all its large blocks here (the command-line
+// per 2 MB; those of several huge pages are faulted in before they are
+// handed out, on two threads. A program may send all its large blocks here (the command-line
 // tool does, through its operator new).
 
 #include <cstddef>
