@@ -29,8 +29,8 @@ inline constexpr char kQtGuiModuleFile[] = "mixalys-cli-qtgui.so";
 inline constexpr char kQtGuiModuleEntry[] = "MixalysCliQtGuiModule";
 using TQtGuiModuleEntry = const TQtGuiModule* (*)();
 
-// Qt's application object goes before the module is closed: closes nothing
-// when the module was never opened.
+// Ends Qt's application object, if StartTextDrawing made one; does nothing
+// (and opens nothing) when the module was never opened.
 void StopTextDrawing();
 
 }  // namespace mixalys::cli

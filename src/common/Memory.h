@@ -7,8 +7,8 @@
 // Buffers of 512 KB and more are therefore aligned to 2 MB, rounded up to
 // whole 2 MB and marked for transparent huge pages, which takes one fault
 // per 2 MB; those of several huge pages are faulted in before they are
-// handed out, on two threads. A program may send all its large blocks here (the command-line
-// tool does, through its operator new).
+// handed out, on two threads. A program may send all its large blocks here
+// (the command-line tool does, through its operator new).
 
 #include <cstddef>
 #include <new>

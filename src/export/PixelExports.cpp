@@ -109,7 +109,8 @@ void SaveRGBValues(const std::filesystem::path& fileName, const T2DV3Array& pixe
 std::vector<std::uint8_t> MaskedPngPixels(const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
     const std::size_t rowBytes = static_cast<std::size_t>(mask.Width()) * 4;
     std::vector<std::uint8_t> rgba(rowBytes * static_cast<std::size_t>(mask.Height()));
-    for (int y = 0; y < mask.Height(); ++y) PutMaskedRow(rgba.data() + rowBytes * static_cast<std::size_t>(y), pixelRGB, mask, y);
+    for (int y = 0; y < mask.Height(); ++y)
+        PutMaskedRow(rgba.data() + rowBytes * static_cast<std::size_t>(y), pixelRGB, mask, y);
     return rgba;
 }
 

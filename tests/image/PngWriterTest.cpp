@@ -117,8 +117,10 @@ std::vector<TPngCase> PngCases() {
         {"OnePixelWide", [] { return Make(1, 50, C::Grey, [](int, int y, int, std::mt19937& r) {
              return y < 25 ? 4 * y : int(r() & 255); }); }},
         {"OneRowHigh", [] { return Make(50, 1, C::RGB, [](int x, int, int c, std::mt19937&) { return x * c; }); }},
-        {"TwoByTwo", [] { return Make(2, 2, C::RGBA, [](int x, int y, int c, std::mt19937&) { return 60 * x + 90 * y + c; }); }},
-        {"SeveralChunks", [] { return Make(300, 200, C::RGB, [](int, int, int, std::mt19937& r) { return int(r() & 255); }); }},
+        {"TwoByTwo", [] { return Make(2, 2, C::RGBA, [](int x, int y, int c, std::mt19937&) {
+             return 60 * x + 90 * y + c; }); }},
+        {"SeveralChunks", [] { return Make(300, 200, C::RGB, [](int, int, int, std::mt19937& r) {
+             return int(r() & 255); }); }},
     };
 }
 
