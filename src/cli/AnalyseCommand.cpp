@@ -7,15 +7,19 @@
 #include "common/StrRes.h"
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
+#include "common/ParallelTasks.h"
 #include "image/PngWriter.h"
 #include "export/PixelExports.h"
 #include "image/ImageErrors.h"
 #include "image/ImageLimits.h"
 
 #include <array>
+#include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace mixalys::cli {
 
@@ -28,14 +32,18 @@ std::array<long long, 3> MaskCounts(const T2DByteArray& mask) {
     return counts;
 }
 
+// The picture's rows turned from blue, green, red into red, green, blue as
+// the encoder asks for them.
 void SaveBitmapPng(TAtomicFile& file, const TBitmap24& bitmap) {
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(bitmap.Width()) * bitmap.Height() * 3);
-    for (std::size_t i = 0; i < rgb.size(); i += 3) {
-        rgb[i] = bitmap.Data()[i + 2];
-        rgb[i + 1] = bitmap.Data()[i + 1];
-        rgb[i + 2] = bitmap.Data()[i];
-    }
-    WritePng(file, bitmap.Width(), bitmap.Height(), TPngColour::RGB, rgb.data());
+    WritePng(file, bitmap.Width(), bitmap.Height(), TPngColour::RGB, [&bitmap](int y, std::uint8_t* rgb) {
+        const std::uint8_t* bgr = bitmap.ScanLine(y);
+        for (std::size_t i = 0; i < bitmap.RowBytes(); i += 3) {
+            rgb[i] = bgr[i + 2];
+            rgb[i + 1] = bgr[i + 1];
+            rgb[i + 2] = bgr[i];
+        }
+        return rgb;
+    });
 }
 
 std::string JsonOf(const TAnalysisOutcome& outcome, const std::vector<std::string>& notes) {
@@ -104,20 +112,43 @@ public:
 
     void Write(const TAnalysisOutcome& outcome) {
         const ProgramState& s = outcome.State;
-        if (auto* f = m_files[0].get()) SaveGreyPng(*f, s.ForegroundMask);
-        if (auto* f = m_files[1].get()) SaveBitmapPng(*f, s.Thumbnail);
-        if (auto* f = m_files[2].get()) {
+        // Drawn here, on the thread that made Qt's application object.
+        TBitmap24 graph;
+        if (m_files[kGraph]) {
             StartTextDrawing();
-            TBitmap24 graph(ResultsGraphWidth, ResultsGraphHeight, 255);
+            graph.SetSize(ResultsGraphWidth, ResultsGraphHeight, 255);
             PaintResultsGraph(s, outcome.Statistics, graph);
-            SaveBitmapPng(*f, graph);
         }
-        if (auto* f = m_files[3].get()) SaveRGBValues(*f, s.PixelRGB, s.ForegroundMask);
-        if (auto* f = m_files[4].get()) SaveMaskedPng(*f, s.PixelRGB, s.ForegroundMask);
-        WriteWorkingImage(s);
+        // The files are independent, so they are written side by side, each
+        // to the disk; the costliest start first, so that neither thread is
+        // left with a large one at the end.
+        const std::pair<std::size_t, std::function<void(TAtomicFile&)>> saves[] = {
+            {kMaskedPng, [&](TAtomicFile& f) { SaveMaskedPng(f, s.PixelRGB, s.ForegroundMask); }},
+            {kWorkingImage, [&](TAtomicFile& f) { SaveBitmapPng(f, s.SourceBitmap); }},
+            {kThumbnail, [&](TAtomicFile& f) { SaveBitmapPng(f, s.Thumbnail); }},
+            {kRgbValues, [&](TAtomicFile& f) { SaveRGBValues(f, s.PixelRGB, s.ForegroundMask); }},
+            {kMask, [&](TAtomicFile& f) { SaveGreyPng(f, s.ForegroundMask); }},
+            {kGraph, [&](TAtomicFile& f) { SaveBitmapPng(f, graph); }},
+        };
+        std::vector<const std::pair<std::size_t, std::function<void(TAtomicFile&)>>*> jobs;
+        for (const auto& save : saves)
+            if (m_files[save.first]) jobs.push_back(&save);
+        std::vector<std::exception_ptr> errors(m_files.size());
+        RunParallel(jobs.size(), [&](std::size_t i) {
+            const auto& [index, save] = *jobs[i];
+            try {
+                save(*m_files[index]);
+                m_files[index]->Finish();
+            } catch (...) {
+                errors[index] = std::current_exception();
+            }
+        });
+        // The error that writing one file after the other would meet first.
+        for (const auto& error : errors)
+            if (error) std::rethrow_exception(error);
     }
     void WriteWorkingImage(const ProgramState& s) {
-        if (auto* f = m_files[5].get()) SaveBitmapPng(*f, s.SourceBitmap);
+        if (auto* f = m_files[kWorkingImage].get()) SaveBitmapPng(*f, s.SourceBitmap);
     }
 
     void Commit() {
@@ -128,6 +159,8 @@ public:
     }
 
 private:
+    // Indices into m_files, in the order of the options.
+    enum : std::size_t { kMask, kThumbnail, kGraph, kRgbValues, kMaskedPng, kWorkingImage };
     std::vector<std::unique_ptr<TAtomicFile>> m_files;
 };
 

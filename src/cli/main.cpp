@@ -1,16 +1,19 @@
 // mixalys-cli: the program's analysis without a window.
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
+#include "cli/QtGuiModule.h"
 #include "common/AtomicFile.h"
+#include "common/Memory.h"
 #include "common/NumberFormat.h"
 
-#include <QGuiApplication>
+#include <QString>
+#include <QtGlobal>
 
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
-#include <memory>
+#include <new>
 #include <system_error>
 
 namespace {
@@ -29,23 +32,24 @@ extern "C" void OnInterrupt(int signal) {
     std::raise(signal);
 }
 
-std::unique_ptr<QGuiApplication> g_gui;
-
 }  // namespace
 
-namespace mixalys::cli {
-
-void StartTextDrawing() {
-    if (g_gui) return;
-    // Text needs Qt's font machinery, which needs an application object but
-    // no screen: the off-screen platform, whatever the environment names.
-    static char name[] = "mixalys-cli", option[] = "-platform", platform[] = "offscreen";
-    static char* argv[] = {name, option, platform, nullptr};
-    static int argc = 3;
-    g_gui = std::make_unique<QGuiApplication>(argc, argv);
+// Every large block of the tool, not only the pixel grids, comes from
+// AllocateBuffer: the analysis keeps its working arrays in ordinary vectors,
+// and a run is short, so nearly all it touches is fresh memory whose 4 KB
+// pages would each cost a fault. (The array forms and the sized and nothrow
+// forms of the library call these.)
+void* operator new(std::size_t bytes) {
+    for (;;) {
+        if (void* p = mixalys::TryAllocateBuffer(bytes)) return p;
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
 }
 
-}  // namespace mixalys::cli
+void operator delete(void* p) noexcept { mixalys::FreeBuffer(p); }
+void operator delete(void* p, std::size_t) noexcept { mixalys::FreeBuffer(p); }
 
 int main(int argc, char** argv) {
     qInstallMessageHandler(QuietQtMessages);
@@ -78,6 +82,6 @@ int main(int argc, char** argv) {
                                       : "mixalys-cli: unknown command \"" + command + "\"")
                   << "\n\n" << kGeneralHelp;
     }
-    g_gui.reset();
+    StopTextDrawing();
     return status;
 }

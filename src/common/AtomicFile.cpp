@@ -22,7 +22,7 @@ namespace {
 constexpr int kSlots = 64;
 struct TSlot {
     std::atomic<bool> Used{false};
-    char Path[PATH_MAX];
+    char Path[PATH_MAX]{};  // zeroed: the table is then made at compile time, untouched until used
 };
 TSlot g_slots[kSlots];
 std::atomic<bool> g_slotTaken[kSlots];

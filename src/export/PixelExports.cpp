@@ -4,8 +4,10 @@
 #include "common/Rounding.h"
 #include "image/PngWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace mixalys {
 
@@ -13,39 +15,89 @@ namespace {
 
 std::uint8_t ChannelByte(float v) { return static_cast<std::uint8_t>(RoundToInt<int>(static_cast<double>(v) * 255.0)); }
 
-void AppendDecimal(std::string& out, unsigned v) {
-    char digits[3];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (n > 0) out += digits[--n];
+// "255\t255\t255\r\n": the longest line of the RGB values file.
+constexpr std::size_t kLongestLine = 13;
+
+// The decimal digits of each byte value, without leading zeros.
+struct TDecimal {
+    char Digits[3];
+    std::uint8_t Count;
+};
+constexpr std::array<TDecimal, 256> kDecimals = [] {
+    std::array<TDecimal, 256> table{};
+    for (unsigned v = 0; v < 256; ++v) {
+        TDecimal& d = table[v];
+        if (v >= 100) d.Digits[d.Count++] = static_cast<char>('0' + v / 100);
+        if (v >= 10) d.Digits[d.Count++] = static_cast<char>('0' + v / 10 % 10);
+        d.Digits[d.Count++] = static_cast<char>('0' + v % 10);
+    }
+    return table;
+}();
+
+char* PutDecimal(char* out, std::uint8_t v) {
+    const TDecimal& d = kDecimals[v];
+    std::memcpy(out, d.Digits, sizeof d.Digits);  // the room is there; only Count bytes stay
+    return out + d.Count;
+}
+
+// The lines of row y, written at `out`, which has room for kLongestLine
+// bytes a pixel; returns their end.
+char* PutRGBValueLines(char* out, const T2DV3Array& pixelRGB, const T2DByteArray& mask, int y) {
+    const std::uint8_t* m = mask.Row(y);
+    const vector3* rgb = pixelRGB.Row(y);
+    for (int x = 0; x < mask.Width(); ++x) {
+        if (m[x] != 1) continue;
+        out = PutDecimal(out, ChannelByte(rgb[x][0]));
+        *out++ = '\t';
+        out = PutDecimal(out, ChannelByte(rgb[x][1]));
+        *out++ = '\t';
+        out = PutDecimal(out, ChannelByte(rgb[x][2]));
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    return out;
+}
+
+// Row y of the masked PNG: RGBA, transparent black outside the specimen.
+void PutMaskedRow(std::uint8_t* out, const T2DV3Array& pixelRGB, const T2DByteArray& mask, int y) {
+    const std::uint8_t* m = mask.Row(y);
+    const vector3* rgb = pixelRGB.Row(y);
+    for (int x = 0; x < mask.Width(); ++x, out += 4) {
+        const bool specimen = m[x] == 1;
+        out[0] = specimen ? ChannelByte(rgb[x][0]) : 0;
+        out[1] = specimen ? ChannelByte(rgb[x][1]) : 0;
+        out[2] = specimen ? ChannelByte(rgb[x][2]) : 0;
+        out[3] = specimen ? 255 : 0;
+    }
 }
 
 }  // namespace
 
 std::string RGBValuesText(const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
     std::string text;
+    const std::size_t rowRoom = static_cast<std::size_t>(mask.Width()) * kLongestLine;
     for (int y = 0; y < mask.Height(); ++y) {
-        const std::uint8_t* m = mask.Row(y);
-        const vector3* rgb = pixelRGB.Row(y);
-        for (int x = 0; x < mask.Width(); ++x) {
-            if (m[x] != 1) continue;
-            AppendDecimal(text, ChannelByte(rgb[x][0]));
-            text += '\t';
-            AppendDecimal(text, ChannelByte(rgb[x][1]));
-            text += '\t';
-            AppendDecimal(text, ChannelByte(rgb[x][2]));
-            text += "\r\n";
-        }
+        const std::size_t at = text.size();
+        text.resize(at + rowRoom);
+        text.resize(static_cast<std::size_t>(PutRGBValueLines(text.data() + at, pixelRGB, mask, y) - text.data()));
     }
     return text;
 }
 
 void SaveRGBValues(TAtomicFile& file, const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
-    const std::string text = RGBValuesText(pixelRGB, mask);
-    file.Write(text.data(), text.size());
+    // Written in pieces through one small buffer: the whole text would be
+    // several megabytes of fresh memory.
+    const std::size_t rowRoom = static_cast<std::size_t>(mask.Width()) * kLongestLine;
+    std::vector<char> buffer(std::max<std::size_t>(rowRoom, 64 * 1024));
+    char* end = buffer.data();
+    for (int y = 0; y < mask.Height(); ++y) {
+        if (static_cast<std::size_t>(buffer.data() + buffer.size() - end) < rowRoom) {
+            file.Write(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+            end = buffer.data();
+        }
+        end = PutRGBValueLines(end, pixelRGB, mask, y);
+    }
+    file.Write(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
 }
 
 void SaveRGBValues(const std::filesystem::path& fileName, const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
@@ -55,29 +107,28 @@ void SaveRGBValues(const std::filesystem::path& fileName, const T2DV3Array& pixe
 }
 
 std::vector<std::uint8_t> MaskedPngPixels(const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
-    const int w = mask.Width(), h = mask.Height();
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
-    std::uint8_t* out = rgba.data();
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* m = mask.Row(y);
-        const vector3* rgb = pixelRGB.Row(y);
-        for (int x = 0; x < w; ++x, out += 4) {
-            if (m[x] != 1) continue;
-            out[0] = ChannelByte(rgb[x][0]);
-            out[1] = ChannelByte(rgb[x][1]);
-            out[2] = ChannelByte(rgb[x][2]);
-            out[3] = 255;
-        }
-    }
+    const std::size_t rowBytes = static_cast<std::size_t>(mask.Width()) * 4;
+    std::vector<std::uint8_t> rgba(rowBytes * static_cast<std::size_t>(mask.Height()));
+    for (int y = 0; y < mask.Height(); ++y)
+        PutMaskedRow(rgba.data() + rowBytes * static_cast<std::size_t>(y), pixelRGB, mask, y);
     return rgba;
 }
 
+// Made row by row as the encoder asks: the whole picture would be several
+// megabytes of fresh memory.
+TPngRowSource MaskedRows(const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
+    return [rgb = &pixelRGB, m = &mask](int y, std::uint8_t* scratch) {
+        PutMaskedRow(scratch, *rgb, *m, y);
+        return scratch;
+    };
+}
+
 void SaveMaskedPng(TAtomicFile& file, const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
-    WritePng(file, mask.Width(), mask.Height(), TPngColour::RGBA, MaskedPngPixels(pixelRGB, mask).data());
+    WritePng(file, mask.Width(), mask.Height(), TPngColour::RGBA, MaskedRows(pixelRGB, mask));
 }
 
 void SaveMaskedPng(const std::filesystem::path& fileName, const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
-    WritePng(fileName, mask.Width(), mask.Height(), TPngColour::RGBA, MaskedPngPixels(pixelRGB, mask).data());
+    WritePng(fileName, mask.Width(), mask.Height(), TPngColour::RGBA, MaskedRows(pixelRGB, mask));
 }
 
 void SaveGreyPng(TAtomicFile& file, const T2DByteArray& values) {

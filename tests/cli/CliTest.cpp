@@ -27,18 +27,24 @@ struct TRun {
     std::string Out, Err;
 };
 
-TRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& folder = {}) {
+TRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                const std::filesystem::path& folder = {}, const QProcessEnvironment& extra = {}) {
     QProcess process;
     QStringList list;
     for (const auto& a : args) list << QString::fromStdString(a);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", "C.UTF-8");
+    env.insert(extra);
     process.setProcessEnvironment(env);
     if (!folder.empty()) process.setWorkingDirectory(QString::fromStdString(folder.string()));
-    process.start(QString(MIXALYS_CLI_PATH), list);
+    process.start(QString::fromStdString(program.string()), list);
     EXPECT_TRUE(process.waitForFinished(120000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+}
+
+TRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& folder = {}) {
+    return RunProgram(MIXALYS_CLI_PATH, args, folder);
 }
 
 // A 40 x 30 picture: the left half red, its rows alternately 200 and 100,
@@ -365,6 +371,37 @@ TEST(CliAnalyse, TheWorkingPictureAloneNeedsNoStrokes) {
     EXPECT_EQ(run.Exit, 0) << run.Err;
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(QImage(QString::fromStdString((s.Dir / "work.png").string())).size(), QSize(40, 30));
+}
+
+// Qt's GUI library, with the font and graphics libraries it brings, is
+// loaded only by runs that read a BMP file or draw the graph: the program
+// does not depend on it, its module beside it does.
+TEST(CliAnalyse, StartsWithoutQtsGuiLibrary) {
+    QProcessEnvironment trace;
+    trace.insert("LD_TRACE_LOADED_OBJECTS", "1");
+    const TRun run = RunProgram(MIXALYS_CLI_PATH, {"--version"}, {}, trace);
+    EXPECT_NE(run.Out.find("libQt6Core"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("libQt6Gui"), std::string::npos) << run.Out;
+}
+
+// A program copied without its module still analyses a PNG photograph, and
+// names the missing file when a BMP photograph needs it.
+TEST(CliAnalyse, WithoutItsModuleOnlyBmpAndTheGraphFail) {
+    TSpecimen s;
+    const std::filesystem::path program = s.Dir / "mixalys-cli";
+    std::filesystem::copy_file(MIXALYS_CLI_PATH, program);
+    EXPECT_EQ(RunProgram(program, s.Args({s.Image.string()})).Exit, 0);
+
+    const std::filesystem::path bmpFile = s.Dir / "specimen.bmp";
+    ASSERT_TRUE(QImage(QString::fromStdString(s.Image.string())).save(QString::fromStdString(bmpFile.string()), "BMP"));
+    const TRun bmp = RunProgram(program, s.Args({bmpFile.string()}));
+    EXPECT_EQ(bmp.Exit, 1);
+    EXPECT_NE(bmp.Err.find("mixalys-cli-qtgui.so"), std::string::npos) << bmp.Err;
+
+    const TRun graph = RunProgram(program, s.Args({"--graph-out", (s.Dir / "graph.png").string(), s.Image.string()}));
+    EXPECT_EQ(graph.Exit, 1);
+    EXPECT_NE(graph.Err.find("mixalys-cli-qtgui.so"), std::string::npos) << graph.Err;
+    EXPECT_FALSE(std::filesystem::exists(s.Dir / "graph.png"));
 }
 
 TEST(CliHelp, EachCommandExplainsItself) {

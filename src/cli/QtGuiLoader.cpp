@@ -1,0 +1,69 @@
+// The program's side of the Qt GUI module (see QtGuiModule.h): the core's
+// BMP reader and results graph as the program sees them, handing each call
+// to the module, which is opened on the first.
+#include "cli/Commands.h"
+#include "cli/QtGuiModule.h"
+
+#include "analysis/ResultsGraph.h"
+#include "image/Decoders.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace mixalys::cli {
+
+namespace {
+
+std::atomic<const TQtGuiModule*> g_module{nullptr};
+
+// Beside the program (the build folder), else where it is installed.
+std::filesystem::path ModuleFile() {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    const std::filesystem::path beside = folder / kQtGuiModuleFile;
+    const std::filesystem::path installed = (folder / MIXALYS_CLI_MODULE_DIR / kQtGuiModuleFile).lexically_normal();
+    return std::filesystem::exists(beside, ec) || !std::filesystem::exists(installed, ec) ? beside : installed;
+}
+
+const TQtGuiModule& Module() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const std::filesystem::path file = ModuleFile();
+        void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        const auto entry = handle ? reinterpret_cast<TQtGuiModuleEntry>(::dlsym(handle, kQtGuiModuleEntry)) : nullptr;
+        if (!entry) {
+            const char* why = ::dlerror();
+            throw std::runtime_error("\"" + file.string() + "\", the part of the tool that reads BMP files and draws " +
+                                     "the results graph, cannot be loaded" + (why ? std::string(": ") + why : ""));
+        }
+        g_module = entry();
+    });
+    return *g_module.load();
+}
+
+}  // namespace
+
+void StartTextDrawing() { Module().StartTextDrawing(); }
+
+void StopTextDrawing() {
+    if (const TQtGuiModule* module = g_module.load()) module->StopTextDrawing();
+}
+
+}  // namespace mixalys::cli
+
+namespace mixalys {
+
+TBitmap24 DecodeBmpFile(const std::filesystem::path& path) { return cli::Module().DecodeBmpFile(path); }
+
+void PaintResultsDisplay(TBitmap24& target, std::int32_t graphType, const TGumCalibrationData* gum,
+                         std::int32_t curCycle, float curValue, float zscore) {
+    cli::Module().PaintResultsDisplay(target, graphType, gum, curCycle, curValue, zscore);
+}
+
+}  // namespace mixalys
