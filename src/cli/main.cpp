@@ -37,8 +37,9 @@ extern "C" void OnInterrupt(int signal) {
 // Every large block of the tool, not only the pixel grids, comes from
 // AllocateBuffer: the analysis keeps its working arrays in ordinary vectors,
 // and a run is short, so nearly all it touches is fresh memory whose 4 KB
-// pages would each cost a fault. (The array forms and the sized and nothrow
-// forms of the library call these.)
+// pages would each cost a fault. Every unaligned form is replaced, the
+// nothrow ones included, so that each block is freed by the family that
+// allocated it (a sanitizer, which brings its own forms, checks the pairs).
 void* operator new(std::size_t bytes) {
     for (;;) {
         if (void* p = mixalys::TryAllocateBuffer(bytes)) return p;
@@ -47,9 +48,24 @@ void* operator new(std::size_t bytes) {
         handler();
     }
 }
+void* operator new[](std::size_t bytes) { return ::operator new(bytes); }
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(bytes);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept {
+    return ::operator new(bytes, tag);
+}
 
 void operator delete(void* p) noexcept { mixalys::FreeBuffer(p); }
 void operator delete(void* p, std::size_t) noexcept { mixalys::FreeBuffer(p); }
+void operator delete[](void* p) noexcept { mixalys::FreeBuffer(p); }
+void operator delete[](void* p, std::size_t) noexcept { mixalys::FreeBuffer(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { mixalys::FreeBuffer(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { mixalys::FreeBuffer(p); }
 
 int main(int argc, char** argv) {
     qInstallMessageHandler(QuietQtMessages);
