@@ -12,29 +12,9 @@
 #include "window/OpenPictureDialog.h"
 
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
 
 namespace mixalys {
-
-namespace {
-
-// A save dialog that asks before replacing a file and gives a name typed
-// without one the extension `suffix`. An empty name when cancelled.
-std::filesystem::path AskSaveFileName(QWidget* parent, const QString& title, const char* filters, const char* suffix) {
-    QFileDialog dialog(parent, title);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilters(DialogNameFilters(QString::fromUtf8(filters)));
-    dialog.setDefaultSuffix(QString::fromUtf8(suffix));
-    dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().front().toStdString();
-}
-
-}  // namespace
 
 void TMainForm::SetUpExports() {
     Ui::TMainForm& f = *m_form;

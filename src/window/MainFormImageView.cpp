@@ -216,12 +216,10 @@ void TMainForm::ActionSaveScribblesExecute() {
         m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, StrRes::NoImageForScribbles);
         return;
     }
-    const QString proposed = QString::fromStdString(ProposedScribbleFileName(m_state.ImageFileName1).string());
-    QString file = QFileDialog::getSaveFileName(this, m_form->ActionSaveScribbles->text().remove("..."), proposed,
-                                                DialogNameFilters(QString::fromUtf8(StrRes::SavePngFilter)).join(";;"));
-    if (file.isEmpty()) return;
-    if (!file.endsWith(".png", Qt::CaseInsensitive)) file += ".png";
-    if (const auto failure = SaveScribbles(m_state, file.toStdString())) m_ui.ShowMessage(*failure);
+    const auto file = AskSaveFileName(this, m_form->ActionSaveScribbles->text().remove("..."), StrRes::SavePngFilter,
+                                      "png", ProposedScribbleFileName(m_state.ImageFileName1));
+    if (file.empty()) return;
+    if (const auto failure = SaveScribbles(m_state, file)) m_ui.ShowMessage(*failure);
 }
 
 }  // namespace mixalys

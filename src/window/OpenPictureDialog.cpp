@@ -33,6 +33,24 @@ QStringList DialogNameFilters(const QString& filters) {
     return result;
 }
 
+std::filesystem::path AskSaveFileName(QWidget* parent, const QString& title, const char* filters, const char* suffix,
+                                      const std::filesystem::path& proposed) {
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(DialogNameFilters(QString::fromUtf8(filters)));
+    dialog.setDefaultSuffix(QString::fromUtf8(suffix));
+    dialog.setSizeGripEnabled(true);
+    if (!proposed.empty()) {
+        dialog.setDirectory(QString::fromStdString(proposed.parent_path().string()));
+        dialog.selectFile(QString::fromStdString(proposed.filename().string()));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toStdString();
+}
+
 TOpenPictureDialog::TOpenPictureDialog(QWidget* parent) : QFileDialog(parent) {
     // The platform's dialog has no room for a preview.
     setOption(QFileDialog::DontUseNativeDialog);

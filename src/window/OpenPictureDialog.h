@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include <filesystem>
+
 class QLabel;
 
 namespace mixalys {
@@ -14,6 +16,12 @@ namespace mixalys {
 // with patterns separated by ";", as name filters for a file dialog: each
 // description as it stands, matching its patterns in either letter case.
 QStringList DialogNameFilters(const QString& filters);
+
+// A save dialog that offers `proposed` (if any), asks before replacing a
+// file, and gives a name typed without an extension `suffix`, so that the
+// question covers the name actually written. Empty when cancelled.
+std::filesystem::path AskSaveFileName(QWidget* parent, const QString& title, const char* filters, const char* suffix,
+                                      const std::filesystem::path& proposed = {});
 
 class TOpenPictureDialog : public QFileDialog {
     Q_OBJECT

@@ -303,8 +303,9 @@ private slots:
         Q_UNUSED(window);
     }
 
-    // Both save commands: the message before any picture, and a name typed
-    // without an extension gets its own.
+    // The save commands: the message before any picture, and a name typed
+    // without an extension gets its own. The scribbles' dialog proposes a
+    // name beside the photograph.
     void theSaveCommandsTellWhenThereIsNoPictureAndAddTheExtension() {
         Start();
         for (QAction* save : {Controls().ActionSaveRGB, Controls().ActionSavePNG}) {
@@ -321,18 +322,23 @@ private slots:
         TMainForm& window = StartWithTheExample();
         Controls().CalcBut->click();
         const std::pair<QAction*, const char*> cases[] = {{Controls().ActionSaveRGB, "values.txt"},
-                                                          {Controls().ActionSavePNG, "masked.png"}};
+                                                          {Controls().ActionSavePNG, "masked.png"},
+                                                          {Controls().ActionSaveScribbles, "strokes.png"}};
+        QString proposed;
         for (const auto& [save, expected] : cases) {
             const QString typed = QString::fromStdString((m_dir->Path() / fs::path(expected).stem()).string());
             QTimer::singleShot(0, [&] {
                 auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                 QVERIFY(dialog);
+                proposed = dialog->selectedFiles().value(0);
                 dialog->selectFile(typed);
                 QMetaObject::invokeMethod(dialog, "accept");
             });
             save->trigger();
             QVERIFY2(fs::exists(m_dir->Path() / expected), expected);
         }
+        QCOMPARE(proposed, QString::fromStdString(
+                               (fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.scribbles.png").string()));
         const std::string values = test::ReadFileBytes(m_dir->Path() / "values.txt");
         QCOMPARE(std::count(values.begin(), values.end(), '\n'), 204231);
         const QImage masked(QString::fromStdString((m_dir->Path() / "masked.png").string()));
