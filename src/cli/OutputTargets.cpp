@@ -27,15 +27,17 @@ struct TIdentity {
 
 TIdentity IdentityOf(const std::filesystem::path& path) {
     TIdentity id;
-    const std::filesystem::path target = FollowLinks(path);
+    // The kernel follows every link, also those under /proc/<pid>/fd;
+    // a path is compared only where nothing exists yet.
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
+    if (::stat(path.c_str(), &st) == 0) {
         id.Exists = true;
         id.CharacterDevice = S_ISCHR(st.st_mode);
         id.Device = st.st_dev;
         id.Inode = st.st_ino;
         return id;
     }
+    const std::filesystem::path target = FollowLinks(path);
     std::error_code ec;
     id.Path = std::filesystem::weakly_canonical(std::filesystem::absolute(target, ec), ec);
     if (ec) id.Path = std::filesystem::absolute(target, ec).lexically_normal();

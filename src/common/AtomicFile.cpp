@@ -52,23 +52,39 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 
 TAtomicFile::TAtomicFile(fs::path target) : m_target(std::move(target)) {
     m_destination = FollowLinks(m_target);
+    // The kernel resolves the name itself: it also knows the links under
+    // /proc/<pid>/fd (and /dev/stdout, /dev/fd/N), whose text names no path.
     struct stat old {};
-    if (::stat(m_destination.c_str(), &old) == 0) {
+    if (::stat(m_target.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode)) throw EFileError(m_target, "it is a folder, not a file");
-        if (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode)) {
-            // A pipe or a device takes the data as it comes; replacing it by a
-            // regular file would destroy it.
-            const int fd = ::open(m_destination.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-            if (fd < 0) throw EFileError(m_target, ErrnoText(errno));
-            m_stream = ::fdopen(fd, "wb");
-            if (!m_stream) {
-                const int err = errno;
-                ::close(fd);
-                throw EFileError(m_target, ErrnoText(err));
+        // This process's own output or error stream (/dev/stdout, whatever
+        // it leads to) is written through that stream's descriptor, so that
+        // what the process prints there later follows the data instead of
+        // overwriting it.
+        for (const int standard : {STDOUT_FILENO, STDERR_FILENO}) {
+            struct stat open {};
+            if (::fstat(standard, &open) == 0 && open.st_dev == old.st_dev && open.st_ino == old.st_ino) {
+                std::fflush(standard == STDOUT_FILENO ? stdout : stderr);
+                OpenDirectly(standard, 0);
+                return;
             }
+        }
+        // A pipe or a device takes the data as it comes; replacing it by a
+        // regular file would destroy it.
+        if (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode)) {
+            OpenDirectly(-1, 0);
             return;
         }
         if (!S_ISREG(old.st_mode)) throw EFileError(m_target, "it is not a regular file and cannot be replaced");
+        // A file reached through a descriptor that was passed on (/dev/fd/3
+        // of a shell's "3>file") may have no path that a new file could be
+        // renamed to: written in place.
+        struct stat reached {};
+        if (::stat(m_destination.c_str(), &reached) != 0 || reached.st_dev != old.st_dev ||
+            reached.st_ino != old.st_ino) {
+            OpenDirectly(-1, O_TRUNC);
+            return;
+        }
         // Replacing a file that this process may not write would undo the
         // protection the user gave it.
         if (::access(m_destination.c_str(), W_OK) != 0) throw EFileError(m_target, ErrnoText(errno));
@@ -107,6 +123,19 @@ TAtomicFile::TAtomicFile(fs::path target) : m_target(std::move(target)) {
         err = errno;
         ::close(fd);
         Discard();
+        throw EFileError(m_target, ErrnoText(err));
+    }
+}
+
+void TAtomicFile::OpenDirectly(int descriptor, int flags) {
+    m_destination = m_target;
+    const int fd = descriptor >= 0 ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0)
+                                   : ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags);
+    if (fd < 0) throw EFileError(m_target, ErrnoText(errno));
+    m_stream = ::fdopen(fd, "wb");
+    if (!m_stream) {
+        const int err = errno;
+        ::close(fd);
         throw EFileError(m_target, ErrnoText(err));
     }
 }

@@ -11,7 +11,10 @@
 //    not write (a file the user made read-only) is not replaced.
 //  - A pipe or a character device (a FIFO, /dev/null, a terminal) is not
 //    replaced by a regular file but written directly; a folder, a block
-//    device or a socket is refused.
+//    device or a socket is refused. So is a file reached only through a
+//    descriptor link (/dev/fd/N of a redirection): it has no path that a
+//    new file could take. The process's own standard output or error, by
+//    whatever name, is written through its descriptor.
 //  - The temporary name is short and fixed in length, so any legal target
 //    name works; a process that is interrupted can remove its temporary
 //    files at once (RemoveTemporaryFiles).
@@ -62,6 +65,11 @@ protected:
     virtual bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error);
 
 private:
+    // Writes the target itself, not a temporary file: for pipes, devices and
+    // files reached only through a descriptor. Through a copy of
+    // `descriptor` where it is one of this process's (else -1), otherwise
+    // opened with the extra open `flags`.
+    void OpenDirectly(int descriptor, int flags);
     void Discard() noexcept;
 
     std::filesystem::path m_target;       // as named by the caller, for messages

@@ -256,6 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"BatchJobsNotANumber", {"batch", "DIR/m.csv", "--out", "DIR/never.txt", "--jobs", "x"}, 2, {"--jobs"}},
         ErrorCase{"BatchManifestMissing", {"batch", "DIR/m.csv", "--out", "DIR/never.txt"}, 1, {"m.csv"}},
         ErrorCase{"BatchOutIsTheManifest", {"batch", "DIR/list.csv", "--out", "DIR/list.csv"}, 2, {"is the manifest"}},
+        ErrorCase{"BatchOutIsARowsPhotograph", {"batch", "DIR/list.csv", "--out", "DIR/specimen.png"}, 2,
+                  {"is the photograph of row 2"}},
         ErrorCase{"BatchOutFolderMissing", {"batch", "DIR/list.csv", "--out", "DIR/no/never.txt"}, 1,
                   {"Could not write the data to file", "never.txt"}},
         ErrorCase{"BatchCyclesNotAWholeNumber", {"batch", "DIR/list.csv", "--out", "DIR/never.txt", "--cycles", "x"}, 2,
@@ -332,6 +334,27 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
                    }}),
     [](const auto& info) { return info.param.name; });
+
+// The tool's own standard output named as an output, whether it is a pipe
+// or a file the shell sent it to: the values first, the results text after
+// them, nothing lost.
+TEST(CliAnalyse, ItsStandardOutputTakesTheValuesThenTheText) {
+    TSpecimen s;
+    const std::string text = RunCli(s.Args({s.Image.string()})).Out;
+    ASSERT_FALSE(text.empty());
+    const std::vector<std::string> args = s.Args({"--rgb-out", "/dev/stdout", s.Image.string()});
+    const TRun piped = RunCli(args);
+    EXPECT_EQ(piped.Exit, 0) << piped.Err;
+    EXPECT_EQ(piped.Out.size(), kRgbBytes + text.size());
+    EXPECT_EQ(piped.Out.substr(std::min(kRgbBytes, piped.Out.size())), text);
+
+    std::vector<std::string> shell = {"-c", "out=$1; shift; exec \"$@\" > \"$out\"", "sh",
+                                      (s.Dir / "out.txt").string(), MIXALYS_CLI_PATH};
+    shell.insert(shell.end(), args.begin(), args.end());
+    const TRun redirected = RunProgram("/bin/sh", shell);
+    EXPECT_EQ(redirected.Exit, 0) << redirected.Err;
+    EXPECT_EQ(ReadFileBytes(s.Dir / "out.txt"), piped.Out);
+}
 
 // Interrupted while the outputs are being prepared, the tool leaves neither
 // a temporary file nor some outputs without the others.
