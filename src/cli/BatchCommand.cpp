@@ -143,6 +143,19 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
         } catch (const EManifestError& e) {
             throw std::runtime_error(manifestName + ": " + e.what());
         }
+        // Nor may the results replace a photograph or scribble file that a row names.
+        std::vector<TNamedFile> rowFiles;
+        for (const TManifestRow& row : rows) {
+            const std::string ofRow = " of row " + std::to_string(row.Line);
+            for (const auto& [cell, role] : {std::pair{&row.Image, "the photograph"}, std::pair{&row.Image2, "the photograph"},
+                                             std::pair{&row.Scribbles, "the scribble file"}})
+                if (!cell->empty()) rowFiles.push_back({role + ofRow, ResolveManifestPath(options.Manifest, *cell)});
+        }
+        try {
+            CheckOutputTargets(rowFiles, {{"--out", options.Out}});
+        } catch (const EUsageError& e) {
+            return PrintUsageError("batch", e.what());
+        }
         TCliUserInterface ui;
         settings = LoadSettings(options.Settings, executable, ui);
         // The defaults must make sense before hundreds of rows fail on them.
