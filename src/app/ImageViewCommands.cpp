@@ -109,6 +109,9 @@ int ScrollHorzVertScroll(ProgramState& state, TImageViewState& view, TScrollBarK
 }
 
 void MainImageMouseDown(ProgramState& state, TImageViewState& view) {
+    // A second button pressed during a stroke continues it: the stroke's
+    // undo step keeps what it painted before.
+    if (state.Scribbling) return;
     state.Scribbling = true;
     view.Stroke.Begin(state.ScribbleMap);
     view.Shown.Valid = false;  // anything may have changed since the last stroke

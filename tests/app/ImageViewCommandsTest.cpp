@@ -282,6 +282,20 @@ TEST(UndoRedo, WaitForTheButtonsRelease) {
     EXPECT_TRUE(ActionUndoExecute(f.State, f.View));
     EXPECT_EQ(f.State.ScribbleMap(60, 60), 0);
     EXPECT_EQ(f.State.ScribbleMap(20, 20), 1);
+
+    // A second button pressed and released during a stroke: still one step,
+    // which takes back what was painted before the second press too.
+    MainImageMouseDown(f.State, f.View);
+    MainImageMouseMove(f.State, f.View, 60, 60, {});
+    MainImageMouseDown(f.State, f.View);
+    MainImageMouseMove(f.State, f.View, 80, 80, {});
+    MainImageMouseUp(f.State, f.View, 80, 80, {});
+    MainImageMouseUp(f.State, f.View, 85, 85, {});
+    EXPECT_EQ(f.State.ScribbleMap(85, 85), 0);
+    EXPECT_TRUE(ActionUndoExecute(f.State, f.View));
+    EXPECT_EQ(f.State.ScribbleMap(60, 60), 0);
+    EXPECT_EQ(f.State.ScribbleMap(80, 80), 0);
+    EXPECT_EQ(f.State.ScribbleMap(20, 20), 1);
 }
 
 TEST(UndoRedo, ANewPictureEmptiesTheHistory) {
