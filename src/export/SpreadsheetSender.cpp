@@ -2,6 +2,7 @@
 
 #include "common/StrRes.h"
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -14,6 +15,8 @@ struct TSpreadsheetSender::TJob {
 };
 
 namespace {
+
+std::atomic<int> g_running{0};  // transfer threads that have not ended
 
 TMessage NoAnswerMessage(std::chrono::milliseconds deadline) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(deadline + std::chrono::milliseconds(999));
@@ -44,21 +47,32 @@ std::optional<TMessage> TSpreadsheetSender::Send(const TResultRow& values, const
     auto job = std::make_shared<TJob>();
     // The thread owns copies of everything it reads, so that it may outlive
     // this call, and this object.
-    std::thread([job, program = m_program, values, fs] {
-        std::optional<TMessage> result;
-        try {
-            result = SendResultRow(*program, values, fs, job->Stop.get_token());
-        } catch (const std::exception& e) {
-            result = TMessage{TMessageKind::Error, TMessageButton::Close,
-                              Format(StrRes::SpreadsheetFailedFormat, {e.what()})};
-        }
-        job->Result.set_value(std::move(result));
-    }).detach();
+    ++g_running;
+    std::thread transfer;
+    try {
+        transfer = std::thread([job, program = m_program, values, fs] {
+            std::optional<TMessage> result;
+            try {
+                result = SendResultRow(*program, values, fs, job->Stop.get_token());
+            } catch (const std::exception& e) {
+                result = TMessage{TMessageKind::Error, TMessageButton::Close,
+                                  Format(StrRes::SpreadsheetFailedFormat, {e.what()})};
+            }
+            job->Result.set_value(std::move(result));
+            --g_running;
+        });
+    } catch (...) {
+        --g_running;
+        throw;
+    }
+    transfer.detach();
 
     if (job->Done.wait_until(deadline) == std::future_status::ready) return job->Done.get();
     job->Stop.request_stop();
     m_late = std::move(job);
     return NoAnswerMessage(m_deadline);
 }
+
+bool SpreadsheetTransferStillRunning() { return g_running.load() > 0; }
 
 }  // namespace mixalys

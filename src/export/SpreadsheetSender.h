@@ -34,4 +34,10 @@ private:
     std::shared_ptr<TJob> m_late;  // a transfer that missed its deadline and may still run
 };
 
+// True while a transfer that missed its deadline is still inside the
+// spreadsheet program's libraries. The program must then not run its static
+// destructors at exit (they would take those libraries apart under the
+// transfer); it ends at once instead, its files written already.
+bool SpreadsheetTransferStillRunning();
+
 }  // namespace mixalys

@@ -39,9 +39,12 @@ void TMainForm::CopyAllButClick() {
 void TMainForm::SendExcelButClick() {
     if (!m_sender) m_sender = std::make_unique<TSpreadsheetSender>(SystemSpreadsheetProgram());
     std::optional<TMessage> failure;
-    {
+    try {
         const TBusyScope busy(m_ui);
         failure = m_sender->Send(m_state.ResultNumbers);
+    } catch (const std::exception& e) {
+        ShowError(e);  // the transfer could not even start
+        return;
     }
     if (failure) m_ui.ShowMessage(*failure);
 }

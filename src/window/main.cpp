@@ -1,15 +1,57 @@
 // Mixalys: the window.
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
+#include "export/SpreadsheetSender.h"
 #include "window/MainForm.h"
+#include "window/WindowUserInterface.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QTimer>
 
 #include <cfenv>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+
+namespace {
+
+// Last resort for a failure that no handler reported itself: it is told in
+// an error box, after the event that raised it, and the program goes on
+// (an exception left to leave the event loop would end the program with
+// the user's unsaved strokes). One box at a time, however many follow.
+class TApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            Report(mixalys::StrRes::NotEnoughMemory);
+        } catch (const std::exception& e) {
+            Report(e.what());
+        }
+        return false;
+    }
+
+private:
+    void Report(const std::string& why) {
+        if (m_reporting) return;
+        m_reporting = true;
+        const QString text = QString::fromStdString(mixalys::Format(mixalys::StrRes::CommandFailedFormat, {why}));
+        QTimer::singleShot(0, this, [this, text] {
+            mixalys::ShowMessageBox(activeWindow(), mixalys::TMessageKind::Error, mixalys::TMessageButton::Close, text);
+            m_reporting = false;
+        });
+    }
+
+    bool m_reporting = false;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Module start: the user's locale for every number shown or typed, and
@@ -20,7 +62,7 @@ int main(int argc, char** argv) {
 #endif
     mixalys::SetUserFormatSettings(mixalys::SystemFormatSettings());
 
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(mixalys::StrRes::ProductName));
     QApplication::setApplicationDisplayName(QString::fromUtf8(mixalys::StrRes::ProductName));
     QApplication::setApplicationVersion(MIXALYS_VERSION);
@@ -50,7 +92,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    mixalys::TMainForm window(std::move(options));
-    window.show();
-    return app.exec();
+    int status = 0;
+    {
+        mixalys::TMainForm window(std::move(options));
+        window.show();
+        status = app.exec();
+    }
+    // The settings are written; a transfer to a spreadsheet that never
+    // answered must not meet its libraries being taken apart.
+    if (mixalys::SpreadsheetTransferStillRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -113,6 +113,7 @@ public:
         }
     }
     const Reference<css::uno::XComponentContext>& Remote() const { return m_remote; }
+    void SetRemote(Reference<css::uno::XComponentContext> remote) { m_remote = std::move(remote); }
 
 private:
     Reference<css::lang::XComponent> m_bridge;
@@ -132,10 +133,12 @@ std::optional<TConnection> TryConnect(const std::string& pipeName) {
         }
         const auto bridge = css::bridge::BridgeFactory::create(local)->createBridge(
             OUString(), OUString("urp"), connection, nullptr);
-        Reference<css::lang::XComponent> bridgeComponent(bridge, UNO_QUERY_THROW);
-        Reference<css::uno::XComponentContext> remote(bridge->getInstance(OUString("StarOffice.ComponentContext")),
-                                                       UNO_QUERY_THROW);
-        return TConnection(std::move(bridgeComponent), std::move(remote));
+        // Owned at once: when the office does not serve its context yet,
+        // the bridge is disposed before the next attempt makes another.
+        TConnection made(Reference<css::lang::XComponent>(bridge, UNO_QUERY_THROW), {});
+        made.SetRemote(Reference<css::uno::XComponentContext>(
+            bridge->getInstance(OUString("StarOffice.ComponentContext")), UNO_QUERY_THROW));
+        return made;
     });
 }
 
