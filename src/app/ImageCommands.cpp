@@ -239,8 +239,16 @@ void GetPixelsFromImage(ProgramState& state) {
 }
 
 void ChangeColourSpace(ProgramState& state, std::int32_t index) {
+    // A conversion that fails leaves the pixels in the old space, and so
+    // the space itself.
+    const std::int32_t previous = state.ColourSpace;
     state.ColourSpace = index;
-    GetPixelsFromImage(state);
+    try {
+        GetPixelsFromImage(state);
+    } catch (...) {
+        state.ColourSpace = previous;
+        throw;
+    }
 }
 
 }  // namespace mixalys

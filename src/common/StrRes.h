@@ -211,6 +211,11 @@ inline constexpr const char* TiffReasonOutOfMemory = "there is not enough memory
 inline constexpr const char* TiffReasonGrey = "grey-scale TIFF files are not supported";
 inline constexpr const char* TiffReasonNoColourImage = "the file holds no colour image this program can read";
 
+// A command that failed where no handler of its own reported it; the
+// window stays as it was.
+inline constexpr const char* CommandFailedFormat = "The command could not be completed: %s";
+inline constexpr const char* NotEnoughMemory = "there is not enough memory for it";
+
 }  // namespace mixalys::StrRes
 
 // ---- 3D plot ----

@@ -81,7 +81,9 @@ protected:
         Guarded([this] { m_scene.PlotPanelResize(); });
     }
     void paintGL() override {
-        if (m_scene.State.PlotRC != nullptr) Guarded([this] { m_scene.DrawPlotDisplay(GL_RENDER); });
+        // A frame that succeeds ends a run of failures: the next is told again.
+        if (m_scene.State.PlotRC != nullptr && Guarded([this] { m_scene.DrawPlotDisplay(GL_RENDER); }))
+            m_panel.m_errorTold = false;
     }
 
     void mousePressEvent(QMouseEvent* event) override {
@@ -207,6 +209,10 @@ QImage TovPanelOpenGL::GrabPlot() {
 }
 
 void TovPanelOpenGL::ReportError(const std::exception& error) {
+    // A failure that repeats at every frame is told once, not at every
+    // repaint that closing its message box causes.
+    if (m_errorTold) return;
+    m_errorTold = true;
     const QString message = QString::fromUtf8(error.what());
     QMetaObject::invokeMethod(this, [this, message] { emit OpenGLError(message); }, Qt::QueuedConnection);
 }

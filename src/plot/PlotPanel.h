@@ -69,7 +69,8 @@ public:
 
 signals:
     // A drawing failed (an error of the context layer); the frame is lost,
-    // the program goes on. Sent through the event queue.
+    // the program goes on. Sent through the event queue, once for a run of
+    // failures that no successful frame interrupts.
     void OpenGLError(const QString& message);
 
 private:
@@ -80,6 +81,7 @@ private:
     TPlotPaintBox* m_paintBox = nullptr;
     QString m_unavailableReason;
     bool m_setupDone = false;
+    bool m_errorTold = false;  // until a frame succeeds again
 };
 
 }  // namespace mixalys

@@ -83,7 +83,12 @@ TMainForm::TMainForm(TStartOptions options, QWidget* parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm() { FormDestroy(); }
+TMainForm::~TMainForm() {
+    // The controls go after this object's own members (m_form among them):
+    // nothing they send while being taken apart may reach the handlers.
+    for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+    FormDestroy();
+}
 
 void TMainForm::FormCreate() {
     Ui::TMainForm& f = *m_form;

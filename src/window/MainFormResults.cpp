@@ -63,6 +63,8 @@ void TMainForm::ColorSpaceCBChange() {
         const TBusyScope busy(m_ui);
         ChangeColourSpace(m_state, m_form->ColorSpaceCB->currentIndex());
     } catch (const std::exception& e) {
+        const QSignalBlocker block(m_form->ColorSpaceCB);
+        m_form->ColorSpaceCB->setCurrentIndex(m_state.ColourSpace);
         ShowError(e);
     }
     PlotPictureChanged();
