@@ -25,8 +25,8 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# The whole suite again, built with AddressSanitizer and UndefinedBehavior-
-# Sanitizer (leaks included); any finding fails the run.
+# The whole suite again, the program's code built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (leaks included); any finding fails the run.
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DMIXALYS_SANITIZE=ON -DMIXALYS_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
