@@ -243,11 +243,6 @@ void TMainForm::SetUpTexts() {
     // The scroll bars are reached with Tab too, and then scroll with the keys.
     f.ScrollHorz->setFocusPolicy(Qt::StrongFocus);
     f.ScrollVert->setFocusPolicy(Qt::StrongFocus);
-    // The lists keep their width whatever they hold.
-    for (QComboBox* box : {f.ColorSpaceCB, f.CalibrationCB, f.ErodeCB}) {
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(30);
-    }
     f.StatusBar1->setSizeGripEnabled(true);
 }
 
