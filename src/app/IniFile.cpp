@@ -1,10 +1,11 @@
 #include "app/IniFile.h"
 
+#include "common/Text.h"
+
 #include <QFile>
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <iterator>
 #include <system_error>
 
@@ -40,35 +41,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
-}
-
-// The length of the well-formed UTF-8 sequence at text[i], or 0 when there
-// is none (overlong forms and surrogates are not well-formed).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i, char32_t& cp) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, cp = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, cp = lead & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - i < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
 }
 
 bool IsValidUtf8(std::string_view text) {
@@ -275,17 +247,7 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
-std::optional<float> ParseSettingsNumber(std::string_view text) {
-    // The grammar is checked first because from_chars also takes "inf", "nan"
-    // and a bare "1e" (as 1).
-    if (!IsDecimalRealText(text)) return std::nullopt;
-    // from_chars takes "-" but not "+".
-    const std::size_t from = (text[0] == '+') ? 1 : 0;
-    float value = 0.0f;
-    const auto result = std::from_chars(text.data() + from, text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+std::optional<float> ParseSettingsNumber(std::string_view text) { return ParseDecimalReal<float>(text); }
 
 TIniFile TIniFile::FromBytes(std::string_view bytes) {
     TIniFile ini;

@@ -1,32 +1,12 @@
 #include "cli/Json.h"
 
+#include "common/Text.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cmath>
 
 namespace mixalys::cli {
-
-namespace {
-
-// The length of the valid UTF-8 sequence at the start of `text` (whose first
-// byte is 0x80 or above), or 0 when there is none: no overlong forms, no
-// surrogates, nothing above U+10FFFF.
-std::size_t Utf8SequenceLength(std::string_view text) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = b(0);
-    std::size_t n;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) n = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
-    else return 0;
-    if (text.size() < n || b(1) < low || b(1) > high) return 0;
-    for (std::size_t k = 2; k < n; ++k)
-        if (b(k) < 0x80 || b(k) > 0xBF) return 0;
-    return n;
-}
-
-}  // namespace
 
 void TJsonWriter::Separate() {
     if (m_afterKey) {
@@ -82,7 +62,8 @@ TJsonWriter& TJsonWriter::String(std::string_view value) {
             // Text from the file system need not be UTF-8; a byte that does
             // not start a valid sequence becomes U+FFFD, so the output always
             // parses.
-            const std::size_t n = Utf8SequenceLength(value.substr(i));
+            char32_t cp = 0;
+            const std::size_t n = Utf8SequenceLength(value, i, cp);
             if (n == 0) {
                 m_text += "\\ufffd";
             } else {

@@ -25,6 +25,16 @@ std::optional<std::int32_t> ParseDecimalInteger(std::string_view text);
 // "1e", "inf", "nan", " 1").
 bool IsDecimalRealText(std::string_view text);
 
+// The value of such a text, rounded once to T (float or double); nothing
+// for any other text or a value beyond T's range.
+template <class T>
+std::optional<T> ParseDecimalReal(std::string_view text);
+
+// The length of the well-formed UTF-8 sequence at text[i], with its
+// character in `cp`; 0 when there is none (overlong forms, surrogates and
+// anything above U+10FFFF are not well-formed).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i, char32_t& cp);
+
 // File names are kept as UTF-8 text; these convert to and from paths.
 std::filesystem::path PathFromUtf8(std::string_view name);
 std::string Utf8FromPath(const std::filesystem::path& path);

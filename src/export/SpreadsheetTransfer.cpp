@@ -4,8 +4,6 @@
 #include "common/Text.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <system_error>
 #include <vector>
 
@@ -92,14 +90,7 @@ std::optional<double> SpreadsheetNumber(std::string_view text, const TFormatSett
         if (at != std::string_view::npos)
             plain = std::string(text.substr(0, at)) + '.' + std::string(text.substr(at + separator.size()));
     }
-    if (!IsDecimalRealText(plain)) return std::nullopt;
-    // from_chars takes "-" but not "+".
-    const std::size_t from = plain[0] == '+' ? 1 : 0;
-    double value = 0.0;
-    const auto result = std::from_chars(plain.data() + from, plain.data() + plain.size(), value);
-    if (result.ec != std::errc() || result.ptr != plain.data() + plain.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return ParseDecimalReal<double>(plain);
 }
 
 TMessage SpreadsheetNotFoundMessage(const ISpreadsheetProgram& program) {
