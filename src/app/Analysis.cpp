@@ -64,18 +64,14 @@ TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui
     // unnoticed into the figures, so it is an error.
     for (const TOpenedFile& file : opened) {
         if (file.Used) continue;
-        std::string why = file.Message ? ": " + file.Message->Text : "";
-        if (!file.Reason.empty()) why += (why.empty() ? ": " : " (") + file.Reason + (why.empty() ? "" : ")");
-        throw EAnalysisError(Quoted(file.Name) + ": the picture cannot be used" + why);
+        const std::string why = WhyNotUsed(file);
+        throw EAnalysisError(Quoted(file.Name) + ": the picture cannot be used" + (why.empty() ? "" : ": " + why));
     }
     if (request.Scribbles.empty()) return outcome;
 
     T2DIntegerArray scribbles;
-    Stage("reading " + Quoted(request.Scribbles), [&] { scribbles = ReadScribbleFile(request.Scribbles); });
-    if (scribbles.Width() != state.ImageWidth || scribbles.Height() != state.ImageHeight)
-        throw EAnalysisError(Format(StrRes::ScribbleFileSizeFormat,
-                                    {request.Scribbles.string(), scribbles.Width(), scribbles.Height(),
-                                     state.ImageWidth, state.ImageHeight}));
+    Stage("reading " + Quoted(request.Scribbles),
+          [&] { scribbles = ReadScribbleFileFor(request.Scribbles, state.ImageWidth, state.ImageHeight); });
     CheckStrokes(scribbles, request.Scribbles);
     state.ScribbleMap = std::move(scribbles);
 

@@ -154,6 +154,12 @@ private:
 
 }  // namespace
 
+std::string WhyNotUsed(const TOpenedFile& file) {
+    std::string why = file.Message ? file.Message->Text : std::string();
+    if (!file.Reason.empty()) why += why.empty() ? file.Reason : " (" + file.Reason + ")";
+    return why;
+}
+
 TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::path>& fileNames, IUserInterface& ui,
                        std::optional<TViewSize> view) {
     const std::size_t taken = std::min<std::size_t>(fileNames.size(), 2);
@@ -215,11 +221,14 @@ void CommitPreparedImage(ProgramState& state, TPreparedImage&& prepared, std::op
     state.PixelColours = std::move(prepared.PixelColours);
     state.ScribbleMap = std::move(prepared.ScribbleMap);
     state.ForegroundMask = std::move(prepared.ForegroundMask);
-    if (view) {
-        const TViewFit fit = ComputeViewFit(state.ImageWidth, state.ImageHeight, *view);
-        if (state.ViewBitmap) state.ViewBitmap->SetSize(fit.BufferWidth, fit.BufferHeight, 255);
-        state.ZoomToFit = fit.ZoomToFit;
-    }
+    if (view) FitView(state, *view);
+    state.ZoomFactor = state.ZoomToFit;
+}
+
+void FitView(ProgramState& state, TViewSize view) {
+    const TViewFit fit = ComputeViewFit(state.ImageWidth, state.ImageHeight, view);
+    if (state.ViewBitmap) state.ViewBitmap->SetSize(fit.BufferWidth, fit.BufferHeight, 255);
+    state.ZoomToFit = fit.ZoomToFit;
     state.ZoomFactor = state.ZoomToFit;
 }
 

@@ -22,6 +22,10 @@ struct TOpenedFile {
 };
 using TOpenReport = std::vector<TOpenedFile>;
 
+// Why a file was not used: its message, with the reason in parentheses
+// (either alone when there is only one); empty when neither is known.
+std::string WhyNotUsed(const TOpenedFile& file);
+
 // The open command once the user has chosen files: the first two names are
 // decoded in order and composed side by side (the second at the right of the
 // first, top edges aligned, white below the shorter one); unusable files are
@@ -43,6 +47,11 @@ void InitializeImage(ProgramState& state, std::optional<TViewSize> view);
 // Moves a prepared picture and its grids into the state and sets the sizes,
 // the size label and the view fit. Cannot fail.
 void CommitPreparedImage(ProgramState& state, TPreparedImage&& prepared, std::optional<TViewSize> view);
+
+// The fit rule for a view of `view`'s size: the view buffer sized to the
+// visible part of the picture (when there is a buffer) and the zoom set to
+// fit the whole picture.
+void FitView(ProgramState& state, TViewSize view);
 
 // Fills every element of PixelRGB and PixelColours from SourceBitmap in the
 // current ColourSpace. The grids must already have the working image's size.

@@ -2,6 +2,8 @@
 // clearing, Undo and Redo, scribble files.
 #include "app/ImageViewCommands.h"
 
+#include "app/ImageCommands.h"
+
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
@@ -74,10 +76,7 @@ void FormResize(ProgramState& state, TImageViewState& view, TViewSize size) {
     if (!state.ViewBitmap) return;
     view.View = size;
     view.Screen.SetSize(size.Width, size.Height);
-    const TViewFit fit = ComputeViewFit(state.ImageWidth, state.ImageHeight, size);
-    state.ViewBitmap->SetSize(fit.BufferWidth, fit.BufferHeight, 255);
-    state.ZoomToFit = fit.ZoomToFit;
-    state.ZoomFactor = state.ZoomToFit;
+    FitView(state, size);
     AdjustScrollBars(state, view);
     PaintDisplay(state, view);
 }
@@ -163,14 +162,10 @@ std::optional<TMessage> LoadScribbles(ProgramState& state, TImageViewState& view
                                       const std::filesystem::path& fileName) {
     T2DIntegerArray labels;
     try {
-        labels = ReadScribbleFile(fileName);
+        labels = ReadScribbleFileFor(fileName, state.ImageWidth, state.ImageHeight);
     } catch (const EImageError& e) {
         return ErrorMessage(e.what());
     }
-    if (labels.Width() != state.ImageWidth || labels.Height() != state.ImageHeight)
-        return ErrorMessage(Format(StrRes::ScribbleFileSizeFormat, {fileName.string(), labels.Width(),
-                                                                    labels.Height(), state.ImageWidth,
-                                                                    state.ImageHeight}));
     state.ScribbleMap = std::move(labels);
     view.History.Clear();
     view.Stroke.Cancel();

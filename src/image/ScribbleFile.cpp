@@ -1,5 +1,6 @@
 #include "image/ScribbleFile.h"
 
+#include "common/NumberFormat.h"
 #include "common/StrRes.h"
 #include "image/PngWriter.h"
 #include "image/ImageErrors.h"
@@ -113,6 +114,14 @@ T2DIntegerArray ReadScribbleFile(const std::filesystem::path& fileName) {
                               "; a scribble file holds only transparent pixels, opaque yellow (255, 255, 0) "
                               "for the gum and opaque red (255, 0, 0) for the background");
         }
+    return labels;
+}
+
+T2DIntegerArray ReadScribbleFileFor(const std::filesystem::path& fileName, int width, int height) {
+    T2DIntegerArray labels = ReadScribbleFile(fileName);
+    if (labels.Width() != width || labels.Height() != height)
+        throw EImageError(Format(StrRes::ScribbleFileSizeFormat,
+                                 {fileName.string(), labels.Width(), labels.Height(), width, height}));
     return labels;
 }
 

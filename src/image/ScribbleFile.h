@@ -16,6 +16,9 @@ namespace mixalys {
 // and the problem (unreadable, not a PNG, larger than any working picture,
 // or a pixel of another colour).
 T2DIntegerArray ReadScribbleFile(const std::filesystem::path& fileName);
+// The same for the working picture of `width` x `height`: a file of another
+// size is refused too, with both sizes in the message.
+T2DIntegerArray ReadScribbleFileFor(const std::filesystem::path& fileName, int width, int height);
 
 // Writes labels 1 and 2 as opaque yellow and red, everything else
 // transparent. Throws EFileError; never leaves a partial file.

@@ -125,9 +125,7 @@ bool TMainForm::OpenImageFiles(const std::vector<std::filesystem::path>& files) 
     std::string lines;
     for (const TOpenedFile& file : report) {
         if (file.Used) continue;
-        std::string why = file.Message ? file.Message->Text : std::string();
-        if (!file.Reason.empty()) why += why.empty() ? file.Reason : " (" + file.Reason + ")";
-        lines += (lines.empty() ? "" : "\n") + Format(StrRes::FileNotUsedLineFormat, {file.Name.string(), why});
+        lines += (lines.empty() ? "" : "\n") + Format(StrRes::FileNotUsedLineFormat, {file.Name.string(), WhyNotUsed(file)});
     }
     const bool anyUsed = std::any_of(report.begin(), report.end(), [](const TOpenedFile& f) { return f.Used; });
     if (anyUsed) {
