@@ -73,17 +73,6 @@ void PutMaskedRow(std::uint8_t* out, const T2DV3Array& pixelRGB, const T2DByteAr
 
 }  // namespace
 
-std::string RGBValuesText(const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
-    std::string text;
-    const std::size_t rowRoom = static_cast<std::size_t>(mask.Width()) * kLongestLine;
-    for (int y = 0; y < mask.Height(); ++y) {
-        const std::size_t at = text.size();
-        text.resize(at + rowRoom);
-        text.resize(static_cast<std::size_t>(PutRGBValueLines(text.data() + at, pixelRGB, mask, y) - text.data()));
-    }
-    return text;
-}
-
 void SaveRGBValues(TAtomicFile& file, const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
     // Written in pieces through one small buffer: the whole text would be
     // several megabytes of fresh memory.
@@ -104,14 +93,6 @@ void SaveRGBValues(const std::filesystem::path& fileName, const T2DV3Array& pixe
     TAtomicFile file(fileName);
     SaveRGBValues(file, pixelRGB, mask);
     file.Commit();
-}
-
-std::vector<std::uint8_t> MaskedPngPixels(const T2DV3Array& pixelRGB, const T2DByteArray& mask) {
-    const std::size_t rowBytes = static_cast<std::size_t>(mask.Width()) * 4;
-    std::vector<std::uint8_t> rgba(rowBytes * static_cast<std::size_t>(mask.Height()));
-    for (int y = 0; y < mask.Height(); ++y)
-        PutMaskedRow(rgba.data() + rowBytes * static_cast<std::size_t>(y), pixelRGB, mask, y);
-    return rgba;
 }
 
 // Made row by row as the encoder asks: the whole picture would be several

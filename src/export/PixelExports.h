@@ -10,18 +10,11 @@
 #include "common/TypesMisc.h"
 
 #include <filesystem>
-#include <string>
-#include <vector>
 
 namespace mixalys {
 
-// The text of the RGB values file; empty when the specimen is empty.
-std::string RGBValuesText(const T2DV3Array& pixelRGB, const T2DByteArray& mask);
-
 void SaveRGBValues(const std::filesystem::path& fileName, const T2DV3Array& pixelRGB, const T2DByteArray& mask);
 
-// The RGBA rows of the masked PNG.
-std::vector<std::uint8_t> MaskedPngPixels(const T2DV3Array& pixelRGB, const T2DByteArray& mask);
 void SaveMaskedPng(const std::filesystem::path& fileName, const T2DV3Array& pixelRGB, const T2DByteArray& mask);
 
 // An 8-bit grey PNG, such as the mask.
