@@ -80,6 +80,42 @@ inline constexpr const char* CalibrationBadChannelFormat =
 inline constexpr const char* CalibrationCyclesOutsideFormat =
     "the calibration gum [%s] has no values for %d chewing cycles (its points cover %d to %d)";
 
+// Whether a command may run, as clauses: the command-line tool prints them
+// after its name, the window as sentences (AsSentence).
+inline constexpr const char* NoPictureToCalculate = "there is no picture to calculate: open one first";
+inline constexpr const char* ChewingCyclesInvalidFormat =
+    "the chewing cycles must be a whole number of 0 or more, not \"%s\"";
+inline constexpr const char* StrokesNeededFormat =
+    "paint at least one stroke on the gum and one on the background (%s)";
+inline constexpr const char* StrokesMissingAll = "there are no strokes";
+inline constexpr const char* StrokesMissingGum = "there is no stroke on the gum";
+inline constexpr const char* StrokesMissingBackground = "there is no stroke on the background";
+inline constexpr const char* NoSpecimenFound = "Calculate found no specimen pixels";
+inline constexpr const char* NoSpecimenConstrictedFormat =
+    "Calculate found no specimen pixels: the foreground constriction of %d pixels removed every one of them, "
+    "choose a smaller one";
+inline constexpr const char* ResultsNone = "there are no results yet: Calculate first";
+inline constexpr const char* ResultsOfOtherPicture =
+    "the results do not belong to the picture on screen: Calculate first";
+inline constexpr const char* ResultsOfOtherInputs =
+    "the strokes or options have changed since the last Calculate: Calculate again";
+// A command that did not run, and why (one of the clauses above).
+inline constexpr const char* NothingSentFormat = "Nothing was sent, as %s.";
+inline constexpr const char* NothingSavedFormat = "Nothing was saved, as %s.";
+// The status bar while the results shown are not those of the picture and
+// options on screen.
+inline constexpr const char* StatusResultsOfPreviousPicture =
+    "The results shown are those of the previous picture: Calculate to measure this one.";
+inline constexpr const char* StatusResultsOfOtherInputs =
+    "The results shown were calculated before the strokes or options last changed: Calculate again.";
+// Why the selected gum gives no z score, or an infinite one (see below).
+inline constexpr const char* NoZScoreFormat = "no z score: %s";
+inline constexpr const char* CalibrationZeroSpreadFormat =
+    "the z score is not finite: the spread of [%s] at %d chewing cycles is 0";
+inline constexpr const char* CalibrationOutOfOrderFormat =
+    "the points of [%s] are not in increasing order of chewing cycles; the z score uses the first pair of points "
+    "around %d cycles";
+
 // Results graph
 inline constexpr const char* GraphNoCalibrationData = "No Calibration Data";
 inline constexpr const char* GraphZScoreFormat = "Z score: %.3f";
@@ -258,6 +294,9 @@ inline constexpr const char* SpreadsheetColumnsCutFormat =
 inline constexpr const char* SpreadsheetCellsRefusedFormat =
     "The spreadsheet refused %d of the 11 values (is the sheet protected?); their cells kept their content.";
 inline constexpr const char* SpreadsheetCellLocked = "the cell is locked on a protected sheet.";
+inline constexpr const char* SpreadsheetNoEmptyRow =
+    "The row was not sent: every row from the selection down to the sheet's last one holds data in the 11 cells "
+    "it would take. Select a cell in an empty row and send again.";
 inline constexpr const char* SpreadsheetLastRow =
     "The row was written, but the selection could not move down: it reaches the sheet's last row.";
 inline constexpr const char* SpreadsheetNoAnswerFormat =

@@ -28,8 +28,26 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-// Writes the row at the selection and moves the selection one row down;
-// returns what the user should be told.
+// Rows asked about at a time while looking for an empty one.
+constexpr std::int64_t kRowsPerQuery = 256;
+
+// The first row at or below `row` (up to the sheet's last) whose cells from
+// `column` on, `columns` of them, are all empty; nothing when there is none.
+std::optional<std::int64_t> FirstEmptyRow(ISpreadsheetApplication& app, std::int64_t row, std::int64_t column,
+                                          std::int64_t columns, std::int64_t sheetRows, const std::stop_token& stop) {
+    if (columns <= 0) return row;
+    while (row < sheetRows && !stop.stop_requested()) {
+        const std::int64_t rows = std::min(kRowsPerQuery, sheetRows - row);
+        const std::vector<std::int64_t> filled = app.RowsWithContent({row, column, rows, columns});
+        for (std::int64_t r = row; r < row + rows; ++r)
+            if (!std::binary_search(filled.begin(), filled.end(), r)) return r;
+        row += rows;
+    }
+    return std::nullopt;
+}
+
+// Writes the row at the first empty row from the selection down and moves
+// the selection below it; returns what the user should be told.
 std::optional<TMessage> WriteRow(ISpreadsheetApplication& app, const TResultRow& values, const TFormatSettings& fs,
                                  const std::stop_token& stop) {
     const std::optional<TCellBlock> selection = app.Selection();
@@ -40,28 +58,36 @@ std::optional<TMessage> WriteRow(ISpreadsheetApplication& app, const TResultRow&
     std::vector<std::string> notes;
     if (fitting < values.size()) notes.push_back(Format(StrRes::SpreadsheetColumnsCutFormat, {static_cast<int>(fitting)}));
 
-    // The selection moves before the cells are written: moving it ends an
-    // edit that the user has open in the selected cell, which would
-    // otherwise land on the first value when the user finishes it.
-    TCellBlock below = *selection;
-    below.Row += 1;
-    if (below.Row + below.Rows <= size.Rows) {
+    // The selection moves before the cells are looked at: moving it ends an
+    // edit that the user has open in the selected cell, whose text then
+    // counts as content instead of landing on the first value afterwards.
+    // False when the block below `row` would pass the sheet's last row.
+    const auto selectBelow = [&](std::int64_t row) {
+        TCellBlock below = *selection;
+        below.Row = row + 1;
+        if (below.Row + below.Rows > size.Rows) return false;
         app.Select(below);
-    } else {
-        notes.push_back(StrRes::SpreadsheetLastRow);
-    }
+        return true;
+    };
+    bool moved = selectBelow(selection->Row);
+    if (stop.stop_requested()) return std::nullopt;
+    const std::optional<std::int64_t> target =
+        FirstEmptyRow(app, selection->Row, selection->Column, static_cast<std::int64_t>(fitting), size.Rows, stop);
+    if (stop.stop_requested()) return std::nullopt;
+    if (!target) return ErrorMessage(StrRes::SpreadsheetNoEmptyRow);
+    if (*target != selection->Row) moved = selectBelow(*target);
+    if (!moved) notes.push_back(StrRes::SpreadsheetLastRow);
 
-    // A field that is no number leaves its cell as it was, silently: before
-    // the first calculation every field is empty.
+    // A field that is no number leaves its cell as it was (empty), silently.
     int refused = 0;
     for (std::size_t i = 0; i < fitting; ++i) {
         if (stop.stop_requested()) return std::nullopt;
         const std::int64_t column = selection->Column + static_cast<std::int64_t>(i);
         try {
             if (IsTextField(i)) {
-                app.WriteText(selection->Row, column, values[i]);
+                app.WriteText(*target, column, values[i]);
             } else if (const std::optional<double> number = SpreadsheetNumber(values[i], fs)) {
-                app.WriteNumber(selection->Row, column, *number);
+                app.WriteNumber(*target, column, *number);
             }
         } catch (const ESpreadsheetConnectionLost&) {
             throw;

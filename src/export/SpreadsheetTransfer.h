@@ -6,12 +6,14 @@
 //
 // One transfer: obtain the program (started if need be), its active workbook
 // (a new one when none is open), the workbook's active sheet and the
-// selection's top-left cell; select the block one row lower, same size, so
-// that the next transfer fills the next row (first, because that ends an edit
-// the user may have open in the cell); write fields 0 and 2 from the old
-// top-left cell on as texts and the others as numbers, read with the user's
-// decimal separator (a field that is no number leaves its cell as it was);
-// show the program to the user and leave it to them.
+// selection's top-left cell; select the block one row lower, same size (first,
+// because that ends an edit the user may have open in the cell); find the
+// first row at or below the old top-left cell whose eleven target cells are
+// all empty, as nothing the user has in the sheet is ever written over; write
+// fields 0 and 2 there as texts and the others as numbers, read with the
+// user's decimal separator (a field that is no number leaves its cell as it
+// was); select the block below that row, so that the next transfer fills the
+// next row; show the program to the user and leave it to them.
 
 #include "common/Message.h"
 #include "common/NumberFormat.h"
@@ -24,6 +26,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mixalys {
 
@@ -81,6 +84,9 @@ public:
     // The selection on the current sheet (its first area when it has
     // several); nothing when the selection is not cells (a picture, a chart).
     virtual std::optional<TCellBlock> Selection() = 0;
+    // The rows of `block` (in increasing order, each once) that hold
+    // anything in their cells of the block: a value, a text or a formula.
+    virtual std::vector<std::int64_t> RowsWithContent(const TCellBlock& block) = 0;
     virtual void WriteText(std::int64_t row, std::int64_t column, const std::string& text) = 0;
     virtual void WriteNumber(std::int64_t row, std::int64_t column, double value) = 0;
     virtual void Select(const TCellBlock& block) = 0;
@@ -109,9 +115,10 @@ public:
 std::optional<double> SpreadsheetNumber(std::string_view text, const TFormatSettings& fs);
 
 // One transfer; returns the message to show, if any: the program was not
-// found (an error with a Close button), the row could not be written, or it
-// was written but not all of it fitted or the selection could not move
-// below the sheet's last row. Fields whose cells would lie right of the
+// found (an error with a Close button), the row could not be written (no
+// empty row down to the sheet's last one among them), or it was written but
+// not all of it fitted or the selection could not move below the sheet's
+// last row. Fields whose cells would lie right of the
 // sheet's last column are not written. When `stop` is requested the transfer
 // ends before its next step, without showing the program.
 std::optional<TMessage> SendResultRow(ISpreadsheetProgram& program, const TResultRow& values,

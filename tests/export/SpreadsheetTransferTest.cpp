@@ -64,6 +64,17 @@ public:
     bool OpenActiveSheet() override { return m_s.HasSheet; }
     TSheetSize SheetSize() override { return m_s.Size; }
     std::optional<TCellBlock> Selection() override { return m_s.SelectionBlock; }
+    std::vector<std::int64_t> RowsWithContent(const TCellBlock& block) override {
+        std::vector<std::int64_t> rows;
+        for (const auto& [at, value] : m_s.Cells) {
+            const auto [row, column] = at;
+            const bool empty = std::holds_alternative<std::string>(value) && std::get<std::string>(value).empty();
+            if (!empty && row >= block.Row && row < block.Row + block.Rows && column >= block.Column &&
+                column < block.Column + block.Columns && (rows.empty() || rows.back() != row))
+                rows.push_back(row);
+        }
+        return rows;
+    }
     void WriteText(std::int64_t row, std::int64_t column, const std::string& text) override {
         Write(row, column, text);
     }
@@ -163,22 +174,69 @@ TEST_F(SpreadsheetTransfer, CommaDecimalFieldsArriveAsNumbers) {
     EXPECT_EQ(At(sheet, 2, 10), TCellValue(-1.0));
 }
 
-TEST_F(SpreadsheetTransfer, BeforeAnyCalculationTextCellsGetEmptyTextsNumericCellsKeepTheirContentAndTheSelectionMoves) {
-    for (std::int64_t c = 1; c <= 11; ++c) sheet.Cells[{2, c}] = 7.0;
+TEST_F(SpreadsheetTransfer, FieldsThatAreNoNumbersLeaveTheirCellsEmptyAndTheSelectionMoves) {
     EXPECT_EQ(Send(TResultRow{}), std::nullopt);
     EXPECT_EQ(At(sheet, 2, 1), TCellValue(std::string()));
     EXPECT_EQ(At(sheet, 2, 3), TCellValue(std::string()));
-    for (std::int64_t c : {2, 4, 5, 6, 7, 8, 9, 10, 11}) EXPECT_EQ(At(sheet, 2, c), TCellValue(7.0)) << c;
+    for (std::int64_t c : {2, 4, 5, 6, 7, 8, 9, 10, 11}) EXPECT_EQ(At(sheet, 2, c), TCellValue(std::string("<untouched>"))) << c;
     EXPECT_EQ(sheet.SelectionBlock, (TCellBlock{3, 1, 1, 1}));
+}
+
+// Nothing the user has in the sheet is written over: the row goes to the
+// first row from the selection down whose eleven cells are empty, and the
+// selection below it.
+struct TOccupiedCase {
+    const char* Name;
+    std::vector<TCellPos> Filled;
+    std::int64_t ExpectedRow;
+};
+
+class SpreadsheetTransferOccupied : public ::testing::TestWithParam<TOccupiedCase> {};
+
+TEST_P(SpreadsheetTransferOccupied, WritesIntoTheFirstEmptyRowAndSelectsTheOneBelow) {
+    TFakeSpreadsheet sheet;  // selection B3, row index 2
+    for (const TCellPos& at : GetParam().Filled) sheet.Cells[at] = std::string("kept");
+    TFakeProgram program(sheet);
+    EXPECT_EQ(SendResultRow(program, kRow, kPoint), std::nullopt);
+    const std::int64_t row = GetParam().ExpectedRow;
+    EXPECT_EQ(At(sheet, row, 1), TCellValue(std::string("gum.jpg")));
+    EXPECT_EQ(At(sheet, row, 11), TCellValue(3.0));
+    for (const TCellPos& at : GetParam().Filled) EXPECT_EQ(sheet.Cells[at], TCellValue(std::string("kept")));
+    EXPECT_EQ(sheet.SelectionBlock, (TCellBlock{row + 1, 1, 1, 1}));
+}
+
+std::vector<TCellPos> RowsFilled(std::int64_t from, std::int64_t to, std::int64_t column) {
+    std::vector<TCellPos> cells;
+    for (std::int64_t r = from; r < to; ++r) cells.push_back({r, column});
+    return cells;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpreadsheetTransferOccupied,
+    ::testing::Values(TOccupiedCase{"EmptyRowAtTheSelection", {}, 2},
+                      TOccupiedCase{"TheSelectedCellHoldsText", {{2, 1}}, 3},
+                      TOccupiedCase{"TheLastOfTheElevenCellsHoldsSomething", {{2, 11}}, 3},
+                      TOccupiedCase{"CellsBesideTheElevenDoNotCount", {{2, 0}, {2, 12}}, 2},
+                      TOccupiedCase{"RowsAboveTheSelectionDoNotCount", {{1, 1}, {0, 5}}, 2},
+                      TOccupiedCase{"AGapIsFilled", {{2, 4}, {3, 2}, {5, 1}}, 4},
+                      TOccupiedCase{"ALongTableIsPassed", RowsFilled(2, 600, 6), 600}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(SpreadsheetTransfer, WhenNoRowDownToTheLastIsEmptyNothingIsWritten) {
+    sheet.Size = TSheetSize{10, 100};
+    for (std::int64_t r = 2; r < 10; ++r) sheet.Cells[{r, 3}] = 1.0;
+    const auto message = Send();
+    EXPECT_EQ(message, (TMessage{TMessageKind::Error, TMessageButton::Close, StrRes::SpreadsheetNoEmptyRow}));
+    EXPECT_EQ(sheet.Cells.size(), 8u);
+    EXPECT_EQ(sheet.Log.back(), "show");
 }
 
 TEST_F(SpreadsheetTransfer, ACellThatRefusesKeepsItsContentTheRowGoesOnAndTheUserIsTold) {
     sheet.Refusing.insert({2, 2});
     sheet.Refusing.insert({2, 3});
-    sheet.Cells[{2, 2}] = std::string("old");
     EXPECT_EQ(Send(), (TMessage{TMessageKind::Error, TMessageButton::Close,
                                 Format(StrRes::SpreadsheetCellsRefusedFormat, {2})}));
-    EXPECT_EQ(At(sheet, 2, 2), TCellValue(std::string("old")));
+    EXPECT_EQ(At(sheet, 2, 2), TCellValue(std::string("<untouched>")));
     EXPECT_EQ(At(sheet, 2, 4), TCellValue(204231.0));
     EXPECT_EQ(sheet.SelectionBlock, (TCellBlock{3, 1, 1, 1}));
 }

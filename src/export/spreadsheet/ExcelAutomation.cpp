@@ -5,6 +5,8 @@
 
 #include <objbase.h>
 
+#include <algorithm>
+
 namespace mixalys {
 
 namespace {
@@ -66,6 +68,26 @@ public:
                           Checked(first->property("Column")).toLongLong() - 1,
                           Checked(Sub(first, "Rows")->property("Count")).toLongLong(),
                           Checked(Sub(first, "Columns")->property("Count")).toLongLong()};
+    }
+
+    std::vector<std::int64_t> RowsWithContent(const TCellBlock& block) override {
+        // The block's formulas: a constant's text for a constant, nothing for
+        // an empty cell; one cell gives one value, more a list of rows.
+        QAxObject* range = Sub(Cell(block.Row, block.Column), "Resize(int,int)", static_cast<int>(block.Rows),
+                               static_cast<int>(block.Columns));
+        const QVariant formulas = Checked(range->property("Formula"));
+        std::vector<std::int64_t> rows;
+        if (formulas.typeId() != QMetaType::QVariantList) {
+            if (!formulas.toString().isEmpty()) rows.push_back(block.Row);
+            return rows;
+        }
+        const QVariantList list = formulas.toList();
+        for (qsizetype r = 0; r < list.size(); ++r) {
+            const QVariantList cells = list[r].toList();
+            if (std::any_of(cells.begin(), cells.end(), [](const QVariant& cell) { return !cell.toString().isEmpty(); }))
+                rows.push_back(block.Row + r);
+        }
+        return rows;
     }
 
     void WriteText(std::int64_t row, std::int64_t column, const std::string& text) override {

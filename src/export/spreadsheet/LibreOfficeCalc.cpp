@@ -21,7 +21,9 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
@@ -45,6 +47,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -256,6 +259,23 @@ public:
                 return std::nullopt;
             }
             return TCellBlock{a.StartRow, a.StartColumn, a.EndRow - a.StartRow + 1, a.EndColumn - a.StartColumn + 1};
+        });
+    }
+
+    std::vector<std::int64_t> RowsWithContent(const TCellBlock& block) override {
+        return Uno([&] {
+            const auto range = m_sheet->getCellRangeByPosition(
+                static_cast<sal_Int32>(block.Column), static_cast<sal_Int32>(block.Row),
+                static_cast<sal_Int32>(block.Column + block.Columns - 1), static_cast<sal_Int32>(block.Row + block.Rows - 1));
+            namespace flags = css::sheet::CellFlags;
+            const auto filled = Reference<css::sheet::XCellRangesQuery>(range, UNO_QUERY_THROW)
+                                    ->queryContentCells(flags::VALUE | flags::DATETIME | flags::STRING | flags::FORMULA);
+            std::vector<std::int64_t> rows;
+            for (const css::table::CellRangeAddress& area : filled->getRangeAddresses())
+                for (std::int64_t r = area.StartRow; r <= area.EndRow; ++r) rows.push_back(r);
+            std::sort(rows.begin(), rows.end());
+            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+            return rows;
         });
     }
 
