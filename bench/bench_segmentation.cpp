@@ -24,11 +24,6 @@ using namespace mixalys;
 constexpr int Width = 1000;
 constexpr int Height = 750;
 
-class TSilentUserInterface : public IUserInterface {
-public:
-    void ShowMessage(TMessageKind, TMessageButton, const std::string&) override {}
-};
-
 std::uint8_t ClampByte(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
 void PaintStroke(ProgramState& state, std::pair<int, int> from, std::pair<int, int> to, int label, int radius = 7) {
@@ -118,10 +113,9 @@ void Calculate_1000x750_r15(benchmark::State& bench) {
     state.ColourSpace = csHSI;  // the program's default space
     GetPixelsFromImage(state);
     state.ErodeForeground = 15;
-    TSilentUserInterface ui;
     TSegmentationResult result;
     for (auto _ : bench) {
-        result = Calculate(state, ui);
+        result = Calculate(state);
         benchmark::DoNotOptimize(state.ForegroundMask.Data());
         benchmark::ClobberMemory();
     }

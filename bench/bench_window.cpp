@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 
 const fs::path kExamples = fs::path(MIXALYS_SOURCE_DIR) / "examples";
 
-// The core's messages go nowhere here.
-class TRecordingNothing : public IUserInterface {
-public:
-    using IUserInterface::ShowMessage;
-    void ShowMessage(TMessageKind, TMessageButton, const std::string&) override {}
-};
-
 // Counts the paint events of one widget.
 class TPaintCounter : public QObject {
 public:
@@ -133,10 +126,9 @@ void Window_BrushMove_1000x750(benchmark::State& bs) {
 
 void Core_CalculateCalcResults_1000x750(benchmark::State& bs) {
     ProgramState state = ExampleWindow().State();
-    TRecordingNothing ui;
     for (auto _ : bs) {
         const auto start = std::chrono::steady_clock::now();
-        Calculate(state, ui);
+        Calculate(state);
         benchmark::DoNotOptimize(CalcResults(state));
         bs.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }

@@ -1,5 +1,6 @@
 #include "app/Analysis.h"
 
+#include "app/CommandRules.h"
 #include "app/ImageCommands.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
@@ -25,16 +26,13 @@ void Stage(const std::string& what, const Step& step) {
     }
 }
 
+// The strokes' rule, worded for a scribble file: which colour is missing.
 void CheckStrokes(const T2DIntegerArray& scribbles, const std::filesystem::path& file) {
-    bool gum = false, background = false;
-    for (std::size_t i = 0; i < scribbles.Size() && !(gum && background); ++i) {
-        gum = gum || scribbles.Data()[i] == 1;
-        background = background || scribbles.Data()[i] == 2;
-    }
-    if (gum && background) return;
-    std::string missing = !gum && !background ? "no strokes at all"
-                          : !gum              ? "no gum stroke (opaque yellow, 255, 255, 0)"
-                                              : "no background stroke (opaque red, 255, 0, 0)";
+    const TStrokeKinds kinds = StrokeKindsOf(scribbles);
+    if (kinds.Both()) return;
+    std::string missing = !kinds.Gum && !kinds.Background ? "no strokes at all"
+                          : !kinds.Gum                    ? "no gum stroke (opaque yellow, 255, 255, 0)"
+                                                          : "no background stroke (opaque red, 255, 0, 0)";
     throw EAnalysisError(Quoted(file) + ": the scribble file has " + missing +
                          "; the specimen is learnt from at least one stroke of each kind");
 }
@@ -74,15 +72,17 @@ TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui
           [&] { scribbles = ReadScribbleFileFor(request.Scribbles, state.ImageWidth, state.ImageHeight); });
     CheckStrokes(scribbles, request.Scribbles);
     state.ScribbleMap = std::move(scribbles);
+    ++state.ScribbleSerial;
 
+    // The window tells the user of a colour-space change before it
+    // calculates; here it is a note.
+    if (const auto space = CalibrationColourSpaceSwitch(state))
+        outcome.Notes.push_back(CalibrationSpaceChangeMessage(*space).Text);
     Stage("analysing " + names, [&] {
-        outcome.Segmentation = Calculate(state, ui);
+        outcome.Segmentation = Calculate(state);
         outcome.Statistics = CalcResults(state);
     });
-    if (outcome.Statistics.N > 0)
-        if (const TGumCalibrationData* gum = SelectedCalibrationGum(state.CalibrationGums, state.CalibrationIndex))
-            if (const std::string problem = CalibrationProblem(*gum, outcome.Statistics.Cycles); !problem.empty())
-                outcome.Notes.push_back("no z score: " + problem);
+    for (std::string& note : CalibrationNotes(state, outcome.Statistics)) outcome.Notes.push_back(std::move(note));
     return outcome;
 }
 

@@ -38,8 +38,9 @@ struct TAnalysisOutcome {
     ProgramState State;
     TSegmentationResult Segmentation;
     TResultStatistics Statistics;
-    // What the user should know beside the figures (a gum that gave no z
-    // score, and why); the core's own messages come through the interface.
+    // What the user should know beside the figures, in the order it arose:
+    // the switch to the calibration gum's colour space, a gum that gave no z
+    // score and why.
     std::vector<std::string> Notes;
 };
 

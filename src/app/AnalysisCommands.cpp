@@ -1,6 +1,7 @@
 #include "app/AnalysisCommands.h"
 
 #include "analysis/ResultsGraph.h"
+#include "app/CommandRules.h"
 #include "app/ImageCommands.h"
 #include "common/NumberFormat.h"
 #include "common/Rounding.h"
@@ -32,7 +33,12 @@ std::optional<std::int32_t> CalibrationColourSpaceSwitch(const ProgramState& sta
     return gum->space;
 }
 
-TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
+TMessage CalibrationSpaceChangeMessage(std::int32_t space) {
+    return {TMessageKind::Information, TMessageButton::Close,
+            Format(StrRes::CalibrationSpaceChangeFormat, {ColourSpaceName(space)})};
+}
+
+TSegmentationResult Calculate(ProgramState& state) {
     const int w = state.ImageWidth;
     const int h = state.ImageHeight;
     if (!HasImageSize(state.PixelColours, w, h) || !HasImageSize(state.ScribbleMap, w, h) ||
@@ -41,8 +47,6 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
 
     bool switched = false;
     if (const auto space = CalibrationColourSpaceSwitch(state)) {
-        ui.ShowMessage(TMessageKind::Information, TMessageButton::Close,
-                       Format(StrRes::CalibrationSpaceChangeFormat, {ColourSpaceName(*space)}));
         ChangeColourSpace(state, *space);
         switched = true;
     }
@@ -50,6 +54,7 @@ TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui) {
         SegmentSpecimen(state.PixelColours, state.ScribbleMap, state.DensityBandwidth, state.ErodeForeground,
                         state.ThresholdThumbnail, state.ForegroundMask, state.Thumbnail);
     result.ColourSpaceChanged = switched;
+    RecordCalculation(state, result.MaskCounts[1] > 0);
     return result;
 }
 

@@ -4,7 +4,7 @@
 #include "analysis/Segmentation.h"
 #include "analysis/Statistics.h"
 #include "app/ProgramState.h"
-#include "app/UserInterface.h"
+#include "common/Message.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,17 +15,23 @@ namespace mixalys {
 // calibration gum's, when it differs from ColourSpace; nothing otherwise.
 std::optional<std::int32_t> CalibrationColourSpaceSwitch(const ProgramState& state);
 
+// What the user is told before Calculate takes over the calibration gum's
+// colour space `space`.
+TMessage CalibrationSpaceChangeMessage(std::int32_t space);
+
 // The Calculate command without its refreshes. Switches to the selected
-// calibration gum's colour space first when it differs (telling the user
-// through `ui`), then writes every pixel of ForegroundMask and draws
-// Thumbnail (see SegmentSpecimen). Reads ScribbleMap, PixelColours,
+// calibration gum's colour space first when it differs (the caller tells the
+// user beforehand, CalibrationSpaceChangeMessage), then writes every pixel of
+// ForegroundMask and draws Thumbnail (see SegmentSpecimen), and records what
+// it ran on (RecordCalculation). Reads ScribbleMap, PixelColours,
 // ErodeForeground, DensityBandwidth, CalibrationIndex, CalibrationGums and
 // ThresholdThumbnail. The caller repaints the thumbnail, the view and the
-// plot and recomputes the results afterwards.
+// plot and recomputes the results afterwards. It runs on any strokes; the
+// front ends ask CalculateRefusal first.
 //
 // Throws std::logic_error when the per-pixel grids do not have the working
 // image's size.
-TSegmentationResult Calculate(ProgramState& state, IUserInterface& ui);
+TSegmentationResult Calculate(ProgramState& state);
 
 // Measures the specimen (ForegroundMask, PixelColours, ColourSpace) and
 // rewrites MemoResults and, when there is a specimen, ResultNumbers. With no

@@ -221,6 +221,8 @@ void CommitPreparedImage(ProgramState& state, TPreparedImage&& prepared, std::op
     state.PixelColours = std::move(prepared.PixelColours);
     state.ScribbleMap = std::move(prepared.ScribbleMap);
     state.ForegroundMask = std::move(prepared.ForegroundMask);
+    ++state.PictureSerial;
+    ++state.ScribbleSerial;
     if (view) FitView(state, *view);
     state.ZoomFactor = state.ZoomToFit;
 }

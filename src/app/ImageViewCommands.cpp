@@ -118,6 +118,7 @@ void MainImageMouseDown(ProgramState& state, TImageViewState& view) {
 
 bool MainImageMouseMove(ProgramState& state, TImageViewState& view, int x, int y, TBrushKeys keys) {
     if (!state.Scribbling) return false;
+    ++state.ScribbleSerial;
     RedrawScribbles(state, view, PaintAt(state, view, x, y, keys));
     return true;
 }
@@ -131,17 +132,20 @@ void MainImageMouseUp(ProgramState& state, TImageViewState& view, int x, int y, 
 void ActionClearScribble(ProgramState& state, TImageViewState& view, int tag) {
     view.History.Push(state.ScribbleMap, ClearingStep(state.ScribbleMap, tag));
     ClearScribbles(state.ScribbleMap, tag);
+    ++state.ScribbleSerial;
     PaintDisplay(state, view);
 }
 
 bool ActionUndoExecute(ProgramState& state, TImageViewState& view) {
     if (state.Scribbling || !view.History.Undo(state.ScribbleMap)) return false;
+    ++state.ScribbleSerial;
     PaintDisplay(state, view);
     return true;
 }
 
 bool ActionRedoExecute(ProgramState& state, TImageViewState& view) {
     if (state.Scribbling || !view.History.Redo(state.ScribbleMap)) return false;
+    ++state.ScribbleSerial;
     PaintDisplay(state, view);
     return true;
 }
@@ -166,9 +170,11 @@ std::optional<TMessage> LoadScribbles(ProgramState& state, TImageViewState& view
     } catch (const EImageError& e) {
         return ErrorMessage(e.what());
     }
-    state.ScribbleMap = std::move(labels);
-    view.History.Clear();
+    // One step of the history, so that strokes painted before stay within reach.
     view.Stroke.Cancel();
+    view.History.Push(state.ScribbleMap, ReplacingStep(state.ScribbleMap, labels));
+    state.ScribbleMap = std::move(labels);
+    ++state.ScribbleSerial;
     PaintDisplay(state, view);
     return std::nullopt;
 }

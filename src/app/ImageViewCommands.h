@@ -107,9 +107,10 @@ void SetBorderColour(ProgramState& state, TImageViewState& view, TBgrColour colo
 // empties the history, sets up the scroll bars and draws the view.
 void AfterImageOpened(ProgramState& state, TImageViewState& view);
 
-// "Load Scribbles...": the file's strokes replace ScribbleMap and the history
-// is emptied. A file that cannot be read, or whose size is not the working
-// picture's, changes nothing and gives the error message to show.
+// "Load Scribbles...": the file's strokes replace ScribbleMap in one step of
+// the history (Undo brings the strokes before it back). A file that cannot be
+// read, or whose size is not the working picture's, changes nothing and gives
+// the error message to show.
 std::optional<TMessage> LoadScribbles(ProgramState& state, TImageViewState& view,
                                       const std::filesystem::path& fileName);
 

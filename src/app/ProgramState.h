@@ -16,6 +16,20 @@
 
 namespace mixalys {
 
+// What a Calculate ran on: the picture and strokes (by the serial numbers
+// the state gives each new picture and each change of the strokes) and the
+// options that its results depend on. Results belong to the picture on
+// screen only while these are what the state holds now.
+struct TResultInputs {
+    std::uint64_t Picture = 0;
+    std::uint64_t Strokes = 0;
+    std::int32_t ColourSpace = 0;
+    std::int32_t ErodeForeground = 0;
+    std::int32_t CalibrationIndex = 0;
+    std::string ChewCyclesText;
+    friend bool operator==(const TResultInputs&, const TResultInputs&) = default;
+};
+
 struct ProgramState {
     // Image and analysis state
     TBitmap24 SourceBitmap;
@@ -35,6 +49,16 @@ struct ProgramState {
     std::int32_t ScribbleRadius = 7;
     bool Scribbling = false;
     std::array<std::uint8_t, 3> BorderColour{0, 0, 0};  // blue, green, red
+
+    // Serial numbers: PictureSerial grows with every picture put into the
+    // state, ScribbleSerial with every change of ScribbleMap (a new picture
+    // included). CalculatedFrom is what the last Calculate ran on, and
+    // CalculatedSpecimen whether it found specimen pixels; see
+    // app/CommandRules.h for what they decide.
+    std::uint64_t PictureSerial = 0;
+    std::uint64_t ScribbleSerial = 0;
+    std::optional<TResultInputs> CalculatedFrom;
+    bool CalculatedSpecimen = false;
 
     // What Calculate and the results show: the thumbnail's picture and the
     // lines of the results text. The results graph is drawn by whoever shows

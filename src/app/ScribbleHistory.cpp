@@ -45,6 +45,14 @@ TScribbleStep ClearingStep(const T2DIntegerArray& labels, int tag) {
     return step;
 }
 
+TScribbleStep ReplacingStep(const T2DIntegerArray& before, const T2DIntegerArray& after) {
+    TScribbleStep step;
+    if (before.Width() != after.Width() || before.Height() != after.Height()) return step;
+    for (int y = 0; y < before.Height(); ++y)
+        AddRowChanges(step, static_cast<std::size_t>(y) * before.Width(), before.Row(y), after.Row(y), before.Width());
+    return step;
+}
+
 void TStrokeRecorder::Begin(const T2DIntegerArray& labels) {
     m_active = true;
     m_width = labels.Width();

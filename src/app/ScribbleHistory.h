@@ -2,8 +2,8 @@
 // Undo and Redo of scribble edits. Each brush stroke (press to release) and
 // each clearing command is one step; a step keeps only the pixels it changed,
 // as runs in scan order with their label before and after, so it restores
-// the label grid exactly and a stroke costs a few kilobytes. Opening a
-// picture or loading scribbles empties the history.
+// the label grid exactly and a stroke costs a few kilobytes. Loading a
+// scribble file is one step too; opening a picture empties the history.
 
 #include "common/TypesMisc.h"
 
@@ -27,6 +27,10 @@ using TScribbleStep = std::vector<TLabelRun>;
 
 // The step that ClearScribbles(labels, tag) is about to make.
 TScribbleStep ClearingStep(const T2DIntegerArray& labels, int tag);
+
+// The step from `before` to `after` (a grid of the same size; nothing for
+// grids of different sizes), such as loading a scribble file makes.
+TScribbleStep ReplacingStep(const T2DIntegerArray& before, const T2DIntegerArray& after);
 
 // Collects one stroke: the rows a brush is about to change are copied once,
 // and at the end compared with what they became.

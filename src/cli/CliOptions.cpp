@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "analysis/Statistics.h"
+#include "app/CommandRules.h"
 #include "app/IniFile.h"
 #include "common/StrRes.h"
 
@@ -297,9 +298,8 @@ std::int32_t ConstrictionOf(const std::string& text) {
 }
 
 std::int32_t CyclesOf(const std::string& text) {
-    const auto cycles = ReadChewingCycles(text);
-    if (!cycles || *cycles < 0)
-        throw std::invalid_argument("the chewing cycles must be a whole number of 0 or more, not \"" + text + "\"");
+    const auto cycles = ValidChewingCycles(text);
+    if (!cycles) throw std::invalid_argument(ChewingCyclesRefusal(text));
     return *cycles;
 }
 
@@ -328,6 +328,9 @@ TAnalysisRequest BuildRequest(const TSettings& settings, const TSpecimenOptions&
         if (o->GraphType) request.GraphType = GraphTypeOf(*o->GraphType);
         request.ExportFullPath = request.ExportFullPath || o->FullPath;
     }
+    // The settings file's default is held to the same rule as the option.
+    if (const std::string refusal = ChewingCyclesRefusal(request.General.ChewCyclesText); !refusal.empty())
+        throw std::invalid_argument(refusal + " (DefaultCycles of the settings file; give --cycles)");
     return request;
 }
 

@@ -58,6 +58,12 @@ std::optional<std::int32_t> ParseDecimalInteger(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
+std::string AsSentence(std::string_view clause) {
+    std::string sentence(clause);
+    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    return sentence + ".";
+}
+
 bool IsDecimalRealText(std::string_view text) {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     std::size_t i = 0;

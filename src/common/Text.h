@@ -19,6 +19,10 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 // no hexadecimal), within the 32-bit signed range: "-5", "+7", "0042".
 std::optional<std::int32_t> ParseDecimalInteger(std::string_view text);
 
+// A clause as a sentence of its own: its first letter (a-z) made a capital
+// and a full stop added. "there is no picture" gives "There is no picture.".
+std::string AsSentence(std::string_view clause);
+
 // A decimal number with "." as its point: an optional "+" or "-", digits with
 // at most one "." among them (at least one digit), then optionally "e" or "E",
 // an optional sign and digits; nothing else ("1.", ".5", "-2.5E-003"; not

@@ -19,8 +19,6 @@
 namespace mixalys {
 namespace {
 
-using test::TRecordingUserInterface;
-
 struct TRgb {
     int r, g, b;
 };
@@ -85,13 +83,12 @@ ProgramState RedBlueState(std::int32_t space, int w = 20, int h = 12) {
 
 TEST_P(RedBlueSplit, SeparatesTheHalves) {
     ProgramState state = RedBlueState(GetParam());
-    TRecordingUserInterface ui;
-    const TSegmentationResult result = Calculate(state, ui);
+    const TSegmentationResult result = Calculate(state);
     EXPECT_EQ(MaskMismatches(state.ForegroundMask, [](int x, int) { return x < 10 ? 1 : 0; }), "");
     EXPECT_EQ(result.ForegroundSampleCount, 12);
     EXPECT_EQ(result.BackgroundSampleCount, 12);
     EXPECT_EQ(result.MaskCounts, (std::array<std::int64_t, 3>{120, 120, 0}));
-    EXPECT_TRUE(ui.Messages.empty());
+    EXPECT_FALSE(result.ColourSpaceChanged);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySpace, RedBlueSplit, ::testing::Values(csRGB, csNormalisedRGB, csHSI, csYCbCr),
@@ -105,8 +102,7 @@ TEST(Calculate, ConstrictionErodesFromTheBackgroundNotFromTheImageEdge) {
     for (int radius : {1, 3, 40}) {
         ProgramState state = RedBlueState(csRGB);
         state.ErodeForeground = radius;
-        TRecordingUserInterface ui;
-        const TSegmentationResult result = Calculate(state, ui);
+        const TSegmentationResult result = Calculate(state);
         // The red half touches the image edge on three sides; only the
         // columns within the radius of the blue half are removed.
         EXPECT_EQ(MaskMismatches(state.ForegroundMask, [radius](int x, int) { return x >= 10 ? 0 : x >= 10 - radius ? 2 : 1; }),
@@ -125,8 +121,7 @@ TEST(Calculate, EqualDistancesGiveForeground) {
     state.ScribbleMap(1, 1) = 1;
     state.ScribbleMap(3, 1) = 2;
     state.ThresholdThumbnail = false;
-    TRecordingUserInterface ui;
-    Calculate(state, ui);
+    Calculate(state);
     const auto grey = [&](int x, int y) { return static_cast<int>(state.Thumbnail.ScanLine(y)[3 * x]); };
     // Distance thumbnail: strokes black and white, equal distances mid grey.
     EXPECT_EQ(grey(1, 1), 0);
@@ -163,8 +158,7 @@ TEST_P(OneKindOfStroke, DecidesEveryPixel) {
     const int w = 16, h = 11;
     ProgramState state = MakeState(w, h, Noise(7), csHSI);
     for (const auto& s : c.strokes) state.ScribbleMap(s[0], s[1]) = s[2];
-    TRecordingUserInterface ui;
-    Calculate(state, ui);
+    Calculate(state);
     EXPECT_EQ(MaskMismatches(state.ForegroundMask, [&](int, int) { return c.expected; }), "");
 }
 
@@ -201,8 +195,7 @@ TEST_P(NarrowPictures, GetEveryPixelDecidedByItsDistances) {
     ProgramState state = MakeState(c.w, c.h, [&](int x, int y) { return red(x, y) ? TRgb{255, 0, 0} : TRgb{0, 0, 255}; });
     state.ScribbleMap(c.foreground[0], c.foreground[1]) = 1;
     state.ScribbleMap(c.background[0], c.background[1]) = 2;
-    TRecordingUserInterface ui;
-    const TSegmentationResult result = Calculate(state, ui);
+    const TSegmentationResult result = Calculate(state);
     EXPECT_EQ(MaskMismatches(state.ForegroundMask, [&](int x, int y) { return red(x, y) ? 1 : 0; }), "");
     EXPECT_EQ(result.MaskCounts[1], c.w * c.h / 2);
     EXPECT_EQ(state.Thumbnail.Width(), c.w);
@@ -220,8 +213,7 @@ TEST(Calculate, OnePixelIsDecidedByItsOwnStroke) {
         ProgramState state = MakeState(1, 1, Noise(3));
         state.ScribbleMap(0, 0) = label;
         state.ThresholdThumbnail = false;
-        TRecordingUserInterface ui;
-        Calculate(state, ui);
+        Calculate(state);
         EXPECT_EQ(state.ForegroundMask(0, 0), label == 2 ? 0 : 1) << label;
         ASSERT_EQ(state.Thumbnail.Width(), 1);
         EXPECT_EQ(state.Thumbnail.ScanLine(0)[0], label == 0 ? 128 : label == 1 ? 0 : 255) << label;
@@ -231,8 +223,7 @@ TEST(Calculate, OnePixelIsDecidedByItsOwnStroke) {
 TEST(Calculate, ThresholdThumbnailShowsTheMaskValues) {
     ProgramState state = RedBlueState(csHSI);
     state.ErodeForeground = 2;
-    TRecordingUserInterface ui;
-    Calculate(state, ui);
+    Calculate(state);
     ASSERT_EQ(state.Thumbnail.Width(), 20);
     ASSERT_EQ(state.Thumbnail.Height(), 12);
     const int grey[3] = {0, 127, 255};
@@ -251,26 +242,26 @@ TEST(Calculate, TakesOverTheCalibrationGumsColourSpaceOnce) {
     gum.space = csYCbCr;
     state.CalibrationGums = {TGumCalibrationData{}, gum};  // the first is RGB
     state.CalibrationIndex = 2;
-    TRecordingUserInterface ui;
+    ASSERT_EQ(CalibrationColourSpaceSwitch(state), csYCbCr);
+    EXPECT_EQ(CalibrationSpaceChangeMessage(csYCbCr),
+              (TMessage{TMessageKind::Information, TMessageButton::Close,
+                        Format(StrRes::CalibrationSpaceChangeFormat, {"YCbCr"})}));
 
-    const TSegmentationResult first = Calculate(state, ui);
-    ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_EQ(ui.Messages[0], (test::TMessageRecord{TMessageKind::Information, TMessageButton::Close,
-                                                    Format(StrRes::CalibrationSpaceChangeFormat, {"YCbCr"})}));
+    const TSegmentationResult first = Calculate(state);
     EXPECT_TRUE(first.ColourSpaceChanged);
     EXPECT_EQ(state.ColourSpace, csYCbCr);
     EXPECT_EQ(state.PixelColours(0, 0), ConvertColour(csYCbCr, state.PixelRGB(0, 0)));
     EXPECT_EQ(MaskMismatches(state.ForegroundMask, [](int x, int) { return x < 10 ? 1 : 0; }), "");
 
-    const TSegmentationResult second = Calculate(state, ui);
-    EXPECT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(CalibrationColourSpaceSwitch(state), std::nullopt);
+    const TSegmentationResult second = Calculate(state);
     EXPECT_FALSE(second.ColourSpaceChanged);
 
     // "<none>" and an index beyond the list change nothing.
     for (std::int32_t index : {0, 3, -1}) {
         state.CalibrationIndex = index;
-        Calculate(state, ui);
-        EXPECT_EQ(ui.Messages.size(), 1u) << index;
+        EXPECT_EQ(CalibrationColourSpaceSwitch(state), std::nullopt);
+        EXPECT_FALSE(Calculate(state).ColourSpaceChanged) << index;
         EXPECT_EQ(state.ColourSpace, csYCbCr) << index;
     }
 }
@@ -278,13 +269,12 @@ TEST(Calculate, TakesOverTheCalibrationGumsColourSpaceOnce) {
 TEST(Calculate, EmptyImageAndMismatchedGrids) {
     ProgramState empty;
     empty.Thumbnail.SetSize(3, 3);
-    TRecordingUserInterface ui;
-    EXPECT_NO_THROW(Calculate(empty, ui));
+    EXPECT_NO_THROW(Calculate(empty));
     EXPECT_TRUE(empty.Thumbnail.Empty());
 
     ProgramState state = MakeState(4, 4, Noise(1));
     state.ScribbleMap.Resize(4, 3);
-    EXPECT_THROW(Calculate(state, ui), std::logic_error);
+    EXPECT_THROW(Calculate(state), std::logic_error);
 }
 
 }  // namespace

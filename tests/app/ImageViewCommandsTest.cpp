@@ -325,7 +325,9 @@ TEST(UndoRedo, HundredsOfStrokesOnAWorkingPictureStaySmall) {
     EXPECT_LT(f.View.History.Bytes(), std::size_t{4} << 20);
 }
 
-TEST(ScribbleFiles, SaveAndLoadRoundTrip) {
+// Loading is one step of the history: Undo brings back the strokes painted
+// before it, Redo the file's.
+TEST(ScribbleFiles, SaveAndLoadRoundTripAndLoadingIsUndoneInOneStep) {
     TTempDir dir;
     TViewFixture f(60, 40, 60, 40);
     f.Stroke({{10, 10}});
@@ -334,9 +336,15 @@ TEST(ScribbleFiles, SaveAndLoadRoundTrip) {
 
     TViewFixture g(60, 40, 60, 40);
     g.Stroke({{30, 20}});
+    const T2DIntegerArray painted = g.State.ScribbleMap;
+    const std::uint64_t serial = g.State.ScribbleSerial;
     EXPECT_EQ(LoadScribbles(g.State, g.View, dir / "s.png"), std::nullopt);
     EXPECT_EQ(g.State.ScribbleMap, f.State.ScribbleMap);
-    EXPECT_FALSE(g.View.History.CanUndo());
+    EXPECT_GT(g.State.ScribbleSerial, serial);
+    EXPECT_TRUE(ActionUndoExecute(g.State, g.View));
+    EXPECT_EQ(g.State.ScribbleMap, painted);
+    EXPECT_TRUE(ActionRedoExecute(g.State, g.View));
+    EXPECT_EQ(g.State.ScribbleMap, f.State.ScribbleMap);
 }
 
 TEST(ScribbleFiles, AFileOfAnotherSizeIsRefusedAndNothingChanges) {
