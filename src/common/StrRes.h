@@ -160,6 +160,8 @@ inline constexpr const char* AccessiblePlot = "Colour Plot";
 inline constexpr const char* AccessibleHorizontalScroll = "Scroll Horizontally";
 inline constexpr const char* AccessibleVerticalScroll = "Scroll Vertically";
 inline constexpr const char* AccessiblePreview = "Preview";
+inline constexpr const char* AccessibleGraphNotes = "Notes on the Results Graph";
+inline constexpr const char* AccessibleTabs = "Pages";
 
 // Window: tabs, labels, buttons
 inline constexpr const char* TabImage = "Image";

@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Rounding.h"
+#include "image/ImageLoading.h"
 #include "image/PngWriter.h"
 
 #include <algorithm>
@@ -118,6 +119,18 @@ void SaveGreyPng(TAtomicFile& file, const T2DByteArray& values) {
 
 void SaveGreyPng(const std::filesystem::path& fileName, const T2DByteArray& values) {
     WritePng(fileName, values.Width(), values.Height(), TPngColour::Grey, values.Data());
+}
+
+std::filesystem::path MaskedPngFileName(const std::filesystem::path& typed) {
+    std::filesystem::path name = typed;
+    switch (ImageKindOfFileName(typed)) {
+        case TImageFileKind::Png:
+            return name;
+        case TImageFileKind::Unknown:
+            return name += name.native().ends_with('.') ? "png" : ".png";
+        default:
+            return name.replace_extension(".png");
+    }
 }
 
 }  // namespace mixalys

@@ -16,6 +16,11 @@ namespace mixalys {
 void SaveRGBValues(const std::filesystem::path& fileName, const T2DV3Array& pixelRGB, const T2DByteArray& mask);
 
 void SaveMaskedPng(const std::filesystem::path& fileName, const T2DV3Array& pixelRGB, const T2DByteArray& mask);
+// The name a masked picture is saved under, which always ends in ".png": a
+// PNG's name stays, the extension of another picture type is replaced
+// ("gum.jpg" gives "gum.png") and any other name gets ".png" after it
+// ("gum", "gum.", "gum.v2" give "gum.png", "gum.png", "gum.v2.png").
+std::filesystem::path MaskedPngFileName(const std::filesystem::path& typed);
 
 // An 8-bit grey PNG, such as the mask.
 void SaveGreyPng(const std::filesystem::path& fileName, const T2DByteArray& values);

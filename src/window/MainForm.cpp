@@ -244,6 +244,20 @@ void TMainForm::SetUpTexts() {
     f.ScrollHorz->setFocusPolicy(Qt::StrongFocus);
     f.ScrollVert->setFocusPolicy(Qt::StrongFocus);
     f.StatusBar1->setSizeGripEnabled(true);
+    // Whether the results shown belong to the picture on screen; hints on the
+    // controls show over it for a moment.
+    m_standingLabel = new QLabel(f.StatusBar1);
+    m_standingLabel->setObjectName(QStringLiteral("ResultsStandingLbl"));
+    f.StatusBar1->addWidget(m_standingLabel, 1);
+    f.GraphNotesLbl->setAccessibleName(Text(StrRes::AccessibleGraphNotes));
+    QPalette notes = f.GraphNotesLbl->palette();
+    notes.setColor(QPalette::WindowText, QColor(160, 0, 0));
+    f.GraphNotesLbl->setPalette(notes);
+    // A press on the picture takes the keyboard focus, so that Undo's key
+    // undoes a stroke rather than the last edit of a text box.
+    f.MainImage->setFocusPolicy(Qt::StrongFocus);
+    f.PageControl1->setAccessibleName(Text(StrRes::AccessibleTabs));
+    f.PageControl1->tabBar()->setAccessibleName(Text(StrRes::AccessibleTabs));
 }
 
 void TMainForm::ConnectHandlers() {
@@ -306,6 +320,7 @@ void TMainForm::FormShow() {
     SetUpPlot();
     CalcResults();
     ApplyMinimumSize();
+    m_form->MainImage->setFocus();
 
     // Files named on the command line open once the window is on the screen.
     if (!m_options.Images.empty())

@@ -8,6 +8,7 @@
 #include "app/ProgramState.h"
 #include "window/WindowUserInterface.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QString>
 
@@ -23,6 +24,7 @@ class TMainForm;
 
 namespace mixalys {
 
+class ISpreadsheetProgram;
 class TSpreadsheetSender;
 
 // The results text as the clipboard takes it: every line ended by CR LF.
@@ -34,6 +36,8 @@ struct TStartOptions {
     std::filesystem::path Executable;
     std::vector<std::filesystem::path> Images;  // opened as the open command opens them
     std::filesystem::path Scribbles;            // loaded after the images
+    // Where "Send to Excel" sends; the system's spreadsheet program when none.
+    std::shared_ptr<ISpreadsheetProgram> Spreadsheet;
 };
 
 class TMainForm : public QMainWindow {
@@ -103,6 +107,10 @@ public:
 
     // Recomputes the statistics and shows the results text and graph.
     void CalcResults();
+    // Shows whether the results on hand belong to the picture, strokes and
+    // options on screen: the results text greyed and a line in the status
+    // bar when they do not, the reason when Calculate found no specimen.
+    void ShowResultsStanding();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -134,6 +142,14 @@ private:
     // Brings the plot up to date and draws it.
     void ShowPlot();
     void ShowError(const std::exception& error);
+    // Calculate with its refreshes, when the rules let it run; otherwise the
+    // user is told why. False when it did not run.
+    bool RunCalculate();
+    // An information box with a clause of the core's rules as its sentence.
+    void TellClause(const std::string& clause);
+    // Whether the specimen's pixels may be saved: a picture, and results that
+    // belong to it; otherwise the user is told why.
+    bool MaySaveResults();
 
     std::unique_ptr<Ui::TMainForm> m_form;
     ProgramState m_state;
@@ -144,6 +160,8 @@ private:
     bool m_plotStale = false;  // the plot's picture is older than the state's
     std::unique_ptr<TSpreadsheetSender> m_sender;  // made at the first transfer
     bool m_shown = false;
+    QLabel* m_standingLabel = nullptr;  // the status bar's line on the results
+    std::optional<bool> m_shownStale;   // whether the results text is shown greyed
 };
 
 }  // namespace mixalys

@@ -4,6 +4,7 @@
 
 #include "ui_MainForm.h"
 
+#include "app/CommandRules.h"
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
@@ -32,12 +33,22 @@ QString ResultsText(const ProgramState& state) {
 }
 
 void TMainForm::CopyAllButClick() {
+    // With nothing shown the clipboard keeps what the user put there.
+    if (m_state.MemoResults.empty()) return;
     m_form->MemoResults->selectAll();
     QGuiApplication::clipboard()->setText(ResultsText(m_state));
 }
 
 void TMainForm::SendExcelButClick() {
-    if (!m_sender) m_sender = std::make_unique<TSpreadsheetSender>(SystemSpreadsheetProgram());
+    // Only results of the picture, strokes and options on screen leave the
+    // window; a row under the wrong specimen would spoil a study silently.
+    if (const auto refusal = ResultsRefusal(m_state)) {
+        m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, Format(StrRes::NothingSentFormat, {*refusal}));
+        return;
+    }
+    if (!m_sender)
+        m_sender = std::make_unique<TSpreadsheetSender>(m_options.Spreadsheet ? m_options.Spreadsheet
+                                                                              : SystemSpreadsheetProgram());
     std::optional<TMessage> failure;
     try {
         const TBusyScope busy(m_ui);
@@ -50,27 +61,32 @@ void TMainForm::SendExcelButClick() {
 }
 
 void TMainForm::CalcAndSendButClick() {
-    ActionCalculateExecute();
-    SendExcelButClick();
+    if (RunCalculate()) SendExcelButClick();
+}
+
+bool TMainForm::MaySaveResults() {
+    if (m_state.ImageWidth <= 0 || m_state.ImageHeight <= 0 || m_state.PixelRGB.Empty()) {
+        m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, StrRes::NoImageLoaded);
+        return false;
+    }
+    if (const auto refusal = ResultsRefusal(m_state)) {
+        m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, Format(StrRes::NothingSavedFormat, {*refusal}));
+        return false;
+    }
+    return true;
 }
 
 void TMainForm::ActionSaveRGBExecute() {
-    if (m_state.PixelRGB.Empty()) {
-        m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, StrRes::NoImageLoaded);
-        return;
-    }
-    if (m_state.PixelRGB.Width() != m_state.ImageWidth || m_state.PixelRGB.Height() != m_state.ImageHeight) return;
+    if (!MaySaveResults()) return;
     const auto file = AskSaveFileName(this, m_form->ActionSaveRGB->text().remove("..."), StrRes::SaveTextFilter, "txt");
     if (file.empty()) return;
     SaveWithReport(file, [&] { SaveRGBValues(file, m_state.PixelRGB, m_state.ForegroundMask); });
 }
 
 void TMainForm::ActionSavePNGExecute() {
-    if (static_cast<std::int64_t>(m_state.ImageWidth) * m_state.ImageHeight == 0) {
-        m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, StrRes::NoImageLoaded);
-        return;
-    }
-    const auto file = AskSaveFileName(this, m_form->ActionSavePNG->text().remove("..."), StrRes::SavePngFilter, "png");
+    if (!MaySaveResults()) return;
+    const auto file = AskSaveFileName(this, m_form->ActionSavePNG->text().remove("..."), StrRes::SavePngFilter, "png",
+                                      {}, MaskedPngFileName);
     if (file.empty()) return;
     SaveWithReport(file, [&] { SaveMaskedPng(file, m_state.PixelRGB, m_state.ForegroundMask); });
 }

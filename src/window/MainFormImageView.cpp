@@ -83,6 +83,8 @@ void TMainForm::ShowView() {
     }
     f.MainImage->SetPicture(ToQImage(m_view.Screen));
     UpdateUndoActions();
+    // Everything that changes the picture or its strokes shows it here.
+    ShowResultsStanding();
 }
 
 void TMainForm::UpdateUndoActions() {

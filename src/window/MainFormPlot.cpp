@@ -7,15 +7,22 @@
 
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace mixalys {
+
+namespace {
+constexpr int kPointSizeSliderMax = 50;
+}  // namespace
 
 void TMainForm::SetUpPlot() {
     Ui::TMainForm& f = *m_form;
     TovPanelOpenGL* plot = f.PlotPanel;
     plot->SetAxesStyle(f.AxesOptionCB->currentIndex());
     if (const auto failure = plot->SetupOpenGL()) m_ui.ShowMessage(*failure);
-    // The slider runs the point-size handling as it takes its position.
-    f.PointSizeTB->setMaximum(plot->PointSizeMax());
+    // The slider runs the point-size handling as it takes its position. It
+    // reaches the drawing's limit, and never beyond its designed 50.
+    f.PointSizeTB->setMaximum(std::clamp(plot->PointSizeMax(), 1, kPointSizeSliderMax));
     f.PointSizeTB->setValue(RoundToInt<int>(plot->State().PointSize));
     plot->SetPointSize(f.PointSizeTB->value());
 }

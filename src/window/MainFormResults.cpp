@@ -5,18 +5,32 @@
 #include "ui_MainForm.h"
 
 #include "analysis/Statistics.h"
+#include "app/CommandRules.h"
 #include "app/ImageCommands.h"
+#include "common/StrRes.h"
+#include "common/Text.h"
 #include "window/Pictures.h"
 
+#include <QApplication>
 #include <QSignalBlocker>
 
 namespace mixalys {
 
 void TMainForm::ActionCalculateExecute() {
+    if (RunCalculate() && ResultsStanding(m_state) == TResultsStanding::NoSpecimen) TellClause(NoSpecimenReason(m_state));
+}
+
+bool TMainForm::RunCalculate() {
     Ui::TMainForm& f = *m_form;
+    if (const auto refusal = CalculateRefusal(m_state)) {
+        TellClause(*refusal);
+        return false;
+    }
     try {
+        // The user learns of the calibration gum's colour space before the wait.
+        if (const auto space = CalibrationColourSpaceSwitch(m_state)) m_ui.ShowMessage(CalibrationSpaceChangeMessage(*space));
         const TBusyScope busy(m_ui);
-        const TSegmentationResult result = Calculate(m_state, m_ui);
+        const TSegmentationResult result = Calculate(m_state);
         if (result.ColourSpaceChanged) {
             // The box follows the calibration gum's colour space; the pixels
             // were converted by Calculate itself.
@@ -30,7 +44,14 @@ void TMainForm::ActionCalculateExecute() {
         CalcResults();
     } catch (const std::exception& e) {
         ShowError(e);
+        ShowResultsStanding();
+        return false;
     }
+    return true;
+}
+
+void TMainForm::TellClause(const std::string& clause) {
+    m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, AsSentence(clause));
 }
 
 void TMainForm::ShowThumbnail() { m_form->Image1->SetPicture(ToQImage(m_state.Thumbnail)); }
@@ -56,6 +77,42 @@ void TMainForm::CalcResults() {
     TBitmap24 graph(ResultsGraphWidth, ResultsGraphHeight, 255);
     PaintResultsGraph(m_state, statistics, graph);
     f.Image2->setPixmap(QPixmap::fromImage(ToQImage(graph)));
+    // What the tool prints as notes: why the gum gives no (finite) z score.
+    QStringList notes;
+    for (const std::string& note : CalibrationNotes(m_state, statistics))
+        notes << QString::fromStdString(AsSentence(note));
+    f.GraphNotesLbl->setText(notes.join('\n'));
+    f.GraphNotesLbl->setVisible(!notes.isEmpty());
+    ShowResultsStanding();
+}
+
+void TMainForm::ShowResultsStanding() {
+    Ui::TMainForm& f = *m_form;
+    const TResultsStanding standing = ResultsStanding(m_state);
+    QString line;
+    switch (standing) {
+        case TResultsStanding::OtherPicture:
+            line = QString::fromUtf8(StrRes::StatusResultsOfPreviousPicture);
+            break;
+        case TResultsStanding::OtherInputs:
+            line = QString::fromUtf8(StrRes::StatusResultsOfOtherInputs);
+            break;
+        case TResultsStanding::NoSpecimen:
+            line = QString::fromStdString(AsSentence(NoSpecimenReason(m_state)));
+            break;
+        case TResultsStanding::None:
+        case TResultsStanding::Current:
+            break;
+    }
+    if (m_standingLabel->text() != line) m_standingLabel->setText(line);
+    // Results of something else stay readable, greyed as a disabled text is.
+    const bool stale = standing == TResultsStanding::OtherPicture || standing == TResultsStanding::OtherInputs;
+    if (m_shownStale == stale) return;
+    m_shownStale = stale;
+    QPalette palette = f.MemoResults->palette();
+    palette.setColor(QPalette::Text, QApplication::palette().color(stale ? QPalette::Disabled : QPalette::Active,
+                                                                   QPalette::Text));
+    f.MemoResults->setPalette(palette);
 }
 
 void TMainForm::ColorSpaceCBChange() {
@@ -68,12 +125,14 @@ void TMainForm::ColorSpaceCBChange() {
         ShowError(e);
     }
     PlotPictureChanged();
+    ShowResultsStanding();
 }
 
 void TMainForm::ErodeCBChange() {
     const int item = m_form->ErodeCB->currentIndex();
     if (item >= 0 && item < static_cast<int>(ConstrictionRadii.size()))
         m_state.ErodeForeground = ConstrictionRadii[static_cast<std::size_t>(item)];
+    ShowResultsStanding();
 }
 
 void TMainForm::CalibrationCBChange() {
@@ -89,10 +148,10 @@ void TMainForm::GraphTypeRGClick() {
 void TMainForm::ChewCyclesEdChange() {
     QLineEdit* box = m_form->ChewCyclesEd;
     m_state.ChewCyclesText = box->text().toStdString();
-    const auto cycles = ReadChewingCycles(m_state.ChewCyclesText);
     QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, cycles && *cycles >= 0 ? QApplication::palette().color(QPalette::Base)
-                                                             : QColor(255, 0, 0));
+    palette.setColor(QPalette::Base, ValidChewingCycles(m_state.ChewCyclesText)
+                                         ? QApplication::palette().color(QPalette::Base)
+                                         : QColor(255, 0, 0));
     box->setPalette(palette);
     CalcResults();
 }

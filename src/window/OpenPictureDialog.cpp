@@ -16,6 +16,27 @@ namespace {
 
 constexpr qint64 MaxPreviewFileBytes = 64 << 20;
 
+// A save dialog whose chosen name may be corrected before the dialog asks
+// whether to replace the file of that name.
+class TSaveDialog : public QFileDialog {
+public:
+    TSaveDialog(QWidget* parent, const QString& title,
+                std::function<std::filesystem::path(const std::filesystem::path&)> fixName)
+        : QFileDialog(parent, title), m_fixName(std::move(fixName)) {}
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (m_fixName && !chosen.isEmpty()) {
+            const QString fixed = QString::fromStdString(m_fixName(chosen.front().toStdString()).string());
+            if (fixed != chosen.front()) selectFile(fixed);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    std::function<std::filesystem::path(const std::filesystem::path&)> m_fixName;
+};
+
 }  // namespace
 
 QStringList DialogNameFilters(const QString& filters) {
@@ -33,9 +54,10 @@ QStringList DialogNameFilters(const QString& filters) {
     return result;
 }
 
-std::filesystem::path AskSaveFileName(QWidget* parent, const QString& title, const char* filters, const char* suffix,
-                                      const std::filesystem::path& proposed) {
-    QFileDialog dialog(parent, title);
+std::filesystem::path AskSaveFileName(
+    QWidget* parent, const QString& title, const char* filters, const char* suffix, const std::filesystem::path& proposed,
+    const std::function<std::filesystem::path(const std::filesystem::path&)>& fixName) {
+    TSaveDialog dialog(parent, title, fixName);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);

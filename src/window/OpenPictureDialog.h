@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 
 class QLabel;
 
@@ -19,9 +20,13 @@ QStringList DialogNameFilters(const QString& filters);
 
 // A save dialog that offers `proposed` (if any), asks before replacing a
 // file, and gives a name typed without an extension `suffix`, so that the
-// question covers the name actually written. Empty when cancelled.
-std::filesystem::path AskSaveFileName(QWidget* parent, const QString& title, const char* filters, const char* suffix,
-                                      const std::filesystem::path& proposed = {});
+// question covers the name actually written. `fixName`, when given, turns
+// the name chosen into the one written, before that question. Empty when
+// cancelled.
+std::filesystem::path AskSaveFileName(
+    QWidget* parent, const QString& title, const char* filters, const char* suffix,
+    const std::filesystem::path& proposed = {},
+    const std::function<std::filesystem::path(const std::filesystem::path&)>& fixName = {});
 
 class TOpenPictureDialog : public QFileDialog {
     Q_OBJECT

@@ -65,6 +65,15 @@ TEST(MaskedPng, SpecimenOpaqueEverythingElseTransparentBlack) {
     for (auto [x, y] : {std::pair{1, 0}, {2, 0}, {0, 1}, {1, 1}}) EXPECT_EQ(image.pixel(x, y), qRgba(0, 0, 0, 0));
 }
 
+TEST(MaskedPng, TheFileNameAlwaysEndsInPng) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/gum.png", "/a/gum.png"},   {"/a/gum.PNG", "/a/gum.PNG"},       {"/a/gum.jpg", "/a/gum.png"},
+        {"/a/gum.TIFF", "/a/gum.png"},  {"/a/gum", "/a/gum.png"},           {"/a/gum.", "/a/gum.png"},
+        {"/a/gum.v2", "/a/gum.v2.png"}, {"/a.b/gum", "/a.b/gum.png"},
+    };
+    for (const auto& [typed, saved] : cases) EXPECT_EQ(MaskedPngFileName(typed), std::filesystem::path(saved)) << typed;
+}
+
 TEST(PixelExports, AFailedWriteLeavesNoFileAndTheOldOneIntact) {
     Fixture f;
     TTempDir dir;

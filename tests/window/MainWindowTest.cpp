@@ -1,6 +1,12 @@
 // The main window as a user meets it, driven under Xvfb.
 #include "ui_MainForm.h"
 
+#include "app/CommandRules.h"
+#include "common/NumberFormat.h"
+#include "common/StrRes.h"
+#include "common/Text.h"
+#include "export/SpreadsheetTransfer.h"
+#include "image/ScribbleFile.h"
 #include "support/TestSupport.h"
 #include "window/MainForm.h"
 #include "window/OrvaneMenus.h"
@@ -19,7 +25,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace mixalys {
 namespace {
@@ -34,6 +43,71 @@ void Screenshot(QWidget& widget, const char* name) {
     widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
 }
 
+// A spreadsheet program that keeps what it is sent, one cell per entry.
+struct TSheetRecord {
+    int Obtained = 0;
+    std::map<std::pair<std::int64_t, std::int64_t>, std::string> Cells;
+    TCellBlock Selection{0, 0, 1, 1};
+    // The file name cell of every row written, top down.
+    QStringList FirstCells() const {
+        QStringList names;
+        for (const auto& [at, text] : Cells)
+            if (at.second == 0) names << QString::fromStdString(text);
+        return names;
+    }
+};
+
+class TRecordingSheet final : public ISpreadsheetProgram, public ISpreadsheetApplication {
+public:
+    explicit TRecordingSheet(std::shared_ptr<TSheetRecord> record) : m_record(std::move(record)) {}
+    std::unique_ptr<ISpreadsheetApplication> Obtain(std::stop_token) override {
+        ++m_record->Obtained;
+        return std::make_unique<TRecordingSheet>(m_record);
+    }
+    bool OpenActiveWorkbook() override { return true; }
+    bool OpenActiveSheet() override { return true; }
+    TSheetSize SheetSize() override { return {1000, 100}; }
+    std::optional<TCellBlock> Selection() override { return m_record->Selection; }
+    std::vector<std::int64_t> RowsWithContent(const TCellBlock& block) override {
+        std::vector<std::int64_t> rows;
+        for (const auto& [at, text] : m_record->Cells)
+            if (at.first >= block.Row && at.first < block.Row + block.Rows && (rows.empty() || rows.back() != at.first))
+                rows.push_back(at.first);
+        return rows;
+    }
+    void WriteText(std::int64_t row, std::int64_t column, const std::string& text) override {
+        m_record->Cells[{row, column}] = text;
+    }
+    void WriteNumber(std::int64_t row, std::int64_t column, double value) override {
+        m_record->Cells[{row, column}] = std::to_string(value);
+    }
+    void Select(const TCellBlock& block) override { m_record->Selection = block; }
+    void ShowToUser() override {}
+
+private:
+    std::shared_ptr<TSheetRecord> m_record;
+};
+
+// Closes every message box that comes up while it lives, keeping their texts.
+class TMessageBoxes : public QObject {
+public:
+    TMessageBoxes() {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                Texts << box->text();
+                box->buttons().value(0)->click();
+            }
+        });
+        m_timer.start(20);
+    }
+    QStringList Texts;
+
+private:
+    QTimer m_timer;
+};
+
+QString Sentence(const std::string& clause) { return QString::fromStdString(AsSentence(clause)); }
+
 }  // namespace
 
 class TMainWindowTest : public QObject {
@@ -42,6 +116,7 @@ class TMainWindowTest : public QObject {
 private:
     std::unique_ptr<test::TTempDir> m_dir;
     std::unique_ptr<TMainForm> m_window;
+    std::shared_ptr<TSheetRecord> m_sheet;  // what the window sent to the spreadsheet
 
     // A window started as the program would be from a folder that holds
     // `settings` as the settings file beside the program (none when empty).
@@ -50,7 +125,9 @@ private:
         m_dir = std::make_unique<test::TTempDir>();
         QDir::setCurrent(QString::fromStdString(m_dir->Path().string()));
         if (!settings.empty()) test::WriteFileBytes(m_dir->Path() / "mixalys.INI", settings);
-        m_window = std::make_unique<TMainForm>(TStartOptions{m_dir->Path() / "mixalys", std::move(images), scribbles});
+        m_sheet = std::make_shared<TSheetRecord>();
+        m_window = std::make_unique<TMainForm>(TStartOptions{m_dir->Path() / "mixalys", std::move(images), scribbles,
+                                                             std::make_shared<TRecordingSheet>(m_sheet)});
         m_window->show();
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_window.get());
         return *m_window;
@@ -69,12 +146,56 @@ private:
     // The colour of the view's pixel at a position of the view.
     QColor ShownAt(QPoint at) { return Controls().MainImage->Picture().pixelColor(at); }
 
+    // A drag on the picture from one view position to another.
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        TImageView* view = Controls().MainImage;
+        QTest::mousePress(view, Qt::LeftButton, keys, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                         keys);
+        QApplication::sendEvent(view, &move);
+        QTest::mouseRelease(view, Qt::LeftButton, keys, to);
+    }
+
+    // The texts of the message boxes that a click on `button` (or a trigger
+    // of `action`) brings up.
+    QStringList BoxesOf(QAbstractButton* button) {
+        TMessageBoxes boxes;
+        button->click();
+        return boxes.Texts;
+    }
+    QStringList BoxesOf(QAction* action) {
+        TMessageBoxes boxes;
+        action->trigger();
+        return boxes.Texts;
+    }
+
+    // A 40 x 30 photograph with a red gum band four pixels wide, and strokes:
+    // gum on the band, background near both sides. Opened unscaled.
+    TMainForm& StartWithANarrowBand(const std::string& general) {
+        m_files = std::make_unique<test::TTempDir>();
+        QImage photo(40, 30, QImage::Format_RGB888);
+        photo.fill(QColor(200, 200, 200));
+        for (int y = 0; y < 30; ++y)
+            for (int x = 18; x < 22; ++x) photo.setPixelColor(x, y, QColor(220, 30, 40));
+        const fs::path photoFile = *m_files / "band.png", strokesFile = *m_files / "band.scribbles.png";
+        photo.save(QString::fromStdString(photoFile.string()));
+        T2DIntegerArray strokes(40, 30, 0);
+        for (int y = 5; y < 25; ++y) strokes(19, y) = 1, strokes(2, y) = 2, strokes(37, y) = 2;
+        SaveScribbleFile(strokesFile, strokes);
+        TMainForm& window = Start("[General]\nRescaleImage=0\n" + general, {photoFile}, strokesFile);
+        [[maybe_unused]] const bool loaded =
+            QTest::qWaitFor([&] { return window.State().ImageWidth == 40 && window.State().ScribbleMap(19, 5) == 1; }, 20000);
+        return window;
+    }
+    std::unique_ptr<test::TTempDir> m_files;  // photographs a test makes
+
 private slots:
     void cleanup() {
         if (m_window) m_window->close();
         m_window.reset();
         QDir::setCurrent(QDir::tempPath());
         m_dir.reset();
+        m_files.reset();
     }
 
     void startsWithTheDefaultsWithoutASettingsFile() {
@@ -303,6 +424,186 @@ private slots:
         Q_UNUSED(window);
     }
 
+    // A result row leaves the window only for the picture, strokes and
+    // options on screen; after any change, Send sends nothing and says why.
+    void aRowIsSentOnlyForThePictureOnScreen() {
+        struct TChange {
+            const char* Name;
+            std::function<void(TMainWindowTest&)> Apply;
+            const char* Refusal;
+        };
+        const fs::path photo = fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg";
+        const TChange changes[] = {
+            {"nothing", [](TMainWindowTest&) {}, nullptr},
+            {"another picture opened",
+             [&](TMainWindowTest& t) { QVERIFY(t.m_window->OpenImageFiles({photo})); }, StrRes::ResultsOfOtherPicture},
+            {"colour space", [](TMainWindowTest& t) { t.Controls().ColorSpaceCB->setCurrentIndex(csRGB); },
+             StrRes::ResultsOfOtherInputs},
+            {"cycles", [](TMainWindowTest& t) { t.Controls().ChewCyclesEd->setText("25"); }, StrRes::ResultsOfOtherInputs},
+            {"gum", [](TMainWindowTest& t) { t.Controls().CalibrationCB->setCurrentIndex(0); },
+             StrRes::ResultsOfOtherInputs},
+            {"constriction", [](TMainWindowTest& t) { t.Controls().ErodeCB->setCurrentIndex(5); },
+             StrRes::ResultsOfOtherInputs},
+            {"a new stroke", [](TMainWindowTest& t) { t.Drag({300, 60}, {320, 60}, Qt::ShiftModifier); },
+             StrRes::ResultsOfOtherInputs},
+        };
+        for (const TChange& change : changes) {
+            StartWithTheExample();
+            QCOMPARE(BoxesOf(Controls().CalcBut), QStringList());
+            change.Apply(*this);
+            const QStringList told = BoxesOf(Controls().SendExcelBut);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_sheet->Cells.empty() || change.Refusal, 20000);
+            if (!change.Refusal) {
+                QCOMPARE(told, QStringList());
+                QCOMPARE(m_sheet->FirstCells(), QStringList{"gum-photo.jpg"});
+                continue;
+            }
+            QCOMPARE(told, QStringList{QString::fromStdString(Format(StrRes::NothingSentFormat, {change.Refusal}))});
+            QVERIFY2(m_sheet->Cells.empty(), change.Name);
+            QCOMPARE(m_sheet->Obtained, 0);
+        }
+    }
+
+    // Results of another picture stay on screen, greyed, with a line in the
+    // status bar, until the next Calculate.
+    void resultsOfThePreviousPictureAreShownAsSuch() {
+        TMainForm& window = StartWithTheExample();
+        Controls().CalcBut->click();
+        const QString results = Controls().MemoResults->toPlainText();
+        const QColor normal = Controls().MemoResults->palette().color(QPalette::Text);
+        auto* status = window.findChild<QLabel*>("ResultsStandingLbl");
+        QVERIFY(status);
+        QCOMPARE(status->text(), QString());
+        QVERIFY(window.OpenImageFiles({fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg"}));
+        QCOMPARE(Controls().MemoResults->toPlainText(), results);
+        QCOMPARE(Controls().MemoResults->palette().color(QPalette::Text),
+                 QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+        QVERIFY(normal != Controls().MemoResults->palette().color(QPalette::Text));
+        QCOMPARE(status->text(), QString(StrRes::StatusResultsOfPreviousPicture));
+        Screenshot(window, "results-of-previous-picture");
+        // Copy copies what is shown.
+        Controls().CopyAllBut->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString(results).replace(QChar(10), "\r\n") + "\r\n");
+    }
+
+    // A Calculate that finds no specimen pixel (the constriction took them
+    // all) says so, and nothing of it leaves the window.
+    void noSpecimenIsToldAndNothingIsSent() {
+        TMainForm& window = StartWithANarrowBand("ErodeForeground=5\n");
+        const QString why = Sentence(Format(StrRes::NoSpecimenConstrictedFormat, {5}));
+        QCOMPARE(BoxesOf(Controls().CalcBut), QStringList{why});
+        QCOMPARE(window.findChild<QLabel*>("ResultsStandingLbl")->text(), why);
+        Screenshot(window, "no-specimen");
+        const QString notSent = QString::fromStdString(
+            Format(StrRes::NothingSentFormat, {Format(StrRes::NoSpecimenConstrictedFormat, {5})}));
+        QCOMPARE(BoxesOf(Controls().SendExcelBut), QStringList{notSent});
+        // Calculate and Send tells it once.
+        QCOMPARE(BoxesOf(Controls().CalcAndSendBut), QStringList{notSent});
+        QVERIFY(m_sheet->Cells.empty());
+        QCOMPARE(m_sheet->Obtained, 0);
+        // A smaller constriction finds the band, and its row goes out.
+        Controls().ErodeCB->setCurrentIndex(1);  // 1 pixel
+        QCOMPARE(BoxesOf(Controls().CalcAndSendBut), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(m_sheet->FirstCells(), QStringList{"band.png"}, 20000);
+    }
+
+    // Calculate refuses, saying what is missing, rather than measuring the
+    // whole picture; nothing changes.
+    void calculateRefusesWithoutAPictureStrokesOrValidCycles() {
+        Start();
+        QCOMPARE(BoxesOf(Controls().CalcBut), QStringList{Sentence(StrRes::NoPictureToCalculate)});
+        QCOMPARE(BoxesOf(Controls().SendExcelBut),
+                 QStringList{QString::fromStdString(Format(StrRes::NothingSentFormat, {StrRes::ResultsNone}))});
+        QCOMPARE(m_sheet->Obtained, 0);
+
+        TMainForm& window = Start({}, {fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg"});
+        QVERIFY(QTest::qWaitFor([&] { return window.State().ImageWidth == 1000; }, 20000));
+        const auto strokesNeeded = [](const char* missing) {
+            return QStringList{Sentence(Format(StrRes::StrokesNeededFormat, {missing}))};
+        };
+        QCOMPARE(BoxesOf(Controls().CalcBut), strokesNeeded(StrRes::StrokesMissingAll));
+        Drag({200, 200}, {220, 200});
+        QCOMPARE(BoxesOf(Controls().CalcBut), strokesNeeded(StrRes::StrokesMissingBackground));
+        Controls().ActionClearAll->trigger();
+        Drag({20, 20}, {40, 20}, Qt::ShiftModifier);
+        QCOMPARE(BoxesOf(Controls().ActionCalculate), strokesNeeded(StrRes::StrokesMissingGum));
+        QCOMPARE(std::count(window.State().ForegroundMask.Data(), window.State().ForegroundMask.Data() + 750000, 0),
+                 750000);
+        QVERIFY(window.State().MemoResults.empty());
+
+        Drag({200, 200}, {220, 200});
+        for (const char* cycles : {"abc", "", "1e3", "99999999999", "-3"}) {
+            Controls().ChewCyclesEd->setText(cycles);
+            QCOMPARE(BoxesOf(Controls().CalcBut),
+                     QStringList{Sentence(Format(StrRes::ChewingCyclesInvalidFormat, {cycles}))});
+            QCOMPARE(BoxesOf(Controls().CalcAndSendBut),
+                     QStringList{Sentence(Format(StrRes::ChewingCyclesInvalidFormat, {cycles}))});
+        }
+        QVERIFY(!window.State().CalculatedFrom);
+        QCOMPARE(m_sheet->Obtained, 0);
+        Controls().ChewCyclesEd->setText("20");
+        QCOMPARE(BoxesOf(Controls().CalcBut), QStringList());
+        QVERIFY(!window.State().MemoResults.empty());
+    }
+
+    void copyWithNoResultsLeavesTheClipboardAlone() {
+        Start();
+        QGuiApplication::clipboard()->setText("the user's own text");
+        Controls().CopyAllBut->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("the user's own text"));
+    }
+
+    // The picture has the keyboard focus at start and after a press on it,
+    // so that Undo's key undoes a stroke, not an edit of the cycles box.
+    void undosKeyUndoesTheStrokeAfterTheCyclesBoxWasEdited() {
+        TMainForm& window = Start({}, {fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg"});
+        QVERIFY(QTest::qWaitFor([&] { return window.State().ImageWidth == 1000; }, 20000));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QCOMPARE(QApplication::focusWidget(), Controls().MainImage);
+        QLineEdit* cycles = Controls().ChewCyclesEd;
+        cycles->setFocus();
+        QTest::keyClick(cycles, Qt::Key_5);
+        QCOMPARE(cycles->text(), QString("205"));
+        const T2DIntegerArray before = window.State().ScribbleMap;
+        Drag({100, 100}, {160, 100});
+        QVERIFY(window.State().ScribbleMap != before);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(window.State().ScribbleMap == before);
+        QCOMPARE(cycles->text(), QString("205"));
+    }
+
+    // Loading scribbles is one step of Undo: the strokes painted before it
+    // come back.
+    void loadingScribblesCanBeUndone() {
+        TMainForm& window = StartWithTheExample();
+        const T2DIntegerArray loaded = window.State().ScribbleMap;
+        Drag({100, 100}, {160, 100});
+        const T2DIntegerArray painted = window.State().ScribbleMap;
+        QVERIFY(window.LoadScribbleFile(fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-scribbles.png"));
+        QVERIFY(window.State().ScribbleMap == loaded);
+        Controls().ActionUndo->trigger();
+        QVERIFY(window.State().ScribbleMap == painted);
+    }
+
+    // The tool's notes on a gum that gives no z score show under the graph.
+    void aGumWithoutAZScoreSaysWhyUnderTheGraph() {
+        const fs::path examples = fs::path(MIXALYS_SOURCE_DIR) / "examples";
+        std::string settings = test::ReadFileBytes(examples / "mixalys.INI");
+        settings.replace(settings.find("DefaultCycles=20"), 16, "DefaultCycles=90");
+        TMainForm& window = Start(settings, {examples / "gum-photo.jpg"}, examples / "gum-scribbles.png");
+        QVERIFY(QTest::qWaitFor([&] { return window.State().ImageWidth == 1000; }, 20000));
+        QVERIFY(Controls().GraphNotesLbl->isHidden());
+        Controls().CalcBut->click();
+        const TGumCalibrationData& gum = window.State().CalibrationGums[0];
+        QCOMPARE(Controls().GraphNotesLbl->text(),
+                 Sentence(Format(StrRes::NoZScoreFormat, {CalibrationProblem(gum, 90)})));
+        QVERIFY(!Controls().GraphNotesLbl->isHidden());
+        Screenshot(window, "no-z-score");
+        Controls().ChewCyclesEd->setText("20");
+        QVERIFY(Controls().GraphNotesLbl->isHidden());
+    }
+
     // The save commands: the message before any picture, and a name typed
     // without an extension gets its own. The scribbles' dialog proposes a
     // name beside the photograph.
@@ -320,13 +621,19 @@ private slots:
             QCOMPARE(told, QString("Cannot write the data to file: no image is loaded."));
         }
         TMainForm& window = StartWithTheExample();
+        // Before Calculate there is nothing of this picture to save.
+        const QString notSaved = QString::fromStdString(Format(StrRes::NothingSavedFormat, {StrRes::ResultsNone}));
+        QCOMPARE(BoxesOf(Controls().ActionSaveRGB), QStringList{notSaved});
+        QCOMPARE(BoxesOf(Controls().ActionSavePNG), QStringList{notSaved});
         Controls().CalcBut->click();
-        const std::pair<QAction*, const char*> cases[] = {{Controls().ActionSaveRGB, "values.txt"},
-                                                          {Controls().ActionSavePNG, "masked.png"},
-                                                          {Controls().ActionSaveScribbles, "strokes.png"}};
+        // A name typed with another picture's extension gets a PNG's.
+        const std::tuple<QAction*, const char*, const char*> cases[] = {
+            {Controls().ActionSaveRGB, "values", "values.txt"},
+            {Controls().ActionSavePNG, "masked.jpg", "masked.png"},
+            {Controls().ActionSaveScribbles, "strokes", "strokes.png"}};
         QString proposed;
-        for (const auto& [save, expected] : cases) {
-            const QString typed = QString::fromStdString((m_dir->Path() / fs::path(expected).stem()).string());
+        for (const auto& [save, name, expected] : cases) {
+            const QString typed = QString::fromStdString((m_dir->Path() / name).string());
             QTimer::singleShot(0, [&] {
                 auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                 QVERIFY(dialog);
@@ -343,7 +650,11 @@ private slots:
         QCOMPARE(std::count(values.begin(), values.end(), '\n'), 204231);
         const QImage masked(QString::fromStdString((m_dir->Path() / "masked.png").string()));
         QCOMPARE(masked.size(), QSize(1000, 750));
-        Q_UNUSED(window);
+        QVERIFY(!fs::exists(m_dir->Path() / "masked.jpg"));
+        // After another picture is opened, its mask is not the results'.
+        QVERIFY(window.OpenImageFiles({fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg"}));
+        QCOMPARE(BoxesOf(Controls().ActionSavePNG),
+                 QStringList{QString::fromStdString(Format(StrRes::NothingSavedFormat, {StrRes::ResultsOfOtherPicture}))});
     }
 
     // Keyboard users and screen readers reach and recognise every control.
@@ -365,11 +676,25 @@ private slots:
         }
         QCOMPARE(f.ColorSpaceCB->accessibleName(), QString("Colour Space"));
         QCOMPARE(f.ChewCyclesEd->accessibleName(), QString("Specimen Chewing Cycles"));
+        // Every stop of the Tab chain, whatever its kind, is named.
+        for (QWidget* w : chain) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || !m_window->isAncestorOf(w)) continue;
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            QVERIFY2(!w->accessibleName().isEmpty() || (button && !button->text().isEmpty()),
+                     qPrintable(w->objectName() + " " + w->metaObject()->className()));
+        }
+        QCOMPARE(f.PointSizeTB->minimum(), 1);
+        QCOMPARE(f.PointSizeTB->maximum(), 50);
     }
 
     void aboutShowsTheNoticeWithOneCloseButton() {
         Start();
-        QTimer::singleShot(0, [] {
+        // The check runs inside the box's own event loop; without a box it
+        // never runs, and the guard takes the timer away with it.
+        bool shown = false;
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&shown] {
+            shown = true;
             QWidget* box = QApplication::activeModalWidget();
             QVERIFY(box);
             QCOMPARE(box->windowTitle(), QString("Mixalys"));
@@ -382,6 +707,7 @@ private slots:
             messageBox->buttons()[0]->click();
         });
         Controls().ActionAbout->trigger();
+        QVERIFY2(shown, "the About box did not come");
     }
 };
 
