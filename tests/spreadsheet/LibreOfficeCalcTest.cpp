@@ -366,14 +366,22 @@ TEST_F(LibreOfficeCalc, CommaDecimalTextsArriveAsNumbers) {
     ExpectRow(doc, "3", "gum.jpg");
 }
 
-TEST_F(LibreOfficeCalc, BeforeAnyCalculationTextCellsEmptyNumericCellsKeptSelectionMoved) {
+// What the user has in the sheet is never written over: a number, a
+// formula or a text among the eleven cells sends the row further down;
+// cells beside them do not count.
+TEST_F(LibreOfficeCalc, TheRowGoesToTheFirstRowWhoseElevenCellsAreEmpty) {
     const auto doc = probe.FreshDocument("B3");
-    for (const char* c : {"B3", "C3", "D3", "E3", "L3"}) TProbe::Cell(doc, c)->setValue(7.0);
-    EXPECT_EQ(sender.Send(TResultRow{}, kPoint), std::nullopt);
-    EXPECT_EQ(TProbe::Type(doc, "B3"), css::table::CellContentType_EMPTY);
-    EXPECT_EQ(TProbe::Type(doc, "D3"), css::table::CellContentType_EMPTY);
-    for (const char* c : {"C3", "E3", "L3"}) EXPECT_EQ(TProbe::Cell(doc, c)->getValue(), 7.0) << c;
-    EXPECT_EQ(TProbe::SelectionName(doc), "B4");
+    TProbe::Cell(doc, "L3")->setValue(7.0);
+    TProbe::Cell(doc, "C4")->setFormula(U("=1+1"));
+    Reference<css::text::XText>(TProbe::Cell(doc, "F5"), UNO_QUERY_THROW)->setString(U("note"));
+    Reference<css::text::XText>(TProbe::Cell(doc, "M6"), UNO_QUERY_THROW)->setString(U("beside"));
+    EXPECT_EQ(sender.Send(kRow, kPoint), std::nullopt);
+    ExpectRow(doc, "6", "gum.jpg");
+    EXPECT_EQ(TProbe::Cell(doc, "L3")->getValue(), 7.0);
+    EXPECT_EQ(Utf8(TProbe::Cell(doc, "C4")->getFormula()), "=1+1");
+    EXPECT_EQ(TProbe::Text(doc, "F5"), "note");
+    EXPECT_EQ(TProbe::Text(doc, "M6"), "beside");
+    EXPECT_EQ(TProbe::SelectionName(doc), "B7");
 }
 
 TEST_F(LibreOfficeCalc, ASelectedPictureIsNoPlaceForTheRow) {
@@ -408,7 +416,6 @@ TEST_F(LibreOfficeCalc, OnTheLastRowTheRowIsWrittenAndTheSelectionStays) {
 
 TEST_F(LibreOfficeCalc, ALockedCellOfAProtectedSheetKeepsItsContentAndTheUserIsTold) {
     const auto doc = probe.FreshDocument("B3");
-    TProbe::Cell(doc, "C3")->setValue(7.0);
     // Every cell is locked unless the user unlocked it; here they unlocked all but C3 and E3.
     for (const char* name : {"B3", "D3", "F3", "G3", "H3", "I3", "J3", "K3", "L3"}) {
         Reference<css::beans::XPropertySet>(TProbe::Cell(doc, name), UNO_QUERY_THROW)
@@ -420,7 +427,7 @@ TEST_F(LibreOfficeCalc, ALockedCellOfAProtectedSheetKeepsItsContentAndTheUserIsT
     ASSERT_TRUE(message);
     EXPECT_EQ(message->Kind, TMessageKind::Error);
     EXPECT_EQ(message->Text, Format(StrRes::SpreadsheetCellsRefusedFormat, {2}));
-    EXPECT_EQ(TProbe::Cell(doc, "C3")->getValue(), 7.0);
+    EXPECT_EQ(TProbe::Type(doc, "C3"), css::table::CellContentType_EMPTY);
     EXPECT_EQ(TProbe::Type(doc, "E3"), css::table::CellContentType_EMPTY);
     EXPECT_EQ(TProbe::Text(doc, "B3"), "gum.jpg");
     EXPECT_EQ(TProbe::Cell(doc, "L3")->getValue(), 3.0);
