@@ -43,6 +43,9 @@ bool TMainForm::RunCalculate() {
         PlotPictureChanged();
         CalcResults();
     } catch (const std::exception& e) {
+        // The colour space may have been taken over before the failure.
+        const QSignalBlocker block(f.ColorSpaceCB);
+        f.ColorSpaceCB->setCurrentIndex(m_state.ColourSpace);
         ShowError(e);
         ShowResultsStanding();
         return false;
