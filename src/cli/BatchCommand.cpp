@@ -114,8 +114,8 @@ public:
         const std::string& error = result[kErrorColumn];
         if (status != "ok") ++m_failed;
         if (!m_tty) {
-            std::fprintf(stderr, "[%zu/%zu] row %s: %s%s%s\n", m_done, m_total, result[kRowColumn].c_str(), status.c_str(),
-                         error.empty() ? "" : ": ", error.c_str());
+            std::fprintf(stderr, "[%zu/%zu] row %s: %s%s%s\n", m_done, m_total, result[kRowColumn].c_str(),
+                         status.c_str(), error.empty() ? "" : ": ", error.c_str());
             return;
         }
         const double elapsed = std::chrono::duration<double>(Clock::now() - m_start).count();

@@ -471,7 +471,8 @@ bool TTiffImage::CheckDecodable(const TSampleLayout& layout) {
     if (Photometric != PhotometricBlackIsZero && Photometric != PhotometricRGB && Photometric != PhotometricPalette)
         return Fail(StrRes::TiffReasonGrey);
     // Also below 8 bits: no progress per row.
-    if (layout.SampleBytes != 1 && layout.SampleBytes != 2) return Fail(Format(StrRes::TiffReasonSampleBitsFormat, {bits}));
+    if (layout.SampleBytes != 1 && layout.SampleBytes != 2)
+        return Fail(Format(StrRes::TiffReasonSampleBitsFormat, {bits}));
     if (layout.PixelBytes > 8) return Fail(StrRes::TiffReasonPixelTooLarge);
     // Samples of different sizes would be read with the first one's.
     for (std::size_t k = 1; k < BitPerSample.size() && k < static_cast<std::size_t>(layout.StoredSamples); ++k)
@@ -505,10 +506,10 @@ bool TTiffImage::ReadColourMap(std::span<const std::uint8_t> data, TSampleLayout
 // output is sized for whichever is more. Bytes no strip writes stay 0.
 void TTiffImage::PrepareOutput(const TSampleLayout& layout) {
     theStream.clear();
-    if (layout.Pixels > 0)
-        theStream.assign(static_cast<std::size_t>(layout.Pixels * std::max<std::int64_t>(SamplesPerPixel * layout.SampleBytes,
-                                                                                          layout.OutPixelBytes)),
-                         0);
+    if (layout.Pixels > 0) {
+        const std::int64_t pixelBytes = std::max<std::int64_t>(SamplesPerPixel * layout.SampleBytes, layout.OutPixelBytes);
+        theStream.assign(static_cast<std::size_t>(layout.Pixels * pixelBytes), 0);
+    }
 }
 
 // Decoding ends once `height` rows are written: rows a strip claims beyond
