@@ -178,6 +178,174 @@ void ReachUnreachedPixels(float* d, int w, int h, const TGeodesicEdges& edges) {
     }
 }
 
+// The distance map and the edge tables as the passes walk them. Each pass is
+// a function kept out of line: inlined into one, the passes' loops would
+// share the registers, and the column passes would reload edge pointers from
+// the stack at every pixel.
+struct TPassGrid {
+    float* d;
+    const float* right;
+    const float* down;
+    const float* downRight;
+    const float* downLeft;
+    int w, h;
+};
+
+constexpr double Step = DiagonalStep;
+
+// Every pass visits its pixels in lines (rows or columns), and one of the
+// four neighbours is the pixel visited just before; its value is carried
+// in a register rather than read back from the map. The three others are
+// compared first, off that chain (the minimum does not depend on the
+// order of the comparisons). Returns the pixel's new value, the next visit's
+// carried one.
+inline float Visit(float* d, std::ptrdiff_t p, float carried, float eCarried, std::ptrdiff_t g1, double eg1,
+                   std::ptrdiff_t s2, float es2, std::ptrdiff_t g2, double eg2) {
+    float v = d[p];
+    float c = ToSingle(eg1 + d[p + g1]);
+    if (c < v) v = c;
+    c = Straight(es2, d[p + s2]);
+    if (c < v) v = c;
+    c = ToSingle(eg2 + d[p + g2]);
+    if (c < v) v = c;
+    c = Straight(eCarried, carried);
+    if (c < v) v = c;
+    d[p] = v;
+    return v;
+}
+
+// Pass 1: rows down, left to right; left (carried), up-left, up, up-right.
+[[gnu::noinline]] void SweepRowsDown(const TPassGrid& g) {
+    float* d = g.d;
+    const float* right = g.right;
+    const float* down = g.down;
+    const float* downRight = g.downRight;
+    const float* downLeft = g.downLeft;
+    const std::ptrdiff_t W = g.w;
+    for (int y = 1; y <= g.h - 1; ++y) {
+        float carried = d[y * W];
+        for (int x = 1; x <= g.w - 2; ++x) {
+            const std::ptrdiff_t p = y * W + x;
+            carried = Visit(d, p, carried, right[p - 1], -W - 1, Step * downRight[p - W - 1], -W, down[p - W], -W + 1,
+                            Step * downLeft[p - W + 1]);
+        }
+    }
+}
+
+// Pass 2: rows up, right to left; right (carried), down-right, down,
+// down-left.
+[[gnu::noinline]] void SweepRowsUp(const TPassGrid& g) {
+    float* d = g.d;
+    const float* right = g.right;
+    const float* down = g.down;
+    const float* downRight = g.downRight;
+    const float* downLeft = g.downLeft;
+    const std::ptrdiff_t W = g.w;
+    for (int y = g.h - 2; y >= 0; --y) {
+        float carried = d[y * W + (g.w - 1)];
+        for (int x = g.w - 2; x >= 1; --x) {
+            const std::ptrdiff_t p = y * W + x;
+            carried = Visit(d, p, carried, right[p], W + 1, Step * downRight[p], W, down[p], W - 1, Step * downLeft[p]);
+        }
+    }
+}
+
+// Passes 3 and 4 run column by column, and walking down a column meets a
+// new page at every pixel. They go through parallelogram tiles instead:
+// TileWidth columns, and in each TileHeight rows, shifted one row down per
+// column to the right (a tile is a range of s = y - x). Each neighbour a
+// visit reads lies in a tile done before, in an earlier column of the same
+// tile or earlier in the same column, just as in the plain column order,
+// so every visit sees the same values. Both need w >= 2 and h >= 3.
+constexpr int TileWidth = 16;
+constexpr int TileHeight = 64;
+
+// Pass 3: columns left to right, bottom to top; down (carried), down-left,
+// left, up-left. These have s' >= s: tiles from the largest s.
+[[gnu::noinline]] void SweepColumnsRight(const TPassGrid& g) {
+    float* d = g.d;
+    const float* right = g.right;
+    const float* down = g.down;
+    const float* downRight = g.downRight;
+    const float* downLeft = g.downLeft;
+    const int w = g.w, h = g.h;
+    const std::ptrdiff_t W = w;
+    const int sMin = 1 - (w - 1);
+    const int tiles = ((h - 3) - sMin) / TileHeight + 1;
+    for (int x0 = 1; x0 <= w - 1; x0 += TileWidth) {
+        const int x1 = std::min(x0 + TileWidth - 1, w - 1);
+        for (int j = tiles - 1; j >= 0; --j) {
+            const int sLo = sMin + j * TileHeight;
+            const int sHi = sLo + TileHeight - 1;
+            for (int x = x0; x <= x1; ++x) {
+                const int yLo = std::max(1, sLo + x);
+                const int yHi = std::min(h - 2, sHi + x);
+                if (yLo > yHi) continue;
+                float carried = d[(yHi + 1) * W + x];
+                for (int y = yHi; y >= yLo; --y) {
+                    const std::ptrdiff_t p = y * W + x;
+                    carried = Visit(d, p, carried, down[p], W - 1, Step * downLeft[p], -1, right[p - 1], -W - 1,
+                                    Step * downRight[p - W - 1]);
+                }
+            }
+        }
+    }
+}
+
+// Pass 4: columns right to left, top to bottom; up (carried), up-right,
+// right, down-right. These have s' <= s: tiles from the smallest s.
+[[gnu::noinline]] void SweepColumnsLeft(const TPassGrid& g) {
+    float* d = g.d;
+    const float* right = g.right;
+    const float* down = g.down;
+    const float* downRight = g.downRight;
+    const float* downLeft = g.downLeft;
+    const int w = g.w, h = g.h;
+    const std::ptrdiff_t W = w;
+    const int sMin = 1 - (w - 2);
+    const int tiles = ((h - 2) - sMin) / TileHeight + 1;
+    for (int x1 = w - 2; x1 >= 0; x1 -= TileWidth) {
+        const int x0 = std::max(0, x1 - TileWidth + 1);
+        for (int j = 0; j < tiles; ++j) {
+            const int sLo = sMin + j * TileHeight;
+            const int sHi = sLo + TileHeight - 1;
+            for (int x = x1; x >= x0; --x) {
+                const int yLo = std::max(1, sLo + x);
+                const int yHi = std::min(h - 2, sHi + x);
+                if (yLo > yHi) continue;
+                float carried = d[(yLo - 1) * W + x];
+                for (int y = yLo; y <= yHi; ++y) {
+                    const std::ptrdiff_t p = y * W + x;
+                    carried = Visit(d, p, carried, down[p - W], -W + 1, Step * downLeft[p - W + 1], 1, right[p], W + 1,
+                                    Step * downRight[p]);
+                }
+            }
+        }
+    }
+}
+
+// Pass 5: the bottom row, right to left; right, up-left, up, up-right.
+// Only pixels that are still unreached change. Needs h >= 2.
+void SweepBottomRow(const TPassGrid& g) {
+    float* d = g.d;
+    const std::ptrdiff_t W = g.w;
+    const int y = g.h - 1;
+    for (int x = g.w - 2; x >= 1; --x) {
+        const std::ptrdiff_t p = y * W + x;
+        if (d[p] != FLT_MAX) continue;
+        float v = d[p];
+        float c = Straight(g.right[p], d[p + 1]);
+        if (c < v) v = c;
+        c = Diagonal(g.downRight[p - W - 1], d[p - W - 1]);
+        if (c < v) v = c;
+        c = Straight(g.down[p - W], d[p - W]);
+        if (c < v) v = c;
+        c = Diagonal(g.downLeft[p - W + 1], d[p - W + 1]);
+        if (c < v) v = c;
+        d[p] = v;
+    }
+}
+
 }  // namespace
 
 void GrowGeodesicDistance(T2DSingleArray& distance, const TGeodesicEdges& edges) {
@@ -186,130 +354,17 @@ void GrowGeodesicDistance(T2DSingleArray& distance, const TGeodesicEdges& edges)
     if (w != edges.Width() || h != edges.Height()) throw std::logic_error("distance map and edges differ in size");
     if (w == 0 || h == 0) return;
 
-    float* d = distance.Data();
-    const float* right = edges.Right.data();
-    const float* down = edges.Down.data();
-    const float* downRight = edges.DownRight.data();
-    const float* downLeft = edges.DownLeft.data();
-    const std::ptrdiff_t W = w;
-    auto at = [W](int x, int y) { return static_cast<std::ptrdiff_t>(y) * W + x; };
-    constexpr double Step = DiagonalStep;
-
-    // Every pass visits its pixels in lines (rows or columns), and one of the
-    // four neighbours is the pixel visited just before; its value is carried
-    // in a register rather than read back from the map. The three others are
-    // compared first, off that chain (the minimum does not depend on the
-    // order of the comparisons).
-    float carried = 0.0f;
-    auto visit = [d, &carried](std::ptrdiff_t p, float eCarried, std::ptrdiff_t g1, double eg1, std::ptrdiff_t s2, float es2,
-                               std::ptrdiff_t g2, double eg2) {
-        float v = d[p];
-        float c = ToSingle(eg1 + d[p + g1]);
-        if (c < v) v = c;
-        c = Straight(es2, d[p + s2]);
-        if (c < v) v = c;
-        c = ToSingle(eg2 + d[p + g2]);
-        if (c < v) v = c;
-        c = Straight(eCarried, carried);
-        if (c < v) v = c;
-        d[p] = v;
-        carried = v;
-    };
-
-    // Pass 1: rows down, left to right; left (carried), up-left, up, up-right.
-    for (int y = 1; y <= h - 1; ++y) {
-        carried = d[at(0, y)];
-        for (int x = 1; x <= w - 2; ++x) {
-            const std::ptrdiff_t p = at(x, y);
-            visit(p, right[p - 1], -W - 1, Step * downRight[p - W - 1], -W, down[p - W], -W + 1, Step * downLeft[p - W + 1]);
-        }
-    }
-    // Pass 2: rows up, right to left; right (carried), down-right, down,
-    // down-left.
-    for (int y = h - 2; y >= 0; --y) {
-        carried = d[at(w - 1, y)];
-        for (int x = w - 2; x >= 1; --x) {
-            const std::ptrdiff_t p = at(x, y);
-            visit(p, right[p], W + 1, Step * downRight[p], W, down[p], W - 1, Step * downLeft[p]);
-        }
-    }
-    // Passes 3 and 4 run column by column, and walking down a column meets a
-    // new page at every pixel. They go through parallelogram tiles instead:
-    // TileWidth columns, and in each TileHeight rows, shifted one row down per
-    // column to the right (a tile is a range of s = y - x). Each neighbour a
-    // visit reads lies in a tile done before, in an earlier column of the same
-    // tile or earlier in the same column, just as in the plain column order,
-    // so every visit sees the same values.
-    constexpr int TileWidth = 16;
-    constexpr int TileHeight = 64;
+    const TPassGrid grid{distance.Data(), edges.Right.data(), edges.Down.data(), edges.DownRight.data(),
+                         edges.DownLeft.data(), w, h};
+    SweepRowsDown(grid);
+    SweepRowsUp(grid);
     if (w >= 2 && h >= 3) {
-        // Pass 3: columns left to right, bottom to top; down (carried),
-        // down-left, left, up-left. These have s' >= s: tiles from the
-        // largest s.
-        const int sMin = 1 - (w - 1);
-        const int tiles = ((h - 3) - sMin) / TileHeight + 1;
-        for (int x0 = 1; x0 <= w - 1; x0 += TileWidth) {
-            const int x1 = std::min(x0 + TileWidth - 1, w - 1);
-            for (int j = tiles - 1; j >= 0; --j) {
-                const int sLo = sMin + j * TileHeight;
-                const int sHi = sLo + TileHeight - 1;
-                for (int x = x0; x <= x1; ++x) {
-                    const int yLo = std::max(1, sLo + x);
-                    const int yHi = std::min(h - 2, sHi + x);
-                    if (yLo > yHi) continue;
-                    carried = d[at(x, yHi + 1)];
-                    for (int y = yHi; y >= yLo; --y) {
-                        const std::ptrdiff_t p = at(x, y);
-                        visit(p, down[p], W - 1, Step * downLeft[p], -1, right[p - 1], -W - 1, Step * downRight[p - W - 1]);
-                    }
-                }
-            }
-        }
-        // Pass 4: columns right to left, top to bottom; up (carried),
-        // up-right, right, down-right. These have s' <= s: tiles from the
-        // smallest s.
-        const int sMin4 = 1 - (w - 2);
-        const int tiles4 = ((h - 2) - sMin4) / TileHeight + 1;
-        for (int x1 = w - 2; x1 >= 0; x1 -= TileWidth) {
-            const int x0 = std::max(0, x1 - TileWidth + 1);
-            for (int j = 0; j < tiles4; ++j) {
-                const int sLo = sMin4 + j * TileHeight;
-                const int sHi = sLo + TileHeight - 1;
-                for (int x = x1; x >= x0; --x) {
-                    const int yLo = std::max(1, sLo + x);
-                    const int yHi = std::min(h - 2, sHi + x);
-                    if (yLo > yHi) continue;
-                    carried = d[at(x, yLo - 1)];
-                    for (int y = yLo; y <= yHi; ++y) {
-                        const std::ptrdiff_t p = at(x, y);
-                        visit(p, down[p - W], -W + 1, Step * downLeft[p - W + 1], 1, right[p], W + 1, Step * downRight[p]);
-                    }
-                }
-            }
-        }
+        SweepColumnsRight(grid);
+        SweepColumnsLeft(grid);
     }
-    // Pass 5: the bottom row, right to left; right, up-left, up, up-right.
-    // Only pixels that are still unreached change.
-    if (h >= 2) {
-        const int y = h - 1;
-        for (int x = w - 2; x >= 1; --x) {
-            const std::ptrdiff_t p = at(x, y);
-            if (d[p] != FLT_MAX) continue;
-            float v = d[p];
-            float c = Straight(right[p], d[p + 1]);
-            if (c < v) v = c;
-            c = Diagonal(downRight[p - W - 1], d[p - W - 1]);
-            if (c < v) v = c;
-            c = Straight(down[p - W], d[p - W]);
-            if (c < v) v = c;
-            c = Diagonal(downLeft[p - W + 1], d[p - W + 1]);
-            if (c < v) v = c;
-            d[p] = v;
-        }
-    }
-    if (w <= 2 || h <= 2) ReachUnreachedPixels(d, w, h, edges);
+    if (h >= 2) SweepBottomRow(grid);
+    if (w <= 2 || h <= 2) ReachUnreachedPixels(grid.d, w, h, edges);
 }
-
 
 void TGeodesicEdges::Build(int width, int height, const std::array<float, 3>& weights,
                            const TRowMembership& rowMembership) {

@@ -168,6 +168,170 @@ struct TCalculateScratch {
 };
 constexpr std::size_t RetainedScratchPixels = 4'000'000;
 
+// Lets a large image's buffers go when the run ends, however it ends.
+struct TReleaseLargeScratch {
+    TCalculateScratch& s;
+    std::size_t pixels;
+    ~TReleaseLargeScratch() {
+        if (pixels > RetainedScratchPixels) s.Release();
+    }
+};
+
+// One scan (rows from the top, each from the left) collects the samples
+// in scan order and seeds the distance maps: 0 at a stroke of the map's
+// own kind, FLT_MAX elsewhere. Every element is written, so a kept buffer
+// of the right size needs no clearing first.
+void CollectSamplesAndSeedDistances(const T2DV3Array& pixelColours, const T2DIntegerArray& scribbleMap,
+                                    TV3Array& foregroundSamples, TV3Array& backgroundSamples,
+                                    T2DSingleArray& foregroundDistance, T2DSingleArray& backgroundDistance) {
+    const int w = scribbleMap.Width();
+    const int h = scribbleMap.Height();
+    for (T2DSingleArray* d : {&foregroundDistance, &backgroundDistance})
+        if (d->Width() != w || d->Height() != h) d->Resize(w, h);
+    const std::size_t n = scribbleMap.Size();
+    const std::int32_t* labels = scribbleMap.Data();
+    const vector3* colours = pixelColours.Data();
+    float* dF = foregroundDistance.Data();
+    float* dB = backgroundDistance.Data();
+    for (std::size_t p = 0; p < n; ++p) {
+        switch (labels[p]) {
+            case 0:
+                dF[p] = FLT_MAX;
+                dB[p] = FLT_MAX;
+                break;
+            case 1:
+                foregroundSamples.push_back(colours[p]);
+                dF[p] = 0.0f;
+                dB[p] = FLT_MAX;
+                break;
+            case 2:
+                backgroundSamples.push_back(colours[p]);
+                dF[p] = FLT_MAX;
+                dB[p] = 0.0f;
+                break;
+            default:  // no stroke kind: both stay as created
+                dF[p] = 0.0f;
+                dB[p] = 0.0f;
+                break;
+        }
+    }
+}
+
+// The six independent tables, shared out between two threads, the larger
+// sets first.
+void ComputeDensityTables(const TV3Array& foregroundSamples, const TV3Array& backgroundSamples, float bandwidth,
+                          TDensityTable& foregroundDensity, TDensityTable& backgroundDensity) {
+    struct TJob {
+        const TV3Array* samples;
+        int channel;
+        std::array<float, DensityTableSize>* out;
+    };
+    std::vector<TJob> jobs;
+    for (int c = 0; c < 3; ++c) {
+        jobs.push_back({&foregroundSamples, c, &foregroundDensity[c]});
+        jobs.push_back({&backgroundSamples, c, &backgroundDensity[c]});
+    }
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [](const TJob& a, const TJob& b) { return a.samples->size() > b.samples->size(); });
+    RunParallel(jobs.size(), [&](std::size_t j) { *jobs[j].out = ChannelDensity(*jobs[j].samples, jobs[j].channel, bandwidth); });
+}
+
+// Membership F / (F + B) of an unscribbled pixel, per channel and table entry.
+using TMembershipTable = std::array<std::array<float, DensityTableSize>, 3>;
+TMembershipTable MembershipTable(const TDensityTable& foregroundDensity, const TDensityTable& backgroundDensity) {
+    TMembershipTable membership{};
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < DensityTableSize; ++i) {
+            const double f = foregroundDensity[c][i];
+            membership[c][i] = ToSingle(f / (f + backgroundDensity[c][i]));
+        }
+    return membership;
+}
+
+// The edges over the membership image: the table entry of an unscribbled
+// pixel's value, 1 on foreground strokes, 0 on background strokes (and on
+// any other label, as created).
+void BuildMembershipEdges(const T2DV3Array& pixelColours, const T2DIntegerArray& scribbleMap,
+                          const TMembershipTable& membership, const std::array<float, 3>& weights,
+                          TGeodesicEdges& edges) {
+    const int w = pixelColours.Width();
+    const auto rowMembership = [&](int y, float* m0, float* m1, float* m2) {
+        const std::int32_t* labels = scribbleMap.Row(y);
+        const vector3* colours = pixelColours.Row(y);
+        for (int x = 0; x < w; ++x) {
+            switch (labels[x]) {
+                case 0:
+                    m0[x] = membership[0][static_cast<std::size_t>(DensityIndex(colours[x][0]))];
+                    m1[x] = membership[1][static_cast<std::size_t>(DensityIndex(colours[x][1]))];
+                    m2[x] = membership[2][static_cast<std::size_t>(DensityIndex(colours[x][2]))];
+                    break;
+                case 1:
+                    m0[x] = m1[x] = m2[x] = 1.0f;
+                    break;
+                default:
+                    m0[x] = m1[x] = m2[x] = 0.0f;
+                    break;
+            }
+        }
+    };
+    edges.Build(w, pixelColours.Height(), weights, rowMembership);
+}
+
+// Both maps grown and their corners averaged, side by side: they only read
+// the shared edges.
+void GrowBothDistances(const TGeodesicEdges& edges, T2DSingleArray& foregroundDistance,
+                       T2DSingleArray& backgroundDistance) {
+    T2DSingleArray* maps[2] = {&foregroundDistance, &backgroundDistance};
+    RunParallel(2, [&](std::size_t k) {
+        GrowGeodesicDistance(*maps[k], edges);
+        AverageCorners(*maps[k]);
+    });
+}
+
+// Specimen (1) or background (0) for every pixel of `mask`, which has the
+// maps' size.
+void DecideMask(const T2DSingleArray& foregroundDistance, const T2DSingleArray& backgroundDistance, T2DByteArray& mask) {
+    const std::size_t n = mask.Size();
+    const float* dF = foregroundDistance.Data();
+    const float* dB = backgroundDistance.Data();
+    std::uint8_t* decided = mask.Data();
+    for (std::size_t p = 0; p < n; ++p) decided[p] = Decide(dF[p], dB[p]);
+}
+
+// Sizes `thumbnail` to the mask, which has the maps' size, and writes every
+// pixel, grey from the mask value or from the two distances; returns how
+// many pixels have each mask value.
+std::array<std::int64_t, 3> DrawThumbnail(const T2DByteArray& mask, const T2DSingleArray& foregroundDistance,
+                                          const T2DSingleArray& backgroundDistance, bool threshold,
+                                          TBitmap24& thumbnail) {
+    const int w = mask.Width();
+    const int h = mask.Height();
+    if (thumbnail.Width() != w || thumbnail.Height() != h) thumbnail.SetSize(w, h);  // every pixel is written
+    std::array<std::int64_t, 3> counts{};
+    const std::size_t n = foregroundDistance.Size();
+    const std::uint8_t* maskValues = mask.Data();
+    const float* dF = foregroundDistance.Data();
+    const float* dB = backgroundDistance.Data();
+    std::uint8_t* pixel = thumbnail.Data();
+    static constexpr std::uint8_t ThresholdGrey[3] = {0, 127, 255};
+    for (std::size_t p = 0; p < n; ++p, pixel += 3) {
+        const std::uint8_t value = maskValues[p];
+        ++counts[value];
+        std::uint8_t g;
+        if (threshold) {
+            g = ThresholdGrey[value];
+        } else {
+            // Both distances 0 can only meet where a zero-cost path joins
+            // the two kinds of stroke; the NaN then gives 0 like the
+            // foreground it was decided to be.
+            const double f = dF[p];
+            g = static_cast<std::uint8_t>(std::clamp(RoundToInt<int>(255.0 * f / (f + dB[p])), 0, 255));
+        }
+        pixel[0] = pixel[1] = pixel[2] = g;
+    }
+    return counts;
+}
+
 }  // namespace
 
 float KernelDensity(const TV3Array& samples, int c, float v, float bandwidth) {
@@ -210,77 +374,22 @@ TSegmentationResult SegmentSpecimen(const T2DV3Array& pixelColours, const T2DInt
 
     TSegmentationResult result;
 
-    // Through a reference, so that a lambda run on a helper thread still means
+    // Through a reference, so that a stage run on a helper thread still means
     // this thread's buffers.
     thread_local TCalculateScratch threadScratch;
     TCalculateScratch& scratch = threadScratch;
-    const std::size_t n = scribbleMap.Size();
-    struct TReleaseLarge {
-        TCalculateScratch& s;
-        std::size_t pixels;
-        ~TReleaseLarge() {
-            if (pixels > RetainedScratchPixels) s.Release();
-        }
-    } releaseLarge{scratch, n};
-
-    // One scan (rows from the top, each from the left) collects the samples
-    // in scan order and seeds the distance maps: 0 at a stroke of the map's
-    // own kind, FLT_MAX elsewhere. Every element is written, so a kept buffer
-    // of the right size needs no clearing first.
-    TV3Array foregroundSamples, backgroundSamples;
+    const TReleaseLargeScratch releaseLarge{scratch, scribbleMap.Size()};
     T2DSingleArray& foregroundDistance = scratch.ForegroundDistance;
     T2DSingleArray& backgroundDistance = scratch.BackgroundDistance;
-    for (T2DSingleArray* d : {&foregroundDistance, &backgroundDistance})
-        if (d->Width() != w || d->Height() != h) d->Resize(w, h);
-    {
-        const std::int32_t* labels = scribbleMap.Data();
-        const vector3* colours = pixelColours.Data();
-        float* dF = foregroundDistance.Data();
-        float* dB = backgroundDistance.Data();
-        for (std::size_t p = 0; p < n; ++p) {
-            switch (labels[p]) {
-                case 0:
-                    dF[p] = FLT_MAX;
-                    dB[p] = FLT_MAX;
-                    break;
-                case 1:
-                    foregroundSamples.push_back(colours[p]);
-                    dF[p] = 0.0f;
-                    dB[p] = FLT_MAX;
-                    break;
-                case 2:
-                    backgroundSamples.push_back(colours[p]);
-                    dF[p] = FLT_MAX;
-                    dB[p] = 0.0f;
-                    break;
-                default:  // no stroke kind: both stay as created
-                    dF[p] = 0.0f;
-                    dB[p] = 0.0f;
-                    break;
-            }
-        }
-    }
+
+    TV3Array foregroundSamples, backgroundSamples;
+    CollectSamplesAndSeedDistances(pixelColours, scribbleMap, foregroundSamples, backgroundSamples, foregroundDistance,
+                                   backgroundDistance);
     result.ForegroundSampleCount = static_cast<std::int64_t>(foregroundSamples.size());
     result.BackgroundSampleCount = static_cast<std::int64_t>(backgroundSamples.size());
 
-    // Densities: six independent tables, shared out between two threads,
-    // the larger sets first.
     TDensityTable foregroundDensity{}, backgroundDensity{};
-    {
-        struct TJob {
-            const TV3Array* samples;
-            int channel;
-            std::array<float, DensityTableSize>* out;
-        };
-        std::vector<TJob> jobs;
-        for (int c = 0; c < 3; ++c) {
-            jobs.push_back({&foregroundSamples, c, &foregroundDensity[c]});
-            jobs.push_back({&backgroundSamples, c, &backgroundDensity[c]});
-        }
-        std::stable_sort(jobs.begin(), jobs.end(),
-                         [](const TJob& a, const TJob& b) { return a.samples->size() > b.samples->size(); });
-        RunParallel(jobs.size(), [&](std::size_t j) { *jobs[j].out = ChannelDensity(*jobs[j].samples, jobs[j].channel, bandwidth); });
-    }
+    ComputeDensityTables(foregroundSamples, backgroundSamples, bandwidth, foregroundDensity, backgroundDensity);
     const std::array<float, 3> weights = ChannelWeights(foregroundDensity, backgroundDensity);
     result.ChannelWeights = weights;
 
@@ -289,82 +398,12 @@ TSegmentationResult SegmentSpecimen(const T2DV3Array& pixelColours, const T2DInt
         return result;
     }
 
-    // Membership of an unscribbled pixel, per channel and table entry.
-    std::array<std::array<float, DensityTableSize>, 3> membership{};
-    for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < DensityTableSize; ++i) {
-            const double f = foregroundDensity[c][i];
-            membership[c][i] = ToSingle(f / (f + backgroundDensity[c][i]));
-        }
-
-    // Membership: the table entry of an unscribbled pixel's value, 1 on
-    // foreground strokes, 0 on background strokes (and on any other label,
-    // as created).
-    const auto rowMembership = [&](int y, float* m0, float* m1, float* m2) {
-        const std::int32_t* labels = scribbleMap.Row(y);
-        const vector3* colours = pixelColours.Row(y);
-        for (int x = 0; x < w; ++x) {
-            switch (labels[x]) {
-                case 0:
-                    m0[x] = membership[0][static_cast<std::size_t>(DensityIndex(colours[x][0]))];
-                    m1[x] = membership[1][static_cast<std::size_t>(DensityIndex(colours[x][1]))];
-                    m2[x] = membership[2][static_cast<std::size_t>(DensityIndex(colours[x][2]))];
-                    break;
-                case 1:
-                    m0[x] = m1[x] = m2[x] = 1.0f;
-                    break;
-                default:
-                    m0[x] = m1[x] = m2[x] = 0.0f;
-                    break;
-            }
-        }
-    };
-    scratch.Edges.Build(w, h, weights, rowMembership);
-    // The two maps only read the shared edges.
-    {
-        const TGeodesicEdges& edges = scratch.Edges;
-        T2DSingleArray* maps[2] = {&foregroundDistance, &backgroundDistance};
-        RunParallel(2, [&](std::size_t k) {
-            GrowGeodesicDistance(*maps[k], edges);
-            AverageCorners(*maps[k]);
-        });
-    }
-
-    // Decision: every pixel is written.
-    {
-        const float* dF = foregroundDistance.Data();
-        const float* dB = backgroundDistance.Data();
-        std::uint8_t* decided = mask.Data();
-        for (std::size_t p = 0; p < n; ++p) decided[p] = Decide(dF[p], dB[p]);
-    }
-
+    BuildMembershipEdges(pixelColours, scribbleMap, MembershipTable(foregroundDensity, backgroundDensity), weights,
+                         scratch.Edges);
+    GrowBothDistances(scratch.Edges, foregroundDistance, backgroundDistance);
+    DecideMask(foregroundDistance, backgroundDistance, mask);
     ConstrictForeground(mask, constrictionRadius, scratch.ConstrictionWork);
-
-    // Thumbnail and counts.
-    if (thumbnail.Width() != w || thumbnail.Height() != h) thumbnail.SetSize(w, h);  // every pixel is written
-    {
-        const std::uint8_t* maskValues = mask.Data();
-        const float* dF = foregroundDistance.Data();
-        const float* dB = backgroundDistance.Data();
-        std::uint8_t* pixel = thumbnail.Data();
-        const bool threshold = thresholdThumbnail;
-        static constexpr std::uint8_t ThresholdGrey[3] = {0, 127, 255};
-        for (std::size_t p = 0; p < n; ++p, pixel += 3) {
-            const std::uint8_t value = maskValues[p];
-            ++result.MaskCounts[value];
-            std::uint8_t g;
-            if (threshold) {
-                g = ThresholdGrey[value];
-            } else {
-                // Both distances 0 can only meet where a zero-cost path joins
-                // the two kinds of stroke; the NaN then gives 0 like the
-                // foreground it was decided to be.
-                const double f = dF[p];
-                g = static_cast<std::uint8_t>(std::clamp(RoundToInt<int>(255.0 * f / (f + dB[p])), 0, 255));
-            }
-            pixel[0] = pixel[1] = pixel[2] = g;
-        }
-    }
+    result.MaskCounts = DrawThumbnail(mask, foregroundDistance, backgroundDistance, thresholdThumbnail, thumbnail);
     return result;
 }
 

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <new>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 namespace mixalys::cli {
 
@@ -28,22 +30,43 @@ namespace {
 
 constexpr std::uintmax_t kMaxManifestBytes = 64u << 20;
 
-const TCsvRecord kResultsHeader = {
+// The columns of the results table, in order.
+enum TResultColumn : std::size_t {
+    kRowColumn,
+    kImageColumn,
+    kImage2Column,
+    kScribblesColumn,
+    kFirstFigureColumn,  // the figures of the results, "file" to "constriction"
+    kCalibrationGumColumn = kFirstFigureColumn + std::tuple_size_v<decltype(ProgramState::ResultNumbers)>,
+    kCalibrationChannelColumn,
+    kExpectedStdevColumn,
+    kStdevSpreadColumn,
+    kZScoreColumn,
+    kStatusColumn,
+    kErrorColumn,
+    kNotesColumn,
+    kColumnCount
+};
+
+constexpr std::array<const char*, kColumnCount> kColumnNames = {
     "row",          "image",      "image2",     "scribbles",  "file",       "cycles",
     "colour_space", "pixels",     "ch0_average", "ch0_stdev", "ch1_average", "ch1_stdev",
     "ch2_average",  "ch2_stdev",  "constriction", "calibration_gum", "calibration_channel", "expected_stdev",
     "stdev_spread", "z_score",    "status",     "error",      "notes"};
+static_assert(kColumnNames.back() != nullptr, "a column has no name");
+
+const TCsvRecord kResultsHeader(kColumnNames.begin(), kColumnNames.end());
 
 TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& manifest, const TSettings& settings,
                       const TSpecimenOptions& options) {
-    TCsvRecord out(kResultsHeader.size());
-    out[0] = std::to_string(row.Line);
-    out[1] = row.Image;
-    out[2] = row.Image2;
-    out[3] = row.Scribbles;
+    TCsvRecord out(kColumnCount);
+    out[kRowColumn] = std::to_string(row.Line);
+    out[kImageColumn] = row.Image;
+    out[kImage2Column] = row.Image2;
+    out[kScribblesColumn] = row.Scribbles;
     auto fail = [&](const std::string& error) {
-        out[20] = "error";
-        out[21] = error;
+        out[kStatusColumn] = "error";
+        out[kErrorColumn] = error;
         return out;
     };
     if (!row.Error.empty()) return fail(row.Error);
@@ -56,18 +79,20 @@ TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& mani
                                                       ResolveManifestPath(manifest, row.Scribbles));
         const TAnalysisOutcome outcome = RunAnalysis(request, ui);
         if (outcome.Statistics.N == 0) return fail("no specimen pixels were found");
-        for (std::size_t i = 0; i < 11; ++i) out[4 + i] = outcome.State.ResultNumbers[i];
+        const auto& figures = outcome.State.ResultNumbers;
+        for (std::size_t i = 0; i < figures.size(); ++i) out[kFirstFigureColumn + i] = figures[i];
         if (const auto& c = outcome.Statistics.Calibration) {
-            out[15] = c->Name;
-            out[16] = std::to_string(c->Channel);
-            out[17] = FormatScientific(c->Expected);
-            out[18] = FormatScientific(c->Spread);
-            out[19] = FormatScientific(c->ZScore);
+            out[kCalibrationGumColumn] = c->Name;
+            out[kCalibrationChannelColumn] = std::to_string(c->Channel);
+            out[kExpectedStdevColumn] = FormatScientific(c->Expected);
+            out[kStdevSpreadColumn] = FormatScientific(c->Spread);
+            out[kZScoreColumn] = FormatScientific(c->ZScore);
         }
-        out[20] = "ok";
+        out[kStatusColumn] = "ok";
         std::vector<std::string> notes = ui.Notes;
         notes.insert(notes.end(), outcome.Notes.begin(), outcome.Notes.end());
-        for (const auto& note : notes) out[22] += (out[22].empty() ? "" : "; ") + note;
+        std::string& joined = out[kNotesColumn];
+        for (const auto& note : notes) joined += (joined.empty() ? "" : "; ") + note;
         return out;
     } catch (const std::bad_alloc&) {
         return fail("out of memory");
@@ -85,10 +110,12 @@ public:
     void RowDone(const TCsvRecord& result) {
         std::lock_guard lock(m_mutex);
         ++m_done;
-        if (result[20] != "ok") ++m_failed;
+        const std::string& status = result[kStatusColumn];
+        const std::string& error = result[kErrorColumn];
+        if (status != "ok") ++m_failed;
         if (!m_tty) {
-            std::fprintf(stderr, "[%zu/%zu] row %s: %s%s%s\n", m_done, m_total, result[0].c_str(), result[20].c_str(),
-                         result[21].empty() ? "" : ": ", result[21].c_str());
+            std::fprintf(stderr, "[%zu/%zu] row %s: %s%s%s\n", m_done, m_total, result[kRowColumn].c_str(),
+                         status.c_str(), error.empty() ? "" : ": ", error.c_str());
             return;
         }
         const double elapsed = std::chrono::duration<double>(Clock::now() - m_start).count();
@@ -110,13 +137,90 @@ private:
     Clock::time_point m_start;
 };
 
+// The rows of the manifest. Throws std::runtime_error, naming the manifest,
+// when it is too large or cannot be read or parsed.
+std::vector<TManifestRow> ReadManifest(const std::filesystem::path& manifest) {
+    const std::string manifestName = "\"" + manifest.string() + "\"";
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(manifest, ec);
+    if (ec) throw std::runtime_error(manifestName + ": " + ec.message());
+    if (size > kMaxManifestBytes) throw std::runtime_error(manifestName + ": the manifest is too large");
+    std::ifstream in(manifest, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) throw std::runtime_error(manifestName + ": the manifest cannot be read");
+    try {
+        return ParseManifest(text.str());
+    } catch (const EManifestError& e) {
+        throw std::runtime_error(manifestName + ": " + e.what());
+    }
+}
+
+// The photographs and scribble files that the rows name, each with its role
+// and row, in row order.
+std::vector<TNamedFile> FilesNamedByRows(const std::vector<TManifestRow>& rows, const std::filesystem::path& manifest) {
+    std::vector<TNamedFile> rowFiles;
+    for (const TManifestRow& row : rows) {
+        const std::string ofRow = " of row " + std::to_string(row.Line);
+        for (const auto& [cell, role] : {std::pair{&row.Image, "the photograph"}, std::pair{&row.Image2, "the photograph"},
+                                         std::pair{&row.Scribbles, "the scribble file"}})
+            if (!cell->empty()) rowFiles.push_back({role + ofRow, ResolveManifestPath(manifest, *cell)});
+    }
+    return rowFiles;
+}
+
+// Every row analysed, on up to --jobs threads, with progress on stderr; the
+// results in row order.
+std::vector<TCsvRecord> AnalyseRows(const std::vector<TManifestRow>& rows, const TBatchOptions& options,
+                                    const TSettings& settings) {
+    std::vector<TCsvRecord> results(rows.size());
+    TProgress progress(rows.size());
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i; (i = next++) < rows.size();) {
+            results[i] = AnalyseRow(rows[i], options.Manifest, settings, options.Specimen);
+            progress.RowDone(results[i]);
+        }
+    };
+    const int jobs = std::min<int>(options.Jobs, static_cast<int>(std::max<std::size_t>(rows.size(), 1)));
+    // A batch spreads over the processors by specimen (--jobs), which uses
+    // them better than the second thread inside each analysis; so each
+    // specimen runs on one thread, and --jobs 1 is one thread in all. The
+    // figures are the same either way.
+    SetInnerThreadsAllowed(false);
+    std::vector<std::thread> threads;
+    for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
+    worker();
+    for (auto& t : threads) t.join();
+    return results;
+}
+
+// Writes the header and the results and commits the file. Returns the exit
+// status: a failure when the file cannot be written or any row failed.
+int WriteResults(const std::vector<TCsvRecord>& results, TAtomicFile& resultsFile) {
+    std::string table = CsvLine(kResultsHeader);
+    bool anyFailed = false;
+    for (const auto& r : results) {
+        table += CsvLine(r);
+        anyFailed = anyFailed || r[kStatusColumn] != "ok";
+    }
+    try {
+        resultsFile.Write(table.data(), table.size());
+        resultsFile.Commit();
+    } catch (const EFileError& e) {
+        std::cerr << "mixalys-cli batch: " << Format(StrRes::CouldNotWriteFileFormat, {e.File.string()}) << " ("
+                  << e.Reason << ")\n";
+        return kExitFailure;
+    }
+    return anyFailed ? kExitFailure : kExitOk;
+}
+
 }  // namespace
 
 int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem::path& executable) {
     auto read = ReadCommandLine<TBatchOptions>(args, "batch", kBatchHelp, ParseBatchOptions);
     if (const int* status = std::get_if<int>(&read)) return *status;
     const TBatchOptions& options = std::get<TBatchOptions>(read);
-    const std::string manifestName = "\"" + options.Manifest.string() + "\"";
     std::vector<TManifestRow> rows;
     TSettings settings;
     try {
@@ -130,27 +234,9 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
     // that takes no file is known before hours of work.
     std::unique_ptr<TAtomicFile> resultsFile;
     try {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(options.Manifest, ec);
-        if (ec) throw std::runtime_error(manifestName + ": " + ec.message());
-        if (size > kMaxManifestBytes) throw std::runtime_error(manifestName + ": the manifest is too large");
-        std::ifstream in(options.Manifest, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in) throw std::runtime_error(manifestName + ": the manifest cannot be read");
-        try {
-            rows = ParseManifest(text.str());
-        } catch (const EManifestError& e) {
-            throw std::runtime_error(manifestName + ": " + e.what());
-        }
+        rows = ReadManifest(options.Manifest);
         // Nor may the results replace a photograph or scribble file that a row names.
-        std::vector<TNamedFile> rowFiles;
-        for (const TManifestRow& row : rows) {
-            const std::string ofRow = " of row " + std::to_string(row.Line);
-            for (const auto& [cell, role] : {std::pair{&row.Image, "the photograph"}, std::pair{&row.Image2, "the photograph"},
-                                             std::pair{&row.Scribbles, "the scribble file"}})
-                if (!cell->empty()) rowFiles.push_back({role + ofRow, ResolveManifestPath(options.Manifest, *cell)});
-        }
+        const std::vector<TNamedFile> rowFiles = FilesNamedByRows(rows, options.Manifest);
         try {
             CheckOutputTargets(rowFiles, {{"--out", options.Out}});
         } catch (const EUsageError& e) {
@@ -174,41 +260,8 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
         return kExitFailure;
     }
 
-    std::vector<TCsvRecord> results(rows.size());
-    TProgress progress(rows.size());
-    std::atomic<std::size_t> next{0};
-    auto worker = [&] {
-        for (std::size_t i; (i = next++) < rows.size();) {
-            results[i] = AnalyseRow(rows[i], options.Manifest, settings, options.Specimen);
-            progress.RowDone(results[i]);
-        }
-    };
-    const int jobs = std::min<int>(options.Jobs, static_cast<int>(std::max<std::size_t>(rows.size(), 1)));
-    // A batch spreads over the processors by specimen (--jobs), which uses
-    // them better than the second thread inside each analysis; so each
-    // specimen runs on one thread, and --jobs 1 is one thread in all. The
-    // figures are the same either way.
-    SetInnerThreadsAllowed(false);
-    std::vector<std::thread> threads;
-    for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
-    worker();
-    for (auto& t : threads) t.join();
-
-    std::string table = CsvLine(kResultsHeader);
-    bool anyFailed = false;
-    for (const auto& r : results) {
-        table += CsvLine(r);
-        anyFailed = anyFailed || r[20] != "ok";
-    }
-    try {
-        resultsFile->Write(table.data(), table.size());
-        resultsFile->Commit();
-    } catch (const EFileError& e) {
-        std::cerr << "mixalys-cli batch: " << Format(StrRes::CouldNotWriteFileFormat, {e.File.string()}) << " ("
-                  << e.Reason << ")\n";
-        return kExitFailure;
-    }
-    return anyFailed ? kExitFailure : kExitOk;
+    const std::vector<TCsvRecord> results = AnalyseRows(rows, options, settings);
+    return WriteResults(results, *resultsFile);
 }
 
 }  // namespace mixalys::cli

@@ -209,7 +209,109 @@ private:
     std::uint64_t m_rowsLeft = 0;
 };
 
+TPixelRule PixelRule(std::int32_t photometric, std::int64_t sampleBytes) {
+    if (photometric == PhotometricBlackIsZero) return sampleBytes == 1 ? TPixelRule::Grey8 : TPixelRule::Grey16;
+    if (photometric == PhotometricRGB) return sampleBytes == 1 ? TPixelRule::Rgb8 : TPixelRule::Rgb16;
+    return sampleBytes == 1 ? TPixelRule::Palette8 : TPixelRule::Palette16;
+}
+
+// What decoding the strips of an image with pixels needs.
+struct TStripWalk {
+    const TByteSource& src;
+    TStripTable table;
+    std::uint64_t strips, rows, columns;
+    std::uint64_t pixelBytes;   // per stored pixel, extra samples included
+    std::uint64_t outRowBytes;  // per decoded row
+    TPixelRule rule;
+    const std::vector<std::uint16_t>& map;
+    std::uint32_t colours;
+    std::uint8_t* out;  // the decoded pixels, sized for every row
+};
+
+// Row y of the output from one interleaved row of the file. False when a
+// palette index lies outside the colour map.
+bool DecodeOutputRow(const TStripWalk& walk, const std::uint8_t* row, std::uint64_t y) {
+    return DecodeRow(walk.rule, row, walk.out + y * walk.outRowBytes, walk.columns, walk.pixelBytes, walk.table.le,
+                     walk.map, walk.colours);
+}
+
+// The strip walks below return why the image cannot be decoded, or nullptr.
+
+// Rows of no pixels: a strip that claims bytes cannot be decoded. Table
+// entries past the end of the data read as 0 and claim none.
+const char* CheckStripsHoldNoBytes(const TByteSource& src, const TStripTable& table, std::uint64_t strips,
+                                   std::uint64_t rows) {
+    const std::uint64_t visited = std::min(strips, rows);
+    for (std::uint64_t s = 0; s < visited; ++s) {
+        const std::uint64_t pos = table.countsPos + table.countLen * s;
+        if (table.countLen == 0 || pos >= src.Size()) break;
+        if (src.UInt(pos, table.countLen, table.le) > 0) return StrRes::TiffReasonNoWidth;
+    }
+    return nullptr;
+}
+
+// Samples interleaved: each row of the file decodes straight into the output.
+const char* DecodeInterleavedStrips(const TStripWalk& walk) {
+    const std::uint64_t rowBytes = walk.columns * walk.pixelBytes;
+    TStripRows stripRows(walk.src, walk.table, 0, walk.strips, rowBytes, walk.rows * rowBytes / walk.strips);
+    std::uint64_t pos = 0;
+    for (std::uint64_t y = 0; y < walk.rows && stripRows.Next(pos); ++y) {
+        if (!walk.src.Holds(pos, rowBytes)) return StrRes::TiffReasonDataCutShort;
+        if (!DecodeOutputRow(walk, walk.src.Ptr(pos), y)) return StrRes::TiffReasonPaletteIndex;
+    }
+    return nullptr;
+}
+
+// One plane per stored sample (`planes` of them, `sampleSize` bytes a
+// sample), the strips of each plane after those of the one before. Each row
+// is put together from the first `used` planes, those the colours need (extra
+// samples are not read), and then decoded as an interleaved one.
+const char* DecodePlanarStrips(const TStripWalk& walk, std::uint64_t planes, std::uint64_t sampleSize,
+                               std::uint64_t used) {
+    if (walk.strips % planes != 0) return StrRes::TiffReasonPlanesMismatch;
+    const std::uint64_t perPlane = walk.strips / planes;
+    const std::uint64_t planeRowBytes = walk.columns * sampleSize;
+    std::vector<TStripRows> planeRows;
+    for (std::uint64_t k = 0; k < used; ++k)
+        planeRows.emplace_back(walk.src, walk.table, k * perPlane, (k + 1) * perPlane, planeRowBytes,
+                               walk.rows * planeRowBytes / perPlane);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(walk.columns * walk.pixelBytes), 0);
+    for (std::uint64_t y = 0; y < walk.rows; ++y) {
+        std::uint64_t k = 0;
+        for (std::uint64_t pos = 0; k < used && planeRows[k].Next(pos); ++k) {
+            if (!walk.src.Holds(pos, planeRowBytes)) return StrRes::TiffReasonDataCutShort;
+            const std::uint8_t* in = walk.src.Ptr(pos);
+            std::uint8_t* out = row.data() + k * sampleSize;
+            for (std::uint64_t x = 0; x < walk.columns; ++x, in += sampleSize, out += walk.pixelBytes)
+                std::memcpy(out, in, sampleSize);
+        }
+        // A plane out of strips ends the image, as the strips running out
+        // do in an interleaved one.
+        if (k < used) break;
+        if (!DecodeOutputRow(walk, row.data(), y)) return StrRes::TiffReasonPaletteIndex;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+struct TTiffImage::TDirectoryExtras {
+    bool HaveBitsEntry = false;
+    TDirEntry BitsEntry;                  // the BitsPerSample entry as read
+    std::uint64_t BitsEntryValuePos = 0;  // file position of its value field
+    std::uint32_t ExtraSamples = 0;       // count of the ExtraSamples entry
+    bool SideOverflow = false;            // a side beyond 32-bit signed range
+};
+
+struct TTiffImage::TSampleLayout {
+    std::int32_t StoredSamples = 0;  // per pixel as stored, extra samples included
+    std::int32_t Bits = 0;           // BitPerSample[0]
+    std::int64_t SampleBytes = 0;
+    std::int64_t PixelBytes = 0;     // per stored pixel
+    std::int64_t OutPixelBytes = 0;  // per decoded pixel
+    std::int64_t Pixels = 0;         // width * height
+    std::uint32_t Colours = 0;       // palette entries; 0 without a palette
+};
 
 std::uint16_t TTiffImage::Conv16(std::uint16_t value) const {
     return LE ? value : static_cast<std::uint16_t>((value >> 8) | (value << 8));
@@ -244,219 +346,210 @@ bool TTiffImage::LoadFromStream(std::span<const std::uint8_t> aMS) {
 }
 
 bool TTiffImage::Load(std::span<const std::uint8_t> data) {
-    const TByteSource src(data);
-
-    // Header.
-    const std::uint8_t order0 = src.At(0), order1 = src.At(1);
-    if (!((order0 == 'I' && order1 == 'I') || (order0 == 'M' && order1 == 'M'))) return Refuse(StrRes::TiffReasonNotTiff);
-    LE = order0 == 'I';
-    const std::uint64_t dirOffset = Conv32(src.Raw32(4));
-
-    // First directory. Entries past the end read as zeros, i.e. tag 0, which
-    // nothing uses.
-    const std::uint16_t entryCount = Conv16(src.Raw16(dirOffset));
-    bool haveBitsEntry = false;
-    TDirEntry bitsEntry;
-    std::uint64_t bitsEntryValuePos = 0;
-    std::uint32_t extraSamples = 0;
-    bool sideOverflow = false;
-    for (std::uint32_t index = 0; index < entryCount; ++index) {
-        const std::uint64_t pos = dirOffset + 2 + 12 * static_cast<std::uint64_t>(index);
-        const TDirEntry entry{src.Raw16(pos), src.Raw16(pos + 2), src.Raw32(pos + 4), src.Raw32(pos + 8)};
-        const std::uint64_t valuePos = pos + 8;
-        const std::uint16_t type = Conv16(entry.Type);
-        const std::uint32_t count = Conv32(entry.Count);
-        const std::uint16_t value16 = Conv16(static_cast<std::uint16_t>(entry.Value & 0xFFFF));
-        const std::uint32_t value32 = Conv32(entry.Value);
-        // Dimensions may be SHORT or LONG; read LONG ones whole, or big-endian
-        // files would give 0 and wide images would be cut to 16 bits.
-        const std::uint32_t shortOrLong = type == TypeLong ? value32 : value16;
-        // Strip tables lie in the entry itself when they fit in 4 bytes.
-        const bool inlineValues = static_cast<std::uint64_t>(count) * FieldTypeSize(type) <= 4;
-        const auto tablePos = static_cast<std::int32_t>(inlineValues ? static_cast<std::uint32_t>(valuePos) : value32);
-
-        switch (Conv16(entry.Tag)) {
-            case TagImageWidth: width = ToSide(shortOrLong, sideOverflow); break;
-            case TagImageLength: height = ToSide(shortOrLong, sideOverflow); break;
-            case TagBitsPerSample:
-                haveBitsEntry = true;
-                bitsEntry = entry;
-                bitsEntryValuePos = valuePos;
-                break;
-            case TagCompression: Compression = value16; break;
-            case TagPhotometric: Photometric = value16; break;
-            case TagStripOffsets:
-                m_StripOffsetsType = type;
-                StripOffsetsLen = static_cast<std::int32_t>(FieldTypeSize(type));
-                NStrips = static_cast<std::int32_t>(count);
-                StripOffsets = tablePos;
-                break;
-            case TagSamplesPerPixel: SamplesPerPixel = value16; break;
-            case TagRowsPerStrip: RowsPerStrip = shortOrLong; break;
-            case TagStripByteCounts:
-                m_StripByteCountsType = type;
-                StripByteCountsLen = static_cast<std::int32_t>(FieldTypeSize(type));
-                StripByteCounts = tablePos;
-                break;
-            case TagPlanarConfiguration: PlanarConfiguration = value16; break;
-            case TagColorMap: ColorMapOffset = value32; break;
-            case TagExtraSamples: extraSamples = count; break;
-            default: break;
-        }
-    }
-
-    // What this reader does not handle at all.
-    if (Photometric > PhotometricPalette) return Refuse(Format(StrRes::TiffReasonColourModelFormat, {Photometric}));
-    if (Compression != 1) return Refuse(Format(StrRes::TiffReasonCompressionFormat, {Compression}));
-    if (Photometric == PhotometricPalette && ColorMapOffset == 0) return Refuse(StrRes::TiffReasonNoColourMap);
-
-    // Samples.
-    if (extraSamples > static_cast<std::uint32_t>(SamplesPerPixel)) return Fail(StrRes::TiffReasonTooManyExtraSamples);
-    const std::int32_t storedSamples = SamplesPerPixel;
-    SamplesPerPixel -= static_cast<std::int32_t>(extraSamples);
-    if (haveBitsEntry) {
-        const std::uint32_t valueCount = Conv32(bitsEntry.Count);
-        if (valueCount == 0 || valueCount > MaxBitsPerSampleCount) return Fail(StrRes::TiffReasonBitsPerSampleDamaged);
-        const std::uint64_t base = 2 * static_cast<std::uint64_t>(valueCount) <= 4 ? bitsEntryValuePos
-                                                                                   : Conv32(bitsEntry.Value);
-        BitPerSample.assign(valueCount, 0);
-        for (std::uint32_t k = 0; k < valueCount; ++k) BitPerSample[k] = Conv16(src.Raw16(base + 2 * std::uint64_t{k}));
-    }
-    const std::int32_t bits = BitPerSample[0];
-    const std::int64_t sampleBytes = bits / 8;
-    const std::int64_t bpp = static_cast<std::int64_t>(storedSamples) * sampleBytes;
-    const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
-
+    std::uint64_t dirOffset = 0;
+    if (!ReadHeader(data, dirOffset)) return false;
+    TDirectoryExtras extras;
+    ReadDirectory(data, dirOffset, extras);
+    if (!CheckSupported()) return false;
+    TSampleLayout layout;
+    if (!ReadSamples(data, extras, layout)) return false;
     // Only an image with pixels needs a decoding rule; an empty one (say, a
     // file without a directory) passes.
-    if (pixels > 0) {
-        // White-is-zero grey, the only model left below palette.
-        if (Photometric != PhotometricBlackIsZero && Photometric != PhotometricRGB && Photometric != PhotometricPalette)
-            return Fail(StrRes::TiffReasonGrey);
-        // Also below 8 bits: no progress per row.
-        if (sampleBytes != 1 && sampleBytes != 2) return Fail(Format(StrRes::TiffReasonSampleBitsFormat, {bits}));
-        if (bpp > 8) return Fail(StrRes::TiffReasonPixelTooLarge);
-        // Samples of different sizes would be read with the first one's.
-        for (std::size_t k = 1; k < BitPerSample.size() && k < static_cast<std::size_t>(storedSamples); ++k)
-            if (BitPerSample[k] != bits) return Fail(StrRes::TiffReasonMixedSampleBits);
-        if (storedSamples < (Photometric == PhotometricRGB ? 3 : 1)) return Fail(StrRes::TiffReasonTooFewSamples);
-        if (NStrips == 0) return Fail(StrRes::TiffReasonNoStrips);  // e.g. a tiled file: nothing could be decoded
-        if (PlanarConfiguration != PlanarChunky && PlanarConfiguration != PlanarSeparate)
-            return Fail(Format(StrRes::TiffReasonPlanarFormat, {PlanarConfiguration}));
-    }
-
-    // Colour map; entries beyond the end of the data read as 0.
-    std::uint32_t colours = 0;
-    if (Photometric == PhotometricPalette) {
-        if (bits > MaxPaletteBits) return Fail(Format(StrRes::TiffReasonSampleBitsFormat, {bits}));
-        colours = std::uint32_t{1} << bits;
-        ColorMapArray.assign(3 * static_cast<std::size_t>(colours), 0);
-        for (std::size_t k = 0; k < ColorMapArray.size(); ++k) {
-            const std::uint16_t entry = Conv16(src.Raw16(ColorMapOffset + 2 * static_cast<std::uint64_t>(k)));
-            // Entries are 16-bit intensities; an 8-bit image takes the high
-            // byte, which is v for the usual v * 257 and for v * 256 alike.
-            ColorMapArray[k] = sampleBytes == 1 ? static_cast<std::uint16_t>(entry >> 8) : entry;
-        }
-    }
-
-    if (sideOverflow || pixels > MaxDecodedPixels) {
+    if (layout.Pixels > 0 && !CheckDecodable(layout)) return false;
+    if (Photometric == PhotometricPalette && !ReadColourMap(data, layout)) return false;
+    if (extras.SideOverflow || layout.Pixels > MaxDecodedPixels) {
         TooLarge = true;
         return false;
     }
-
-    // Output. Palette images write three samples where the file stores one,
-    // so the output is sized for whichever is more. Bytes no strip writes stay 0.
-    const std::int64_t outBpp = Photometric == PhotometricBlackIsZero ? sampleBytes : 3 * sampleBytes;
-    theStream.clear();
-    if (pixels > 0)
-        theStream.assign(static_cast<std::size_t>(pixels * std::max<std::int64_t>(SamplesPerPixel * sampleBytes, outBpp)),
-                         0);
-
-    // Strips. Decoding ends once `height` rows are written: rows a strip claims
-    // beyond that are not read, so neither the strip count nor the byte counts
-    // can make the work or the output outgrow the image.
-    if (height > 0 && NStrips != 0) {
-        if (!IsStripTableType(m_StripOffsetsType)) return Fail(StrRes::TiffReasonStripTableDamaged);
-        if (m_StripByteCountsType != 0 && !IsStripTableType(m_StripByteCountsType))
-            return Fail(StrRes::TiffReasonStripTableDamaged);
-        const TStripTable table{static_cast<std::uint32_t>(StripOffsets), static_cast<std::uint32_t>(StripOffsetsLen),
-                                static_cast<std::uint32_t>(StripByteCounts),
-                                static_cast<std::uint32_t>(StripByteCountsLen), LE};
-        const std::uint64_t strips = static_cast<std::uint32_t>(NStrips);
-        const std::uint64_t rows = static_cast<std::uint64_t>(height);
-
-        if (width == 0) {
-            // Rows of no pixels: a strip that claims bytes cannot be decoded.
-            // Table entries past the end of the data read as 0 and claim none.
-            const std::uint64_t visited = std::min(strips, rows);
-            for (std::uint64_t s = 0; s < visited; ++s) {
-                const std::uint64_t pos = table.countsPos + table.countLen * s;
-                if (table.countLen == 0 || pos >= src.Size()) break;
-                if (src.UInt(pos, table.countLen, LE) > 0) return Fail(StrRes::TiffReasonNoWidth);
-            }
-        } else {
-            TPixelRule rule = TPixelRule::Grey8;
-            if (Photometric == PhotometricBlackIsZero)
-                rule = sampleBytes == 1 ? TPixelRule::Grey8 : TPixelRule::Grey16;
-            else if (Photometric == PhotometricRGB)
-                rule = sampleBytes == 1 ? TPixelRule::Rgb8 : TPixelRule::Rgb16;
-            else
-                rule = sampleBytes == 1 ? TPixelRule::Palette8 : TPixelRule::Palette16;
-            const auto columns = static_cast<std::uint64_t>(width);
-            const auto pixelBytes = static_cast<std::uint64_t>(bpp);
-            const std::uint64_t rowBytes = columns * pixelBytes;
-            const std::uint64_t outRowBytes = columns * static_cast<std::uint64_t>(outBpp);
-            // Row y of the output from one interleaved row of the file.
-            const auto decode = [&](const std::uint8_t* row, std::uint64_t y) {
-                if (DecodeRow(rule, row, theStream.data() + y * outRowBytes, columns, pixelBytes, LE, ColorMapArray,
-                              colours))
-                    return true;
-                return Fail(StrRes::TiffReasonPaletteIndex);
-            };
-
-            if (PlanarConfiguration == PlanarChunky) {
-                TStripRows stripRows(src, table, 0, strips, rowBytes, rows * rowBytes / strips);
-                std::uint64_t pos = 0;
-                for (std::uint64_t y = 0; y < rows && stripRows.Next(pos); ++y) {
-                    if (!src.Holds(pos, rowBytes)) return Fail(StrRes::TiffReasonDataCutShort);
-                    if (!decode(src.Ptr(pos), y)) return false;
-                }
-            } else {
-                // One plane per stored sample, the strips of each plane after
-                // those of the one before. Each row is put together from the
-                // planes the colours need (extra samples are not read) and then
-                // decoded as an interleaved one.
-                const auto planes = static_cast<std::uint64_t>(storedSamples);
-                if (strips % planes != 0) return Fail(StrRes::TiffReasonPlanesMismatch);
-                const std::uint64_t perPlane = strips / planes;
-                const auto sampleSize = static_cast<std::uint64_t>(sampleBytes);
-                const std::uint64_t planeRowBytes = columns * sampleSize;
-                const std::uint64_t used = Photometric == PhotometricRGB ? 3 : 1;
-                std::vector<TStripRows> planeRows;
-                for (std::uint64_t k = 0; k < used; ++k)
-                    planeRows.emplace_back(src, table, k * perPlane, (k + 1) * perPlane, planeRowBytes,
-                                           rows * planeRowBytes / perPlane);
-                std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes), 0);
-                for (std::uint64_t y = 0; y < rows; ++y) {
-                    std::uint64_t k = 0;
-                    for (std::uint64_t pos = 0; k < used && planeRows[k].Next(pos); ++k) {
-                        if (!src.Holds(pos, planeRowBytes)) return Fail(StrRes::TiffReasonDataCutShort);
-                        const std::uint8_t* in = src.Ptr(pos);
-                        std::uint8_t* out = row.data() + k * sampleSize;
-                        for (std::uint64_t x = 0; x < columns; ++x, in += sampleSize, out += pixelBytes)
-                            std::memcpy(out, in, sampleSize);
-                    }
-                    // A plane out of strips ends the image, as the strips
-                    // running out do in an interleaved one.
-                    if (k < used) break;
-                    if (!decode(row.data(), y)) return false;
-                }
-            }
-        }
-    }
-
+    PrepareOutput(layout);
+    if (height > 0 && NStrips != 0 && !DecodeStrips(data, layout)) return false;
     if (Photometric == PhotometricPalette) SamplesPerPixel = 3;
     return true;
+}
+
+// The byte order, and where the first directory lies.
+bool TTiffImage::ReadHeader(std::span<const std::uint8_t> data, std::uint64_t& dirOffset) {
+    const TByteSource src(data);
+    const std::uint8_t order0 = src.At(0), order1 = src.At(1);
+    if (!((order0 == 'I' && order1 == 'I') || (order0 == 'M' && order1 == 'M'))) return Refuse(StrRes::TiffReasonNotTiff);
+    LE = order0 == 'I';
+    dirOffset = Conv32(src.Raw32(4));
+    return true;
+}
+
+// Entries past the end read as zeros, i.e. tag 0, which nothing uses.
+void TTiffImage::ReadDirectory(std::span<const std::uint8_t> data, std::uint64_t dirOffset, TDirectoryExtras& extras) {
+    const TByteSource src(data);
+    const std::uint16_t entryCount = Conv16(src.Raw16(dirOffset));
+    for (std::uint32_t index = 0; index < entryCount; ++index) {
+        const std::uint64_t pos = dirOffset + 2 + 12 * static_cast<std::uint64_t>(index);
+        TakeDirEntry({src.Raw16(pos), src.Raw16(pos + 2), src.Raw32(pos + 4), src.Raw32(pos + 8)}, pos + 8, extras);
+    }
+}
+
+// One entry, whose value field lies at `valuePos`; a later entry of the same
+// tag overrides an earlier one.
+void TTiffImage::TakeDirEntry(const TDirEntry& entry, std::uint64_t valuePos, TDirectoryExtras& extras) {
+    const std::uint16_t type = Conv16(entry.Type);
+    const std::uint32_t count = Conv32(entry.Count);
+    const std::uint16_t value16 = Conv16(static_cast<std::uint16_t>(entry.Value & 0xFFFF));
+    const std::uint32_t value32 = Conv32(entry.Value);
+    // Dimensions may be SHORT or LONG; read LONG ones whole, or big-endian
+    // files would give 0 and wide images would be cut to 16 bits.
+    const std::uint32_t shortOrLong = type == TypeLong ? value32 : value16;
+    // Strip tables lie in the entry itself when they fit in 4 bytes.
+    const bool inlineValues = static_cast<std::uint64_t>(count) * FieldTypeSize(type) <= 4;
+    const auto tablePos = static_cast<std::int32_t>(inlineValues ? static_cast<std::uint32_t>(valuePos) : value32);
+
+    switch (Conv16(entry.Tag)) {
+        case TagImageWidth: width = ToSide(shortOrLong, extras.SideOverflow); break;
+        case TagImageLength: height = ToSide(shortOrLong, extras.SideOverflow); break;
+        case TagBitsPerSample:
+            extras.HaveBitsEntry = true;
+            extras.BitsEntry = entry;
+            extras.BitsEntryValuePos = valuePos;
+            break;
+        case TagCompression: Compression = value16; break;
+        case TagPhotometric: Photometric = value16; break;
+        case TagStripOffsets:
+            m_StripOffsetsType = type;
+            StripOffsetsLen = static_cast<std::int32_t>(FieldTypeSize(type));
+            NStrips = static_cast<std::int32_t>(count);
+            StripOffsets = tablePos;
+            break;
+        case TagSamplesPerPixel: SamplesPerPixel = value16; break;
+        case TagRowsPerStrip: RowsPerStrip = shortOrLong; break;
+        case TagStripByteCounts:
+            m_StripByteCountsType = type;
+            StripByteCountsLen = static_cast<std::int32_t>(FieldTypeSize(type));
+            StripByteCounts = tablePos;
+            break;
+        case TagPlanarConfiguration: PlanarConfiguration = value16; break;
+        case TagColorMap: ColorMapOffset = value32; break;
+        case TagExtraSamples: extras.ExtraSamples = count; break;
+        default: break;
+    }
+}
+
+// What this reader does not handle at all, refused without a message.
+bool TTiffImage::CheckSupported() {
+    if (Photometric > PhotometricPalette) return Refuse(Format(StrRes::TiffReasonColourModelFormat, {Photometric}));
+    if (Compression != 1) return Refuse(Format(StrRes::TiffReasonCompressionFormat, {Compression}));
+    if (Photometric == PhotometricPalette && ColorMapOffset == 0) return Refuse(StrRes::TiffReasonNoColourMap);
+    return true;
+}
+
+// Takes the extra samples off SamplesPerPixel, reads BitPerSample and works
+// out the sizes of a sample, a stored and a decoded pixel.
+bool TTiffImage::ReadSamples(std::span<const std::uint8_t> data, const TDirectoryExtras& extras,
+                             TSampleLayout& layout) {
+    if (extras.ExtraSamples > static_cast<std::uint32_t>(SamplesPerPixel))
+        return Fail(StrRes::TiffReasonTooManyExtraSamples);
+    layout.StoredSamples = SamplesPerPixel;
+    SamplesPerPixel -= static_cast<std::int32_t>(extras.ExtraSamples);
+    if (extras.HaveBitsEntry) {
+        const TByteSource src(data);
+        const std::uint32_t valueCount = Conv32(extras.BitsEntry.Count);
+        if (valueCount == 0 || valueCount > MaxBitsPerSampleCount) return Fail(StrRes::TiffReasonBitsPerSampleDamaged);
+        const std::uint64_t base = 2 * static_cast<std::uint64_t>(valueCount) <= 4 ? extras.BitsEntryValuePos
+                                                                                   : Conv32(extras.BitsEntry.Value);
+        BitPerSample.assign(valueCount, 0);
+        for (std::uint32_t k = 0; k < valueCount; ++k) BitPerSample[k] = Conv16(src.Raw16(base + 2 * std::uint64_t{k}));
+    }
+    layout.Bits = BitPerSample[0];
+    layout.SampleBytes = layout.Bits / 8;
+    layout.PixelBytes = static_cast<std::int64_t>(layout.StoredSamples) * layout.SampleBytes;
+    layout.OutPixelBytes = Photometric == PhotometricBlackIsZero ? layout.SampleBytes : 3 * layout.SampleBytes;
+    layout.Pixels = static_cast<std::int64_t>(width) * height;
+    return true;
+}
+
+// Whether the strips of an image with pixels can be decoded at all.
+bool TTiffImage::CheckDecodable(const TSampleLayout& layout) {
+    const std::int32_t bits = layout.Bits;
+    // White-is-zero grey, the only model left below palette.
+    if (Photometric != PhotometricBlackIsZero && Photometric != PhotometricRGB && Photometric != PhotometricPalette)
+        return Fail(StrRes::TiffReasonGrey);
+    // Also below 8 bits: no progress per row.
+    if (layout.SampleBytes != 1 && layout.SampleBytes != 2)
+        return Fail(Format(StrRes::TiffReasonSampleBitsFormat, {bits}));
+    if (layout.PixelBytes > 8) return Fail(StrRes::TiffReasonPixelTooLarge);
+    // Samples of different sizes would be read with the first one's.
+    for (std::size_t k = 1; k < BitPerSample.size() && k < static_cast<std::size_t>(layout.StoredSamples); ++k)
+        if (BitPerSample[k] != bits) return Fail(StrRes::TiffReasonMixedSampleBits);
+    if (layout.StoredSamples < (Photometric == PhotometricRGB ? 3 : 1)) return Fail(StrRes::TiffReasonTooFewSamples);
+    if (NStrips == 0) return Fail(StrRes::TiffReasonNoStrips);  // e.g. a tiled file: nothing could be decoded
+    if (PlanarConfiguration != PlanarChunky && PlanarConfiguration != PlanarSeparate)
+        return Fail(Format(StrRes::TiffReasonPlanarFormat, {PlanarConfiguration}));
+    return true;
+}
+
+// The colour map of a palette image into ColorMapArray and its size into
+// `layout`; entries beyond the end of the data read as 0.
+bool TTiffImage::ReadColourMap(std::span<const std::uint8_t> data, TSampleLayout& layout) {
+    const std::int32_t bits = layout.Bits;
+    if (bits > MaxPaletteBits) return Fail(Format(StrRes::TiffReasonSampleBitsFormat, {bits}));
+    const TByteSource src(data);
+    const std::uint32_t colours = std::uint32_t{1} << bits;
+    ColorMapArray.assign(3 * static_cast<std::size_t>(colours), 0);
+    for (std::size_t k = 0; k < ColorMapArray.size(); ++k) {
+        const std::uint16_t entry = Conv16(src.Raw16(ColorMapOffset + 2 * static_cast<std::uint64_t>(k)));
+        // Entries are 16-bit intensities; an 8-bit image takes the high
+        // byte, which is v for the usual v * 257 and for v * 256 alike.
+        ColorMapArray[k] = layout.SampleBytes == 1 ? static_cast<std::uint16_t>(entry >> 8) : entry;
+    }
+    layout.Colours = colours;
+    return true;
+}
+
+// Palette images write three samples where the file stores one, so the
+// output is sized for whichever is more. Bytes no strip writes stay 0.
+void TTiffImage::PrepareOutput(const TSampleLayout& layout) {
+    theStream.clear();
+    if (layout.Pixels > 0) {
+        const std::int64_t pixelBytes = std::max<std::int64_t>(SamplesPerPixel * layout.SampleBytes, layout.OutPixelBytes);
+        theStream.assign(static_cast<std::size_t>(layout.Pixels * pixelBytes), 0);
+    }
+}
+
+// Decoding ends once `height` rows are written: rows a strip claims beyond
+// that are not read, so neither the strip count nor the byte counts can make
+// the work or the output outgrow the image.
+bool TTiffImage::DecodeStrips(std::span<const std::uint8_t> data, const TSampleLayout& layout) {
+    if (!IsStripTableType(m_StripOffsetsType)) return Fail(StrRes::TiffReasonStripTableDamaged);
+    if (m_StripByteCountsType != 0 && !IsStripTableType(m_StripByteCountsType))
+        return Fail(StrRes::TiffReasonStripTableDamaged);
+    const TByteSource src(data);
+    const TStripTable table{static_cast<std::uint32_t>(StripOffsets), static_cast<std::uint32_t>(StripOffsetsLen),
+                            static_cast<std::uint32_t>(StripByteCounts), static_cast<std::uint32_t>(StripByteCountsLen),
+                            LE};
+    const std::uint64_t strips = static_cast<std::uint32_t>(NStrips);
+    const std::uint64_t rows = static_cast<std::uint64_t>(height);
+
+    const char* failure = nullptr;
+    if (width == 0) {
+        failure = CheckStripsHoldNoBytes(src, table, strips, rows);
+    } else {
+        const auto columns = static_cast<std::uint64_t>(width);
+        const TStripWalk walk{src,
+                              table,
+                              strips,
+                              rows,
+                              columns,
+                              static_cast<std::uint64_t>(layout.PixelBytes),
+                              columns * static_cast<std::uint64_t>(layout.OutPixelBytes),
+                              PixelRule(Photometric, layout.SampleBytes),
+                              ColorMapArray,
+                              layout.Colours,
+                              theStream.data()};
+        if (PlanarConfiguration == PlanarChunky)
+            failure = DecodeInterleavedStrips(walk);
+        else
+            failure = DecodePlanarStrips(walk, static_cast<std::uint64_t>(layout.StoredSamples),
+                                         static_cast<std::uint64_t>(layout.SampleBytes),
+                                         Photometric == PhotometricRGB ? 3 : 1);
+    }
+    return failure ? Fail(failure) : true;
 }
 
 }  // namespace mixalys

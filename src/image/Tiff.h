@@ -77,11 +77,28 @@ public:
     std::string Reason;
 
 private:
+    // What the directory holds beyond the public fields.
+    struct TDirectoryExtras;
+    // The sample sizes that decoding works with.
+    struct TSampleLayout;
+
     std::uint16_t Conv16(std::uint16_t value) const;
     std::uint32_t Conv32(std::uint32_t value) const;
     bool Load(std::span<const std::uint8_t> data);
     bool Fail(std::string reason);
     bool Refuse(std::string reason);
+
+    // The stages of Load, in order. Each one that returns a bool returns
+    // False through Fail or Refuse.
+    bool ReadHeader(std::span<const std::uint8_t> data, std::uint64_t& dirOffset);
+    void ReadDirectory(std::span<const std::uint8_t> data, std::uint64_t dirOffset, TDirectoryExtras& extras);
+    void TakeDirEntry(const TDirEntry& entry, std::uint64_t valuePos, TDirectoryExtras& extras);
+    bool CheckSupported();
+    bool ReadSamples(std::span<const std::uint8_t> data, const TDirectoryExtras& extras, TSampleLayout& layout);
+    bool CheckDecodable(const TSampleLayout& layout);
+    bool ReadColourMap(std::span<const std::uint8_t> data, TSampleLayout& layout);
+    void PrepareOutput(const TSampleLayout& layout);
+    bool DecodeStrips(std::span<const std::uint8_t> data, const TSampleLayout& layout);
 
     // Field types of the strip tables as read, 0 while no entry was seen.
     std::uint16_t m_StripOffsetsType = 0;
