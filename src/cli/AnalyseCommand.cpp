@@ -1,3 +1,4 @@
+#include "app/CommandRules.h"
 #include "cli/CliOptions.h"
 #include "cli/CliUserInterface.h"
 #include "cli/Commands.h"
@@ -214,7 +215,7 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
         notes.insert(notes.end(), outcome.Notes.begin(), outcome.Notes.end());
         for (const auto& note : notes) std::cerr << "mixalys-cli: note: " << note << "\n";
         if (outcome.Statistics.N == 0) {
-            std::cerr << "mixalys-cli analyse: no specimen pixels were found\n";
+            std::cerr << "mixalys-cli analyse: " << NoSpecimenReason(outcome.State) << "\n";
             return kExitFailure;
         }
         outputs.Write(outcome);

@@ -1,4 +1,5 @@
 #include "common/StrRes.h"
+#include "app/CommandRules.h"
 #include "cli/CliOptions.h"
 #include "cli/CliUserInterface.h"
 #include "cli/Commands.h"
@@ -78,7 +79,7 @@ TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& mani
         const TAnalysisRequest request = BuildRequest(settings, options, &row.Overrides, std::move(images),
                                                       ResolveManifestPath(manifest, row.Scribbles));
         const TAnalysisOutcome outcome = RunAnalysis(request, ui);
-        if (outcome.Statistics.N == 0) return fail("no specimen pixels were found");
+        if (outcome.Statistics.N == 0) return fail(NoSpecimenReason(outcome.State));
         const auto& figures = outcome.State.ResultNumbers;
         for (std::size_t i = 0; i < figures.size(); ++i) out[kFirstFigureColumn + i] = figures[i];
         if (const auto& c = outcome.Statistics.Calibration) {

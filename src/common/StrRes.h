@@ -90,9 +90,9 @@ inline constexpr const char* StrokesNeededFormat =
 inline constexpr const char* StrokesMissingAll = "there are no strokes";
 inline constexpr const char* StrokesMissingGum = "there is no stroke on the gum";
 inline constexpr const char* StrokesMissingBackground = "there is no stroke on the background";
-inline constexpr const char* NoSpecimenFound = "Calculate found no specimen pixels";
+inline constexpr const char* NoSpecimenFound = "no specimen pixels were found";
 inline constexpr const char* NoSpecimenConstrictedFormat =
-    "Calculate found no specimen pixels: the foreground constriction of %d pixels removed every one of them, "
+    "no specimen pixels were found: the foreground constriction of %d pixels removed every one of them; "
     "choose a smaller one";
 inline constexpr const char* ResultsNone = "there are no results yet: Calculate first";
 inline constexpr const char* ResultsOfOtherPicture =

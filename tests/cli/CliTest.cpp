@@ -191,6 +191,7 @@ TEST_P(CliErrors, ExitWithAClearMessage) {
     ASSERT_TRUE(strokes.save(QString::fromStdString((s.Dir / "gum-only.png").string()), "PNG"));
     ASSERT_EQ(::mkfifo((s.Dir / "pipe.png").c_str(), 0600), 0);
     WriteFileBytes(s.Dir / "list.csv", "image,image2,scribbles,cycles\nspecimen.png,,strokes.png,\n");
+    WriteFileBytes(s.Dir / "bad-cycles.INI", "[General]\nDefaultCycles=-5\n");
     std::vector<std::string> args;
     for (std::string a : GetParam().args) {
         if (a == "IMG") a = s.Image.string();
@@ -229,6 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"CyclesNotAWholeNumber", {"analyse", "--cycles", "20.5", "--scribbles", "SCR", "IMG"}, 2, {"\"20.5\""}},
         ErrorCase{"CyclesWithABlank", {"analyse", "--cycles", "20 ", "--scribbles", "SCR", "IMG"}, 2, {"\"20 \""}},
         ErrorCase{"NegativeCycles", {"analyse", "--cycles=-1", "--scribbles", "SCR", "IMG"}, 2, {"\"-1\""}},
+        ErrorCase{"NegativeDefaultCycles", {"analyse", "--settings", "DIR/bad-cycles.INI", "--scribbles", "SCR", "IMG"}, 2,
+                  {"\"-5\"", "DefaultCycles"}},
+        ErrorCase{"ConstrictionTakesTheWholeSpecimen",
+                  {"analyse", "--settings", "SET", "--constriction", "30", "--scribbles", "SCR", "IMG"}, 1,
+                  {"no specimen pixels were found", "constriction of 30 pixels"}},
         ErrorCase{"OutputIsThePhotograph",
                   {"analyse", "--settings", "SET", "--scribbles", "SCR", "--mask-out", "IMG", "IMG"}, 2,
                   {"--mask-out", "is the photograph"}},
