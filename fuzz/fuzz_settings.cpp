@@ -20,7 +20,8 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace mixalys;
-    const TIniFile ini = TIniFile::FromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const TIniFile ini = TIniFile::FromBytes(bytes);
     TSettings settings;
     ReadSettings(ini, settings);
 
@@ -28,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string once = ini.ToBytes();
     const TIniFile reread = TIniFile::FromBytes(once);
     if (reread.ToBytes() != once) Fail("rewriting a rewritten file changed it");
+    // A close never turns a settings file that can be read into one that
+    // the next start refuses.
+    if (!FirstNonTextLine(bytes) && FirstNonTextLine(once)) Fail("rewriting a text file made it no text");
 
     // Closing writes the options; they must read back as they were written,
     // and the calibration gums must not change.

@@ -1,5 +1,6 @@
 #include "app/IniFile.h"
 
+#include "common/StrRes.h"
 #include "common/Text.h"
 
 #include <QFile>
@@ -249,6 +250,26 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
 
 std::optional<float> ParseSettingsNumber(std::string_view text) { return ParseDecimalReal<float>(text); }
 
+std::optional<std::int32_t> FirstNonTextLine(std::string_view bytes) {
+    TTextEncoding encoding = TTextEncoding::Utf8;
+    const std::string text = DecodeFile(bytes, encoding);
+    // Decoding turns a UTF-16 unit that is no character into U+FFFD. In the
+    // other encodings it stands only where the file holds it, or (with a
+    // UTF-8 BOM) for bytes that are carried through as they are.
+    const bool utf16 = encoding == TTextEncoding::Utf16LE || encoding == TTextEncoding::Utf16BE;
+    std::int32_t line = 1;
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = NextCodePoint(text, i);
+        if (c == '\n' || (c == '\r' && (i >= text.size() || text[i] != '\n'))) {
+            ++line;
+            continue;
+        }
+        const bool control = (c < 0x20 && (c < '\t' || c > '\r')) || (c >= 0x7F && c <= 0x9F);
+        if (control || (utf16 && c == kReplacement)) return line;
+    }
+    return std::nullopt;
+}
+
 TIniFile TIniFile::FromBytes(std::string_view bytes) {
     TIniFile ini;
     const std::string text = DecodeFile(bytes, ini.m_encoding);
@@ -417,25 +438,35 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
     WriteString(section, key, value ? "1" : "0");
 }
 
-TFileReadResult TFileStore::ReadAll(const fs::path& path, std::string& bytes) {
+TFileReadResult TFileStore::ReadAll(const fs::path& path, std::string& bytes, std::string& reason) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (status.type() == fs::file_type::not_found) return TFileReadResult::Absent;
+    if (ec) {
+        reason = ec.message();
+        return TFileReadResult::Failed;
+    }
     // Anything but a plain file (a folder, a pipe) is not read: a pipe could
     // block the program.
-    if (ec || !fs::is_regular_file(status)) return TFileReadResult::Failed;
+    if (!fs::is_regular_file(status)) {
+        reason = fs::is_directory(status) ? StrRes::IsAFolder : StrRes::NotARegularFile;
+        return TFileReadResult::Failed;
+    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return TFileReadResult::Failed;
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString().toStdString();
+        return TFileReadResult::Failed;
+    }
     const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) return TFileReadResult::Failed;
+    if (file.error() != QFileDevice::NoError) {
+        reason = file.errorString().toStdString();
+        return TFileReadResult::Failed;
+    }
     bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
     return TFileReadResult::Read;
 }
 
-bool TFileStore::WriteBytes(TAtomicFile& out, std::string_view bytes) {
-    out.Write(bytes.data(), bytes.size());
-    return true;
-}
+void TFileStore::WriteBytes(TAtomicFile& out, std::string_view bytes) { out.Write(bytes.data(), bytes.size()); }
 
 bool TFileStore::RenameOver(const fs::path& from, const fs::path& to) {
     std::error_code ec;
@@ -443,7 +474,7 @@ bool TFileStore::RenameOver(const fs::path& from, const fs::path& to) {
     return !ec;
 }
 
-bool TFileStore::Replace(const fs::path& path, std::string_view bytes) {
+bool TFileStore::Replace(const fs::path& path, std::string_view bytes, std::string& reason) {
     // The store's own rename, so that tests can make it fail.
     class TStoreFile : public TAtomicFile {
     public:
@@ -463,13 +494,17 @@ bool TFileStore::Replace(const fs::path& path, std::string_view bytes) {
     std::error_code ec;
     const fs::file_status old = fs::status(path, ec);
     // A pipe or a device is never taken for the settings file.
-    if (fs::exists(old) && !fs::is_regular_file(old)) return false;
+    if (fs::exists(old) && !fs::is_regular_file(old)) {
+        reason = fs::is_directory(old) ? StrRes::IsAFolder : StrRes::NotARegularFile;
+        return false;
+    }
     try {
         TStoreFile file(path, *this);
-        if (!WriteBytes(file, bytes)) return false;
+        WriteBytes(file, bytes);
         file.Commit();
         return true;
-    } catch (const EFileError&) {
+    } catch (const EFileError& e) {
+        reason = e.Reason;
         return false;
     }
 }

@@ -129,6 +129,16 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text);
 // "nan"; a value beyond the float range is unreadable.
 std::optional<float> ParseSettingsNumber(std::string_view text);
 
+// Whether the bytes of a file are text, read in the encoding that FromBytes
+// would take: the line (from 1) of the first character that no text file
+// holds, or nothing when there is none. Such characters are the control
+// characters other than tab, line feed, vertical tab, form feed and carriage
+// return (NUL, DEL and the C1 range included), and in a UTF-16 file a unit
+// that is no character. Random bytes of more than a few dozen hold one
+// almost surely; the invalid sequences that a UTF-8 file with a BOM may
+// carry are no such character.
+std::optional<std::int32_t> FirstNonTextLine(std::string_view bytes);
+
 enum class TFileReadResult { Read, Absent, Failed };
 
 // Whole-file reads and crash-safe replacement on disk. Steps that can fail
@@ -138,18 +148,21 @@ public:
     virtual ~TFileStore() = default;
 
     // Absent when nothing is at the path; Failed when something is there but
-    // cannot be read as a file.
-    virtual TFileReadResult ReadAll(const std::filesystem::path& path, std::string& bytes);
+    // cannot be read as a file, with `reason` saying why in words ("it is a
+    // folder, not a file", "Permission denied"). `bytes` is changed only
+    // when the result is Read.
+    virtual TFileReadResult ReadAll(const std::filesystem::path& path, std::string& bytes, std::string& reason);
 
     // Writes the bytes whole or not at all (TAtomicFile: a symbolic link is
     // followed, permissions are kept, a file this process may not write is
     // not replaced). Anything but a regular file at the path is left alone.
-    // On any failure the old file is untouched, the new one is removed and
-    // the result is false.
-    bool Replace(const std::filesystem::path& path, std::string_view bytes);
+    // On any failure the old file is untouched, the new one is removed, the
+    // result is false and `reason` says why in words.
+    bool Replace(const std::filesystem::path& path, std::string_view bytes, std::string& reason);
 
 protected:
-    virtual bool WriteBytes(TAtomicFile& out, std::string_view bytes);
+    // Throws EFileError when the bytes cannot be written.
+    virtual void WriteBytes(TAtomicFile& out, std::string_view bytes);
     virtual bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
 };
 

@@ -75,8 +75,12 @@ struct ProgramState {
 
     // The plot's state belongs to the plot panel (plot/PlotState.h).
 
-    // Settings state
+    // Settings state: the file the settings are written to on close, empty
+    // when nothing may be written (the file found at start could not be
+    // read); and the file they were read from at start, another one only
+    // while the user's own does not exist yet.
     std::string IniFileName;
+    std::string IniReadFileName;
 
     // Settings that the window keeps in its controls; the core reads them here.
     bool RescaleImage = true;         // "Rescale Image on Loading"

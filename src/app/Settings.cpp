@@ -1,8 +1,13 @@
 #include "app/Settings.h"
 
+#include "common/NumberFormat.h"
 #include "common/StrRes.h"
 
+#include <QStandardPaths>
+#include <QString>
+
 #include <exception>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -17,6 +22,7 @@ constexpr std::string_view kThresholdThumbnail = "ThresholdThumbnail";
 constexpr std::string_view kColourSpace = "ColourSpace";
 constexpr std::string_view kDefaultCycles = "DefaultCycles";
 constexpr std::string_view kBorderColour = "BorderColour";
+constexpr std::string_view kExportFullPath = "ExportFullPath";
 
 constexpr std::string_view kCalibrationPrefix = "Calibration ";
 constexpr std::string_view kDataPrefix = "Data";
@@ -58,21 +64,33 @@ TGumCalibrationData ReadGum(const TIniFile& ini, std::size_t section, std::int32
     return gum;
 }
 
-bool SaveGeneral(const std::string& iniFileName, const TGeneralSettings& general, TFileStore& store) {
-    const std::filesystem::path path = PathFromUtf8(iniFileName);
-    std::string bytes;
-    TIniFile ini;
-    switch (store.ReadAll(path, bytes)) {
-        case TFileReadResult::Failed:
-            return false;
-        case TFileReadResult::Read:
-            ini = TIniFile::FromBytes(bytes);
-            break;
-        case TFileReadResult::Absent:
-            break;
+// A file the settings could not be saved for, and why.
+struct TSaveFailure {
+    std::filesystem::path File;
+    std::string Reason;
+};
+
+std::optional<TSaveFailure> SaveGeneral(const TSettingsFileLocation& file, const TGeneralSettings& general,
+                                        TFileStore& store) {
+    TSettingsFileContent old = ReadSettingsFile(file.WriteTo, store);
+    if (old.Result == TFileReadResult::Failed) return TSaveFailure{file.WriteTo, old.Reason};
+    if (old.Result == TFileReadResult::Absent) {
+        // Settings read from another file (kept in the current folder by an
+        // earlier version) bring along what else it holds, the calibration
+        // gums above all.
+        if (file.ReadFrom != file.WriteTo) {
+            old = ReadSettingsFile(file.ReadFrom, store);
+            if (old.Result == TFileReadResult::Failed) return TSaveFailure{file.ReadFrom, old.Reason};
+        }
+        // The user's own configuration folder may not exist before the first close.
+        std::error_code ec;
+        if (file.WriteTo.has_parent_path()) std::filesystem::create_directories(file.WriteTo.parent_path(), ec);
+        if (ec) return TSaveFailure{file.WriteTo, ec.message()};
     }
-    WriteGeneralSettings(ini, general);
-    return store.Replace(path, ini.ToBytes());
+    WriteGeneralSettings(old.Ini, general);
+    std::string reason;
+    if (!store.Replace(file.WriteTo, old.Ini.ToBytes(), reason)) return TSaveFailure{file.WriteTo, reason};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -100,6 +118,7 @@ void ReadSettings(const TIniFile& ini, TSettings& settings) {
         g.ColourSpace = ColourSpaceIndexOfName(*space).value_or(g.ColourSpace);
     g.ChewCyclesText = std::to_string(ini.ReadInteger(kGeneral, kDefaultCycles, DefaultChewingCycles));
     g.BorderColour = ColorToBGRTriple(ini.ReadInteger(kGeneral, kBorderColour, BGRTripleToColor(g.BorderColour)));
+    g.ExportFullPath = ini.ReadBool(kGeneral, kExportFullPath, false);
 
     settings.CalibrationGums.clear();
     for (std::size_t i = 0; i < ini.SectionCount(); ++i)
@@ -115,51 +134,89 @@ void WriteGeneralSettings(TIniFile& ini, const TGeneralSettings& general) {
     if (const auto cycles = ParseDecimalInteger(general.ChewCyclesText))
         ini.WriteInteger(kGeneral, kDefaultCycles, *cycles);
     ini.WriteInteger(kGeneral, kBorderColour, BGRTripleToColor(general.BorderColour));
+    ini.WriteBool(kGeneral, kExportFullPath, general.ExportFullPath);
 }
 
-void ReadIniSettings(const std::string& iniFileName, TSettings& settings, IUserInterface& ui) {
-    const TBusyScope busy(ui);
-    TFileStore store;
+TSettingsFileContent ReadSettingsFile(const std::filesystem::path& file, TFileStore& store) {
+    TSettingsFileContent content;
     std::string bytes;
-    TIniFile ini;
-    if (store.ReadAll(PathFromUtf8(iniFileName), bytes) == TFileReadResult::Read) ini = TIniFile::FromBytes(bytes);
-    ReadSettings(ini, settings);
-}
-
-bool WriteIniSettings(const std::string& iniFileName, const TGeneralSettings& general, IUserInterface& ui) {
-    TFileStore store;
-    return WriteIniSettings(iniFileName, general, ui, store);
-}
-
-bool WriteIniSettings(const std::string& iniFileName, const TGeneralSettings& general, IUserInterface& ui,
-                      TFileStore& store) {
-    bool saved = false;
-    {
-        const TBusyScope busy(ui);
-        // Called while the window closes, which must go on whatever happens.
-        try {
-            saved = SaveGeneral(iniFileName, general, store);
-        } catch (const std::exception&) {
-            saved = false;
-        }
+    content.Result = store.ReadAll(file, bytes, content.Reason);
+    if (content.Result != TFileReadResult::Read) return content;
+    if (const auto line = FirstNonTextLine(bytes)) {
+        content.Result = TFileReadResult::Failed;
+        content.Reason = Format(StrRes::SettingsNotTextFormat, {*line});
+        return content;
     }
-    if (!saved) ui.ShowMessage(TMessageKind::Error, TMessageButton::Close, StrRes::CouldNotSaveSettings);
-    return saved;
+    content.Ini = TIniFile::FromBytes(bytes);
+    return content;
 }
 
-std::string SettingsFilePath(const std::filesystem::path& executable,
-                             const std::function<bool(const std::filesystem::path&)>& fileExists) {
-    std::filesystem::path path = executable;
-    path.replace_extension(".INI");
-    if (fileExists(path)) return Utf8FromPath(path);
-    return Utf8FromPath(path.filename());
+std::optional<TMessage> ReadIniSettings(const std::string& iniFileName, TSettings& settings) {
+    TFileStore store;
+    const TSettingsFileContent content = ReadSettingsFile(PathFromUtf8(iniFileName), store);
+    ReadSettings(content.Ini, settings);
+    if (content.Result != TFileReadResult::Failed) return std::nullopt;
+    return TMessage{TMessageKind::Error, TMessageButton::Close,
+                    Format(StrRes::SettingsUnreadableFormat, {iniFileName, content.Reason})};
 }
 
-std::string SettingsFilePath(const std::filesystem::path& executable) {
-    return SettingsFilePath(executable, [](const std::filesystem::path& p) {
-        std::error_code ec;
-        return std::filesystem::exists(p, ec);
+std::optional<TMessage> WriteIniSettings(const std::string& iniFileName, const TGeneralSettings& general) {
+    const std::filesystem::path path = PathFromUtf8(iniFileName);
+    TFileStore store;
+    return WriteIniSettings({path, path}, general, store);
+}
+
+std::optional<TMessage> WriteIniSettings(const TSettingsFileLocation& file, const TGeneralSettings& general) {
+    TFileStore store;
+    return WriteIniSettings(file, general, store);
+}
+
+std::optional<TMessage> WriteIniSettings(const TSettingsFileLocation& file, const TGeneralSettings& general,
+                                         TFileStore& store) {
+    std::optional<TSaveFailure> failure;
+    // Called while the window closes, which must go on whatever happens.
+    try {
+        failure = SaveGeneral(file, general, store);
+    } catch (const std::bad_alloc&) {
+        failure = TSaveFailure{file.WriteTo, StrRes::NotEnoughMemory};
+    } catch (const std::exception& e) {
+        failure = TSaveFailure{file.WriteTo, e.what()};
+    }
+    if (!failure) return std::nullopt;
+    return TMessage{TMessageKind::Error, TMessageButton::Close,
+                    std::string(StrRes::CouldNotSaveSettings) + "\n" +
+                        Format(StrRes::SettingsFileReasonFormat, {Utf8FromPath(failure->File), failure->Reason})};
+}
+
+TSettingsFileLocation LocateSettingsFile(const TSettingsPlaces& places,
+                                         const std::function<bool(const std::filesystem::path&)>& fileExists) {
+    std::filesystem::path beside = places.Executable;
+    beside.replace_extension(".INI");
+    if (fileExists(beside)) return {beside, beside};
+    const std::filesystem::path inCurrentFolder = places.CurrentFolder / beside.filename();
+    if (places.UserConfigFolder.empty()) return {inCurrentFolder, inCurrentFolder};
+    const std::filesystem::path own = places.UserConfigFolder / UserSettingsFileName;
+    if (!fileExists(own) && fileExists(inCurrentFolder)) return {inCurrentFolder, own};
+    return {own, own};
+}
+
+TSettingsFileLocation LocateSettingsFile(const std::filesystem::path& executable) {
+    std::error_code ec;
+    std::filesystem::path current = std::filesystem::current_path(ec);
+    if (ec) current.clear();
+    return LocateSettingsFile({executable, current, UserSettingsFolder()}, [](const std::filesystem::path& p) {
+        std::error_code error;
+        return std::filesystem::exists(p, error);
     });
+}
+
+std::filesystem::path UserSettingsFolder() {
+    // The generic location and a name of our own rather than the
+    // application's location: the tool has no application object, and the
+    // window's application name is written with a capital letter.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty()) return {};
+    return PathFromUtf8(folder.toStdString()) / "mixalys";
 }
 
 TGeneralSettings GeneralSettingsOf(const ProgramState& state) {
@@ -170,6 +227,7 @@ TGeneralSettings GeneralSettingsOf(const ProgramState& state) {
     g.ColourSpace = state.ColourSpace;
     g.ChewCyclesText = state.ChewCyclesText;
     g.BorderColour = state.BorderColour;
+    g.ExportFullPath = state.ExportFullPath;
     return g;
 }
 
@@ -180,6 +238,7 @@ void ApplyGeneralSettings(const TGeneralSettings& general, ProgramState& state) 
     state.ColourSpace = general.ColourSpace;
     state.ChewCyclesText = general.ChewCyclesText;
     state.BorderColour = general.BorderColour;
+    state.ExportFullPath = general.ExportFullPath;
 }
 
 std::int32_t InitialCalibrationIndex(std::size_t gumCount) { return gumCount >= 1 ? 1 : 0; }

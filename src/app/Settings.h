@@ -10,6 +10,7 @@
 //   ColourSpace=HSI           RGB, Normalised RGB, HSI or YCbCr (any letter case)
 //   DefaultCycles=20          specimen chewing cycles
 //   BorderColour=0            red + 256 x green + 65536 x blue
+//   ExportFullPath=0          0 or 1: full paths of the photographs in the results
 //
 //   [Calibration <anything>]  one section per gum, in file order
 //   Name=...                  shown in the calibration box
@@ -23,12 +24,13 @@
 #include "common/GumCalibrationData.h"
 #include "app/IniFile.h"
 #include "app/ProgramState.h"
-#include "app/UserInterface.h"
+#include "common/Message.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,7 @@ namespace mixalys {
 
 // The options of section General. A read keeps the present value of
 // ErodeForeground, ColourSpace and BorderColour where the file has none;
-// the other three fall back to the fixed defaults below.
+// the others fall back to the fixed defaults below.
 struct TGeneralSettings {
     bool RescaleImage = true;
     std::int32_t ErodeForeground = 0;
@@ -44,6 +46,7 @@ struct TGeneralSettings {
     std::int32_t ColourSpace = csHSI;
     std::string ChewCyclesText = "20";
     std::array<std::uint8_t, 3> BorderColour{0, 0, 0};  // blue, green, red
+    bool ExportFullPath = false;
 
     friend bool operator==(const TGeneralSettings&, const TGeneralSettings&) = default;
 };
@@ -74,25 +77,74 @@ void ReadSettings(const TIniFile& ini, TSettings& settings);
 // integer, otherwise the key keeps what it had.
 void WriteGeneralSettings(TIniFile& ini, const TGeneralSettings& general);
 
-// Reads the file (UTF-8 name) with the busy cursor on. A missing or
-// unreadable file reads as empty.
-void ReadIniSettings(const std::string& iniFileName, TSettings& settings, IUserInterface& ui);
-// Rewrites section General of the file, keeping everything else, with the
-// busy cursor on. On failure the old file is left as it was, the user is
-// told "Could not save configuration settings." and the result is false.
-// An old file that exists but cannot be read is not written at all, since
-// the rewrite would lose the calibration gums.
-bool WriteIniSettings(const std::string& iniFileName, const TGeneralSettings& general, IUserInterface& ui);
-bool WriteIniSettings(const std::string& iniFileName, const TGeneralSettings& general, IUserInterface& ui,
-                      TFileStore& store);
+// The settings file read whole, or why it cannot be.
+struct TSettingsFileContent {
+    TFileReadResult Result = TFileReadResult::Absent;
+    TIniFile Ini;        // the content when Read, else empty
+    std::string Reason;  // when Failed: why, in words
+};
+// A file that is there but cannot be opened or read, or whose content is not
+// text (FirstNonTextLine: random bytes, say), is Failed.
+TSettingsFileContent ReadSettingsFile(const std::filesystem::path& file, TFileStore& store);
 
-// Where the settings file lives: beside the executable with the extension
-// ".INI" if such a file exists there, otherwise the bare file name, so that
-// it is read and created in the current folder. "/opt/mixalys/mixalys"
-// gives "/opt/mixalys/mixalys.INI" or "mixalys.INI". UTF-8.
-std::string SettingsFilePath(const std::filesystem::path& executable,
-                             const std::function<bool(const std::filesystem::path&)>& fileExists);
-std::string SettingsFilePath(const std::filesystem::path& executable);
+// Where the settings file is read at start and written on close.
+struct TSettingsFileLocation {
+    std::filesystem::path ReadFrom;
+    std::filesystem::path WriteTo;
+    friend bool operator==(const TSettingsFileLocation&, const TSettingsFileLocation&) = default;
+};
+
+// Reads the file (UTF-8 name) into `settings`: its content, or the defaults
+// when it is absent or cannot be read. For a file that is there but cannot
+// be read the result is the message for the user, which names the file and
+// why and says that it is kept: the caller then writes no settings on close,
+// since that would lose what the user keeps in the file.
+std::optional<TMessage> ReadIniSettings(const std::string& iniFileName, TSettings& settings);
+// Rewrites section General of file.WriteTo, keeping everything else in it;
+// while it does not exist, everything else comes from file.ReadFrom (so the
+// first close after settings were read from another file carries their
+// calibration gums over), and a missing folder of it is created. On failure
+// the old file is left as it was and the result is the message for the
+// user: "Could not save configuration settings." and, on a line of its own,
+// the file and why. An old file that is there but cannot be read is not
+// written at all, since the rewrite would lose the calibration gums.
+std::optional<TMessage> WriteIniSettings(const TSettingsFileLocation& file, const TGeneralSettings& general);
+std::optional<TMessage> WriteIniSettings(const TSettingsFileLocation& file, const TGeneralSettings& general,
+                                         TFileStore& store);
+// The same for a file that is read and written (UTF-8 name).
+std::optional<TMessage> WriteIniSettings(const std::string& iniFileName, const TGeneralSettings& general);
+
+// What the settings file's place depends on.
+struct TSettingsPlaces {
+    std::filesystem::path Executable;        // the window's program
+    std::filesystem::path CurrentFolder;
+    std::filesystem::path UserConfigFolder;  // the program's folder among the user's configuration; empty: none
+};
+
+// The settings file, the first of:
+//  1. beside the program, named as the program with the extension ".INI",
+//     when that exists: a portable copy keeps its settings with it;
+//  2. the user's own, UserSettingsFileName in UserConfigFolder, when that
+//     exists;
+//  3. a file of the name of 1 in the current folder, where earlier versions
+//     kept the settings of a program they could not write beside: it is
+//     read, and the user's own is written, so nobody's calibration gums go
+//     missing on upgrade;
+//  4. the user's own, which the first close creates.
+// Without a UserConfigFolder, 2 to 4 are the file of the name of 1 in the
+// current folder. "/usr/bin/mixalys" started in /home/u with no settings
+// file anywhere gives "<UserConfigFolder>/mixalys.INI" for both.
+TSettingsFileLocation LocateSettingsFile(const TSettingsPlaces& places,
+                                         const std::function<bool(const std::filesystem::path&)>& fileExists);
+// The same with the system's current folder and UserSettingsFolder().
+TSettingsFileLocation LocateSettingsFile(const std::filesystem::path& executable);
+
+inline constexpr const char* UserSettingsFileName = "mixalys.INI";
+// "mixalys" in the user's configuration folder: on Linux
+// $XDG_CONFIG_HOME/mixalys, or ~/.config/mixalys when that variable is not
+// set. The same for the window and the command-line tool, whatever either
+// calls itself. Empty when the system names no such folder.
+std::filesystem::path UserSettingsFolder();
 
 // Copies between the settings and the program state.
 TGeneralSettings GeneralSettingsOf(const ProgramState& state);

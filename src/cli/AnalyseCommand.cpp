@@ -197,7 +197,7 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
         } catch (const EUsageError& e) {
             return PrintUsageError("analyse", e.what());
         }
-        const TSettings settings = LoadSettings(options.Settings, executable, ui);
+        const TSettings settings = LoadSettings(options.Settings, executable);
         TAnalysisRequest request;
         try {
             request = BuildRequest(settings, options.Specimen, nullptr, options.Images, options.Scribbles);

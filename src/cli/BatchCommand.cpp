@@ -243,8 +243,7 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
         } catch (const EUsageError& e) {
             return PrintUsageError("batch", e.what());
         }
-        TCliUserInterface ui;
-        settings = LoadSettings(options.Settings, executable, ui);
+        settings = LoadSettings(options.Settings, executable);
         // The defaults must make sense before hundreds of rows fail on them.
         try {
             BuildRequest(settings, options.Specimen, nullptr, {}, {});

@@ -36,8 +36,7 @@ const char* const kAnalyseHelp =
     "                         no stroke, opaque yellow (255,255,0) = gum, opaque red\n"
     "                         (255,0,0) = background; at least one stroke of each\n"
     "                         kind (required, except for --working-image-out alone)\n"
-    "  --settings FILE        settings file to read (default: the window's, mixalys.INI\n"
-    "                         beside the program or in the current folder)\n"
+    "  --settings FILE        settings file to read (default: the window's, see below)\n"
     "Specimen (defaults from the settings file):\n"
     "  --colour-space NAME    RGB, \"Normalised RGB\", HSI or YCbCr (any letter case)\n"
     "  --gum NAME|INDEX       calibration gum by name or number (1 = first);\n"
@@ -45,7 +44,8 @@ const char* const kAnalyseHelp =
     "  --cycles N             specimen chewing cycles, a whole number (0 or more)\n"
     "  --constriction R       foreground constriction radius in pixels (0 = none)\n"
     "  --rescale, --no-rescale  rescale the picture's longer side to 1000 pixels or not\n"
-    "  --full-path            full paths of the photographs in the results\n"
+    "  --full-path, --no-full-path  full paths of the photographs in the results, or\n"
+    "                         their file names only\n"
     "  --graph-type TYPE      results graph: full (Full Cycle Range) or gauss (default)\n"
     "Output:\n"
     "  --json                 print one JSON object instead of the results text\n"
@@ -60,7 +60,13 @@ const char* const kAnalyseHelp =
     "\n"
     "Output files are written whole and renamed into place together at the end. A\n"
     "symbolic link is written through, a pipe or device directly; an output that\n"
-    "names an input or another output is refused. \"--\" ends the options.\n";
+    "names an input or another output is refused. \"--\" ends the options.\n"
+    "\n"
+    "The window's settings file, read when --settings is not given, is the first of:\n"
+    "mixalys.INI beside the program; $XDG_CONFIG_HOME/mixalys/mixalys.INI\n"
+    "(~/.config/mixalys/mixalys.INI when XDG_CONFIG_HOME is not set); mixalys.INI\n"
+    "in the current folder. None there means the defaults; one that cannot be read\n"
+    "is an error. The tool never writes a settings file.\n";
 
 const char* const kBatchHelp =
     "Usage: mixalys-cli batch [options] MANIFEST.csv --out RESULTS.csv\n"
@@ -75,8 +81,9 @@ const char* const kBatchHelp =
     "  --jobs N               analyse N rows at a time, each on one thread (default 1);\n"
     "                         the results are the same, in manifest order\n"
     "  --settings FILE, --colour-space NAME, --gum NAME|INDEX, --cycles N,\n"
-    "  --constriction R, --rescale, --no-rescale, --full-path, --graph-type TYPE\n"
-    "                         as for analyse, the defaults of every row\n"
+    "  --constriction R, --rescale, --no-rescale, --full-path, --no-full-path,\n"
+    "  --graph-type TYPE      as for analyse (see its help for the settings file),\n"
+    "                         the defaults of every row\n"
     "  --help                 this text\n"
     "\n"
     "Exit status: 0 when every row succeeded, 1 when any failed or a file could\n"
@@ -144,6 +151,7 @@ bool ReadSpecimenOption(const std::string& name, TArgReader& reader, TSpecimenOp
     else if (name == "--rescale") reader.NoValue(), o.Rescale = true;
     else if (name == "--no-rescale") reader.NoValue(), o.Rescale = false;
     else if (name == "--full-path") reader.NoValue(), o.FullPath = true;
+    else if (name == "--no-full-path") reader.NoValue(), o.FullPath = false;
     else return false;
     return true;
 }
@@ -235,35 +243,22 @@ int PrintUsageError(const char* command, const std::string& message) {
 std::filesystem::path SettingsFileOf(const std::optional<std::filesystem::path>& explicitFile,
                                      const std::filesystem::path& executable) {
     if (explicitFile) return *explicitFile;
-    // The window's settings file: its program lives beside this one.
-    return PathFromUtf8(SettingsFilePath(executable.parent_path() / "mixalys"));
+    return LocateSettingsFile(executable.parent_path() / "mixalys").ReadFrom;
 }
 
-TSettings LoadSettings(const std::optional<std::filesystem::path>& explicitFile, const std::filesystem::path& executable,
-                       IUserInterface& ui) {
-    TSettings settings;
+TSettings LoadSettings(const std::optional<std::filesystem::path>& explicitFile, const std::filesystem::path& executable) {
     const std::filesystem::path path = SettingsFileOf(explicitFile, executable);
-    if (explicitFile) {
-        // A file the user named must be read: figures from the defaults
-        // would be silently different.
-        TFileStore store;
-        std::string bytes;
-        switch (store.ReadAll(path, bytes)) {
-            case TFileReadResult::Read:
-                break;
-            case TFileReadResult::Absent:
-                throw std::runtime_error("\"" + path.string() + "\": no such settings file");
-            case TFileReadResult::Failed: {
-                std::error_code ec;
-                const bool folder = std::filesystem::is_directory(path, ec);
-                throw std::runtime_error("\"" + path.string() + "\": the settings file cannot be read" +
-                                         (folder ? " (it is a folder)" : ""));
-            }
-        }
-        ReadSettings(TIniFile::FromBytes(bytes), settings);
-        return settings;
-    }
-    ReadIniSettings(Utf8FromPath(path), settings, ui);
+    TFileStore store;
+    const TSettingsFileContent content = ReadSettingsFile(path, store);
+    if (content.Result == TFileReadResult::Absent && explicitFile)
+        throw std::runtime_error("\"" + path.string() + "\": no such settings file");
+    // Unlike the window, which tells the user and goes on with the defaults:
+    // a results file made from them would look like any other.
+    if (content.Result == TFileReadResult::Failed)
+        throw std::runtime_error("\"" + path.string() + "\": the settings file cannot be read: " + content.Reason +
+                                 (explicitFile ? "" : " (name another with --settings)"));
+    TSettings settings;
+    ReadSettings(content.Ini, settings);
     return settings;
 }
 
@@ -318,6 +313,7 @@ TAnalysisRequest BuildRequest(const TSettings& settings, const TSpecimenOptions&
     request.General = settings.General;
     request.CalibrationGums = settings.CalibrationGums;
     request.CalibrationIndex = InitialCalibrationIndex(settings.CalibrationGums.size());
+    request.ExportFullPath = settings.General.ExportFullPath;
     for (const TSpecimenOptions* o : {&options, rowOverrides}) {
         if (!o) continue;
         if (o->ColourSpace) request.General.ColourSpace = ColourSpaceIndexOf(*o->ColourSpace);
@@ -326,7 +322,7 @@ TAnalysisRequest BuildRequest(const TSettings& settings, const TSpecimenOptions&
         if (o->Constriction) request.General.ErodeForeground = ConstrictionOf(*o->Constriction);
         if (o->Rescale) request.General.RescaleImage = *o->Rescale;
         if (o->GraphType) request.GraphType = GraphTypeOf(*o->GraphType);
-        request.ExportFullPath = request.ExportFullPath || o->FullPath;
+        if (o->FullPath) request.ExportFullPath = *o->FullPath;
     }
     // The settings file's default is held to the same rule as the option.
     if (const std::string refusal = ChewingCyclesRefusal(request.General.ChewCyclesText); !refusal.empty())

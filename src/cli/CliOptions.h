@@ -29,7 +29,7 @@ struct TSpecimenOptions {
     std::optional<std::string> Cycles;
     std::optional<std::string> Constriction;
     std::optional<bool> Rescale;
-    bool FullPath = false;
+    std::optional<bool> FullPath;
     std::optional<std::string> GraphType;
 };
 
@@ -54,13 +54,15 @@ struct TBatchOptions {
 TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args);
 TBatchOptions ParseBatchOptions(const std::vector<std::string>& args);
 
-// The settings file read: the one given, else the window's.
+// The settings file read: the one given, else the one the window reads at
+// start (its program lives beside this one).
 std::filesystem::path SettingsFileOf(const std::optional<std::filesystem::path>& explicitFile,
                                      const std::filesystem::path& executable);
-// Reads it. A file the user named must be readable (std::runtime_error
-// naming it otherwise); the window's may be absent (defaults then).
-TSettings LoadSettings(const std::optional<std::filesystem::path>& explicitFile, const std::filesystem::path& executable,
-                       IUserInterface& ui);
+// Reads it. A file the user named must be there; the window's may be absent
+// (defaults then). Either must be readable when it is there: figures from
+// the defaults would be silently different. std::runtime_error names the
+// file and why otherwise.
+TSettings LoadSettings(const std::optional<std::filesystem::path>& explicitFile, const std::filesystem::path& executable);
 
 // Interpretations of single values; each throws std::invalid_argument with a
 // message that says what is accepted.

@@ -23,6 +23,24 @@ inline constexpr const char* AxesCross = "Cross";
 // Settings and calibration
 inline constexpr const char* GenericGumName = "Generic";
 inline constexpr const char* CouldNotSaveSettings = "Could not save configuration settings.";
+// Follows CouldNotSaveSettings on a line of its own: the file, then why.
+inline constexpr const char* SettingsFileReasonFormat = "\"%s\": %s";
+// The settings file, then why it cannot be read.
+inline constexpr const char* SettingsUnreadableFormat =
+    "The settings file \"%s\" cannot be read: %s.\n\n"
+    "The default settings are used instead. The file is left as it is: "
+    "nothing will be written over it when Mixalys closes.";
+inline constexpr const char* SettingsNotTextFormat = "it is not a text file (line %d holds a control character)";
+inline constexpr const char* IsAFolder = "it is a folder, not a file";
+// The window's --help: where the settings file is; then the file read now
+// and the file written on close.
+inline constexpr const char* WindowSettingsHelpFormat =
+    "Options and calibration gums are kept in a settings file: mixalys.INI beside the program when there\n"
+    "is one, otherwise the user's own, $XDG_CONFIG_HOME/mixalys/mixalys.INI (~/.config/mixalys/mixalys.INI\n"
+    "when XDG_CONFIG_HOME is not set), which the first close creates. While there is none, a mixalys.INI\n"
+    "in the current folder is read, and the settings are saved to the user's own file.\n"
+    "Settings read from: %s\n"
+    "Settings saved to: %s";
 
 // Image loading
 inline constexpr const char* ImageSizeFormat = "Pixels: %d x %d - %s - %s";

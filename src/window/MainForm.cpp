@@ -126,7 +126,9 @@ void TMainForm::FormCreate() {
         for (const char* name : ColourSpaceNames) f.ColorSpaceCB->addItem(Text(name));
         f.ColorSpaceCB->setCurrentIndex(m_state.ColourSpace);
     }
-    m_state.IniFileName = SettingsFilePath(m_options.Executable);
+    const TSettingsFileLocation settingsFile = LocateSettingsFile(m_options.Executable);
+    m_state.IniFileName = Utf8FromPath(settingsFile.WriteTo);
+    m_state.IniReadFileName = Utf8FromPath(settingsFile.ReadFrom);
     {
         const QSignalBlocker block(f.ErodeCB);
         for (const std::string& item : ConstrictionItemTexts()) f.ErodeCB->addItem(QString::fromStdString(item));
@@ -137,11 +139,21 @@ void TMainForm::FormCreate() {
     // handling, as an edit by the user would.
     TSettings settings;
     settings.General = GeneralSettingsOf(m_state);
-    ReadIniSettings(m_state.IniFileName, settings, m_ui);
+    std::optional<TMessage> unreadable;
+    {
+        const TBusyScope busy(m_ui);
+        unreadable = ReadIniSettings(m_state.IniReadFileName, settings);
+    }
+    if (unreadable) {
+        // The user's file stays as it is: nothing is written on close.
+        m_state.IniFileName.clear();
+        m_ui.ShowMessage(*unreadable);
+    }
     ApplyGeneralSettings(settings.General, m_state);
     m_state.CalibrationGums = settings.CalibrationGums;
     f.ActionRescaleImageTog->setChecked(m_state.RescaleImage);
     f.ActionThresholdThumb->setChecked(m_state.ThresholdThumbnail);
+    f.ActionExportFullPath->setChecked(m_state.ExportFullPath);
     {
         const QSignalBlocker block(f.ColorSpaceCB);
         f.ColorSpaceCB->setCurrentIndex(m_state.ColourSpace);
@@ -336,7 +348,16 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::FormClose() {
     m_state.ChewCyclesText = m_form->ChewCyclesEd->text().toStdString();
-    WriteIniSettings(m_state.IniFileName, GeneralSettingsOf(m_state), m_ui);
+    // No name: the file could not be read at start, and the user was told
+    // then that it would be kept as it is.
+    if (m_state.IniFileName.empty()) return;
+    std::optional<TMessage> failed;
+    {
+        const TBusyScope busy(m_ui);
+        failed = WriteIniSettings({PathFromUtf8(m_state.IniReadFileName), PathFromUtf8(m_state.IniFileName)},
+                                  GeneralSettingsOf(m_state));
+    }
+    if (failed) m_ui.ShowMessage(*failed);
 }
 
 void TMainForm::FormDestroy() {

@@ -1,4 +1,5 @@
 // Mixalys: the window.
+#include "app/Settings.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
 #include "export/SpreadsheetSender.h"
@@ -68,10 +69,15 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(MIXALYS_VERSION);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mixalys.png")));
 
+    const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
+    const mixalys::TSettingsFileLocation settingsFile = mixalys::LocateSettingsFile(executable);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Measures how well a two-colour chewing gum has been mixed, from one or two photographs of a specimen.\n"
-        "Without arguments the window starts empty; IMAGE and IMAGE2 are opened as \"Open Images...\" opens them.");
+        "Without arguments the window starts empty; IMAGE and IMAGE2 are opened as \"Open Images...\" opens them.\n\n" +
+        QString::fromStdString(mixalys::Format(mixalys::StrRes::WindowSettingsHelpFormat,
+                                               {mixalys::Utf8FromPath(settingsFile.ReadFrom),
+                                                mixalys::Utf8FromPath(settingsFile.WriteTo)})));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption scribbles("scribbles", "Strokes to load after the photographs (a scribble file).", "FILE");
@@ -80,7 +86,7 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     mixalys::TStartOptions options;
-    options.Executable = QCoreApplication::applicationFilePath().toStdString();
+    options.Executable = executable;
     for (const QString& file : parser.positionalArguments()) options.Images.emplace_back(file.toStdString());
     if (parser.isSet(scribbles)) options.Scribbles = parser.value(scribbles).toStdString();
     if (options.Images.size() > 2) {

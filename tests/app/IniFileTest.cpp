@@ -281,6 +281,7 @@ TEST_P(IniEncodings, AreDecodedAndKeptOnWriting) {
     EXPECT_EQ(again.FindValue("Calibration 1", "Name"), "Pr\xC3\xBC" "fung \xE2\x82\xAC");
     EXPECT_EQ(again.FindValue("General", "ColourSpace"), "HSI");
     EXPECT_EQ(TIniFile::FromBytes(c.bytes).ToBytes(), c.bytes) << "unchanged content comes back byte for byte";
+    EXPECT_EQ(FirstNonTextLine(c.bytes), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -377,6 +378,44 @@ TEST(IniEncodings, BrokenSequencesDoNotStopTheReading) {
     EXPECT_EQ(TIniFile::FromBytes("\xFF\xFE").SectionCount(), 0u);
 }
 
+// Telling text from other bytes
+
+struct NonTextCase {
+    const char* name;
+    std::string bytes;
+    std::optional<std::int32_t> line;
+    friend std::ostream& operator<<(std::ostream& os, const NonTextCase& c) { return os << c.name; }
+};
+
+class NonText : public ::testing::TestWithParam<NonTextCase> {};
+
+TEST_P(NonText, IsFoundOnItsLine) { EXPECT_EQ(FirstNonTextLine(GetParam().bytes), GetParam().line); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NonText,
+    ::testing::Values(
+        NonTextCase{"Empty", "", std::nullopt},
+        NonTextCase{"BlanksOfText", "[S]\r\n\tA = 1\f\v\r\n", std::nullopt},
+        NonTextCase{"NulAfterEveryKindOfLineEnd", std::string("[S]\r\nA=1\rB=2\nC=\0", 16), 4},
+        NonTextCase{"Delete", "[S]\nA=\x7F\n", 2},
+        NonTextCase{"EscapeInUtf8", "[S]\nName=Pr\xC3\xBC" "fung\x1B\n", 2},
+        NonTextCase{"C1ControlInUtf8", "A=\xC2\x85", 1},
+        NonTextCase{"UndefinedWindows1252Byte", "[S]\nName=Pr\xFC" "fung\n\x81\n", 3},
+        NonTextCase{"BrokenSequenceAfterUtf8Bom", "\xEF\xBB\xBF[S]\nA=\xFF\xC3\n", std::nullopt},
+        NonTextCase{"LoneSurrogateInUtf16", Utf16(u"[S]\nA=", false) + std::string("\x00\xD8", 2), 2},
+        NonTextCase{"OddLengthUtf16", Utf16(u"[S]\n", true) + "x", 2},
+        NonTextCase{"NulInUtf16", Utf16(std::u16string(u"[S]\nA=\0", 7), false), 2}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(NonText, RandomBytesAreNeverText) {
+    std::mt19937 random(7);
+    for (int file = 0; file < 200; ++file) {
+        std::string bytes(100, '\0');
+        for (char& b : bytes) b = static_cast<char>(random());
+        EXPECT_NE(FirstNonTextLine(bytes), std::nullopt) << "file " << file;
+    }
+}
+
 // Saving to disk
 
 class FailingRename : public TFileStore {
@@ -388,12 +427,20 @@ TEST(IniFileStore, ReadsAbsentAndUnreadablePaths) {
     TTempDir dir;
     TFileStore store;
     std::string bytes = "untouched";
-    EXPECT_EQ(store.ReadAll(dir / "missing.INI", bytes), TFileReadResult::Absent);
-    EXPECT_EQ(store.ReadAll(dir.Path(), bytes), TFileReadResult::Failed);
+    std::string reason;
+    EXPECT_EQ(store.ReadAll(dir / "missing.INI", bytes, reason), TFileReadResult::Absent);
+    EXPECT_EQ(store.ReadAll(dir.Path(), bytes, reason), TFileReadResult::Failed);
+    EXPECT_EQ(reason, "it is a folder, not a file");
     EXPECT_EQ(bytes, "untouched");
     WriteFileBytes(dir / "a.INI", std::string("x\0y", 3));
-    EXPECT_EQ(store.ReadAll(dir / "a.INI", bytes), TFileReadResult::Read);
+    EXPECT_EQ(store.ReadAll(dir / "a.INI", bytes, reason), TFileReadResult::Read);
     EXPECT_EQ(bytes, std::string("x\0y", 3));
+    if (geteuid() != 0) {
+        WriteFileBytes(dir / "locked.INI", "x");
+        fs::permissions(dir / "locked.INI", fs::perms::none);
+        EXPECT_EQ(store.ReadAll(dir / "locked.INI", bytes, reason), TFileReadResult::Failed);
+        EXPECT_EQ(reason, "Permission denied");
+    }
 }
 
 TEST(IniFileStore, ReplaceKeepsPermissionsAndWritesThroughLinks) {
@@ -404,14 +451,16 @@ TEST(IniFileStore, ReplaceKeepsPermissionsAndWritesThroughLinks) {
     fs::create_symlink(file, dir / "link.INI");
 
     TFileStore store;
-    ASSERT_TRUE(store.Replace(dir / "link.INI", "new"));
+    std::string reason;
+    ASSERT_TRUE(store.Replace(dir / "link.INI", "new", reason));
     EXPECT_TRUE(fs::is_symlink(dir / "link.INI"));
     EXPECT_EQ(ReadFileBytes(file), "new");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(test::FilesIn(dir.Path()), (std::vector<std::string>{"link.INI", "real.INI"}));
 
     FailingRename failing;
-    EXPECT_FALSE(failing.Replace(file, "lost"));
+    EXPECT_FALSE(failing.Replace(file, "lost", reason));
+    EXPECT_EQ(reason, "Input/output error");
     EXPECT_EQ(ReadFileBytes(file), "new");
     EXPECT_EQ(test::FilesIn(dir.Path()), (std::vector<std::string>{"link.INI", "real.INI"}));
 }
@@ -423,7 +472,9 @@ TEST(IniFileStore, ReplaceRefusesAFileTheUserMadeReadOnly) {
     WriteFileBytes(file, "old");
     fs::permissions(file, fs::perms::owner_read);
     TFileStore store;
-    EXPECT_FALSE(store.Replace(file, "new"));
+    std::string reason;
+    EXPECT_FALSE(store.Replace(file, "new", reason));
+    EXPECT_EQ(reason, "Permission denied");
     EXPECT_EQ(ReadFileBytes(file), "old");
     EXPECT_EQ(test::FilesIn(dir.Path()), std::vector<std::string>{"a.INI"});
 }

@@ -8,22 +8,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <ostream>
+#include <random>
 
 namespace mixalys {
+
+void PrintTo(const TMessage& m, std::ostream* os) { *os << "\"" << m.Text << "\""; }
+
+void PrintTo(const TSettingsFileLocation& l, std::ostream* os) {
+    *os << "{read " << l.ReadFrom << ", write " << l.WriteTo << "}";
+}
 
 void PrintTo(const TGeneralSettings& g, std::ostream* os) {
     *os << "{Rescale " << g.RescaleImage << ", Erode " << g.ErodeForeground << ", Threshold " << g.ThresholdThumbnail
         << ", Space " << g.ColourSpace << ", Cycles \"" << g.ChewCyclesText << "\", Border " << int(g.BorderColour[0])
-        << "," << int(g.BorderColour[1]) << "," << int(g.BorderColour[2]) << "}";
+        << "," << int(g.BorderColour[1]) << "," << int(g.BorderColour[2]) << ", FullPath " << g.ExportFullPath << "}";
 }
 
 namespace {
 
 namespace fs = std::filesystem;
 using test::ReadFileBytes;
-using test::TMessageRecord;
-using test::TRecordingUserInterface;
 using test::TTempDir;
 using test::WriteFileBytes;
 
@@ -51,6 +58,7 @@ TGeneralSettings Present() {
     g.ColourSpace = csRGB;
     g.ChewCyclesText = "7";
     g.BorderColour = {1, 2, 3};
+    g.ExportFullPath = true;
     return g;
 }
 
@@ -59,6 +67,7 @@ TGeneralSettings With(void (*change)(TGeneralSettings&)) {
     g.RescaleImage = true;  // the fixed defaults
     g.ThresholdThumbnail = true;
     g.ChewCyclesText = "20";
+    g.ExportFullPath = false;
     change(g);
     return g;
 }
@@ -85,9 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         GeneralCase{"NoFile", "", With([](TGeneralSettings&) {})},
         GeneralCase{"AllKeys",
                     "[General]\nRescaleImage=0\nErodeForeground=11\nThresholdThumbnail=0\nColourSpace=Normalised RGB\n"
-                    "DefaultCycles=15\nBorderColour=65280\n",
+                    "DefaultCycles=15\nBorderColour=65280\nExportFullPath=1\n",
                     [] {
-                        TGeneralSettings g{false, 11, false, csNormalisedRGB, "15", {0, 255, 0}};
+                        TGeneralSettings g{false, 11, false, csNormalisedRGB, "15", {0, 255, 0}, true};
                         return g;
                     }()},
         GeneralCase{"NamesInAnyCase", "[general]\nRESCALEIMAGE=0\ncolourspace=ycbcr\n",
@@ -97,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                     })},
         GeneralCase{"UnknownColourSpaceKeepsThePresentOne", "[General]\nColourSpace=Lab\n",
                     With([](TGeneralSettings&) {})},
-        GeneralCase{"AnyNonZeroIsTrue", "[General]\nRescaleImage=2\nThresholdThumbnail=-1\n",
-                    With([](TGeneralSettings&) {})},
+        GeneralCase{"AnyNonZeroIsTrue", "[General]\nRescaleImage=2\nThresholdThumbnail=-1\nExportFullPath=2\n",
+                    With([](TGeneralSettings& g) { g.ExportFullPath = true; })},
         GeneralCase{"NegativeCycles", "[General]\nDefaultCycles=-5\n",
                     With([](TGeneralSettings& g) { g.ChewCyclesText = "-5"; })},
         GeneralCase{"HexadecimalIntegers", "[General]\nErodeForeground=0x0F\nDefaultCycles=$14\nBorderColour=0xFF0000\n",
@@ -112,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                     With([](TGeneralSettings& g) { g.ErodeForeground = 4; })},
         GeneralCase{"UnreadableValuesTakeTheirDefaults",
                     "[General]\nRescaleImage=no\nErodeForeground=3 px\nThresholdThumbnail=\nColourSpace=\n"
-                    "DefaultCycles=twenty\nBorderColour=99999999999\n",
+                    "DefaultCycles=twenty\nBorderColour=99999999999\nExportFullPath=yes\n",
                     With([](TGeneralSettings&) {})},
         GeneralCase{"FirstOfDuplicateKeys", "[General]\nErodeForeground=5\n[General]\nErodeForeground=7\n",
                     With([](TGeneralSettings& g) { g.ErodeForeground = 5; })},
@@ -177,32 +186,74 @@ protected:
     std::string Path() const { return (dir / "Mixalys.INI").string(); }
     std::string Contents() const { return ReadFileBytes(dir / "Mixalys.INI"); }
     std::vector<std::string> Listing() const { return test::FilesIn(dir.Path()); }
-    void ExpectSavedQuietly() {
-        EXPECT_TRUE(ui.Messages.empty());
-        EXPECT_EQ(ui.BusyChanges, (std::vector<bool>{true, false}));
-    }
-    void ExpectFailureReported() {
-        EXPECT_EQ(ui.Messages, (std::vector<TMessageRecord>{
-                                   {TMessageKind::Error, TMessageButton::Close, StrRes::CouldNotSaveSettings}}));
-        EXPECT_EQ(ui.BusyChanges, (std::vector<bool>{true, false}));
+    // What the user is told when the file cannot be written, and why.
+    std::optional<TMessage> NotSaved(const std::string& file, const std::string& reason) const {
+        return TMessage{TMessageKind::Error, TMessageButton::Close,
+                        std::string(StrRes::CouldNotSaveSettings) + "\n\"" + file + "\": " + reason};
     }
 
     TTempDir dir;
-    TRecordingUserInterface ui;
 };
 
-TEST_F(SettingsFile, MissingOrUnreadableFileGivesTheDefaults) {
+TEST_F(SettingsFile, MissingFileGivesTheDefaultsQuietly) {
     TSettings settings;
     settings.CalibrationGums.push_back(Gum("stale", 0, 0, {}, {}, {}));
-    ReadIniSettings(Path(), settings, ui);
-    EXPECT_EQ(settings, TSettings{});
-    ExpectSavedQuietly();
-
-    fs::create_directory(dir / "Mixalys.INI");
-    settings.CalibrationGums.push_back(Gum("stale", 0, 0, {}, {}, {}));
-    ReadIniSettings(Path(), settings, ui);
+    EXPECT_EQ(ReadIniSettings(Path(), settings), std::nullopt);
     EXPECT_EQ(settings, TSettings{});
 }
+
+struct UnreadableCase {
+    const char* name;
+    void (*make)(const fs::path& file);
+    const char* reason;
+    friend std::ostream& operator<<(std::ostream& os, const UnreadableCase& c) { return os << c.name; }
+};
+
+class UnreadableFile : public SettingsFile, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableFile, IsNamedWithItsReasonAndNeverWrittenOver) {
+    GetParam().make(dir / "Mixalys.INI");
+    const std::string before = fs::is_regular_file(dir / "Mixalys.INI") ? Contents() : "";
+    TSettings settings;
+    settings.General = Present();
+    settings.CalibrationGums.push_back(Gum("stale", 0, 0, {}, {}, {}));
+    const std::string why = "The settings file \"" + Path() + "\" cannot be read: " + GetParam().reason +
+                            ".\n\nThe default settings are used instead. The file is left as it is: nothing will "
+                            "be written over it when Mixalys closes.";
+    EXPECT_EQ(ReadIniSettings(Path(), settings), (TMessage{TMessageKind::Error, TMessageButton::Close, why}));
+    EXPECT_EQ(settings.General, With([](TGeneralSettings&) {}));
+    EXPECT_TRUE(settings.CalibrationGums.empty());
+
+    // Even a close that writes it regardless leaves it alone and says why.
+    EXPECT_EQ(WriteIniSettings(Path(), TGeneralSettings{}), NotSaved(Path(), GetParam().reason));
+    if (!before.empty()) {
+        EXPECT_EQ(Contents(), before);
+    }
+    EXPECT_EQ(Listing(), std::vector<std::string>{"Mixalys.INI"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadableFile,
+    ::testing::Values(
+        UnreadableCase{"RandomBytes",
+                       [](const fs::path& file) {
+                           std::mt19937 random(11);
+                           std::string bytes(4096, '\0');
+                           for (char& b : bytes) b = static_cast<char>(random());
+                           // On one line, whose number is then known, below lines
+                           // that read as settings.
+                           std::replace(bytes.begin(), bytes.end(), '\n', ' ');
+                           std::replace(bytes.begin(), bytes.end(), '\r', ' ');
+                           WriteFileBytes(file, "[General]\nColourSpace=RGB\n" + bytes);
+                       },
+                       "it is not a text file (line 3 holds a control character)"},
+        UnreadableCase{"NulByte",
+                       [](const fs::path& file) {
+                           WriteFileBytes(file, std::string("[Calibration 1]\nName=Gum\0\n", 26));
+                       },
+                       "it is not a text file (line 2 holds a control character)"},
+        UnreadableCase{"Folder", [](const fs::path& file) { fs::create_directory(file); }, "it is a folder, not a file"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(SettingsFile, NewFileHoldsSectionGeneral) {
     TGeneralSettings g;
@@ -211,12 +262,48 @@ TEST_F(SettingsFile, NewFileHoldsSectionGeneral) {
     g.ColourSpace = csYCbCr;
     g.ChewCyclesText = "-5";
     g.BorderColour = {255, 0, 0};
-    ASSERT_TRUE(WriteIniSettings(Path(), g, ui));
+    g.ExportFullPath = true;
+    ASSERT_EQ(WriteIniSettings(Path(), g), std::nullopt);
     EXPECT_EQ(Contents(),
               "[General]\nRescaleImage=1\nErodeForeground=4\nThresholdThumbnail=0\nColourSpace=YCbCr\n"
-              "DefaultCycles=-5\nBorderColour=16711680\n\n");
-    ExpectSavedQuietly();
+              "DefaultCycles=-5\nBorderColour=16711680\nExportFullPath=1\n\n");
     EXPECT_EQ(Listing(), std::vector<std::string>{"Mixalys.INI"});
+}
+
+// Settings an earlier version kept in the current folder: the first close
+// writes them, gums and all, as the user's own, in folders made for it; the
+// old file stays as it was, and is no longer consulted.
+TEST_F(SettingsFile, FirstCloseOfTheUsersOwnFileCarriesOverTheOneReadAtStart) {
+    const fs::path old = dir / "work" / "mixalys.INI";
+    const fs::path own = dir / "config" / "mixalys" / "mixalys.INI";
+    const std::string oldBytes = "; lab PC\n[General]\nDefaultCycles=35\n\n[Calibration 1]\nName=Lab gum\nData1=10 0.3 0.02\n";
+    fs::create_directories(old.parent_path());
+    WriteFileBytes(old, oldBytes);
+    TSettings settings;
+    ASSERT_EQ(ReadIniSettings(old.string(), settings), std::nullopt);
+    settings.General.ColourSpace = csRGB;
+    ASSERT_EQ(WriteIniSettings({old, own}, settings.General), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(own),
+              "; lab PC\n[General]\nDefaultCycles=35\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\n"
+              "ColourSpace=RGB\nBorderColour=0\nExportFullPath=0\n\n"
+              "[Calibration 1]\nName=Lab gum\nData1=10 0.3 0.02\n\n");
+    EXPECT_EQ(ReadFileBytes(old), oldBytes);
+
+    WriteFileBytes(old, "[Calibration 2]\nName=Added later\n");
+    settings.General.ColourSpace = csHSI;
+    ASSERT_EQ(WriteIniSettings({old, own}, settings.General), std::nullopt);
+    TSettings again;
+    ASSERT_EQ(ReadIniSettings(own.string(), again), std::nullopt);
+    EXPECT_EQ(again.General, settings.General);
+    ASSERT_EQ(again.CalibrationGums.size(), 1u);
+    EXPECT_EQ(again.CalibrationGums[0].name, "Lab gum");
+
+    // An old file that became unreadable meanwhile is named, and nothing is written.
+    fs::remove(own);
+    WriteFileBytes(old, std::string("[General]\n\0", 11));
+    EXPECT_EQ(WriteIniSettings({old, own}, settings.General),
+              NotSaved(old.string(), "it is not a text file (line 2 holds a control character)"));
+    EXPECT_FALSE(fs::exists(own));
 }
 
 TEST_F(SettingsFile, StartAndCloseKeepsGumsCommentsAndOddValues) {
@@ -235,7 +322,7 @@ TEST_F(SettingsFile, StartAndCloseKeepsGumsCommentsAndOddValues) {
 
     // What the window does at start and at close.
     TSettings settings;
-    ReadIniSettings(Path(), settings, ui);
+    ASSERT_EQ(ReadIniSettings(Path(), settings), std::nullopt);
     ProgramState state;
     ApplyGeneralSettings(settings.General, state);
     state.CalibrationGums = settings.CalibrationGums;
@@ -244,7 +331,7 @@ TEST_F(SettingsFile, StartAndCloseKeepsGumsCommentsAndOddValues) {
     EXPECT_EQ(ConstrictionItemIndex(state.ErodeForeground), 0);
     EXPECT_EQ(state.ErodeForeground, 4);
     EXPECT_EQ(InitialCalibrationIndex(state.CalibrationGums.size()), 1);
-    ASSERT_TRUE(WriteIniSettings(Path(), GeneralSettingsOf(state), ui));
+    ASSERT_EQ(WriteIniSettings(Path(), GeneralSettingsOf(state)), std::nullopt);
 
     const std::string expected =
         "; Lab settings - do not delete the gums\r\n"
@@ -255,6 +342,7 @@ TEST_F(SettingsFile, StartAndCloseKeepsGumsCommentsAndOddValues) {
         "DefaultCycles=-5\r\n"
         "ThresholdThumbnail=1\r\n"
         "BorderColour=0\r\n"
+        "ExportFullPath=0\r\n"
         "\r\n"
         "; gums measured in 2021, see lab book 4\r\n"
         "[Calibration 1]\r\n"
@@ -265,21 +353,20 @@ TEST_F(SettingsFile, StartAndCloseKeepsGumsCommentsAndOddValues) {
 
     // A second start and close changes nothing.
     TSettings again;
-    ReadIniSettings(Path(), again, ui);
+    ASSERT_EQ(ReadIniSettings(Path(), again), std::nullopt);
     EXPECT_EQ(again, settings);
-    ASSERT_TRUE(WriteIniSettings(Path(), again.General, ui));
+    ASSERT_EQ(WriteIniSettings(Path(), again.General), std::nullopt);
     EXPECT_EQ(Contents(), expected);
-    EXPECT_TRUE(ui.Messages.empty());
 }
 
 TEST_F(SettingsFile, WrittenSettingsReadBackUnchanged) {
     WriteFileBytes(dir / "Mixalys.INI", "[Calibration 1]\nName=Gum A\nData1=5 0.25 0.125\n");
     for (std::int32_t space = csRGB; space <= csYCbCr; ++space) {
         TGeneralSettings g{space % 2 == 0, space * 5 - 3, space % 2 == 1, space, std::to_string(space - 2),
-                           {static_cast<std::uint8_t>(space), 128, 255}};
-        ASSERT_TRUE(WriteIniSettings(Path(), g, ui));
+                           {static_cast<std::uint8_t>(space), 128, 255}, space % 2 == 0};
+        ASSERT_EQ(WriteIniSettings(Path(), g), std::nullopt);
         TSettings read;
-        ReadIniSettings(Path(), read, ui);
+        ASSERT_EQ(ReadIniSettings(Path(), read), std::nullopt);
         EXPECT_EQ(read.General, g) << "colour space " << space;
         ASSERT_EQ(read.CalibrationGums.size(), 1u);
         EXPECT_EQ(read.CalibrationGums[0], Gum("Gum A", csRGB + space, 0, {5}, {0.25f}, {0.125f}));
@@ -309,19 +396,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CyclesCase{"Integer", "15", "[General]\nDefaultCycles=3\n",
                    "[General]\nDefaultCycles=15\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\n"
-                   "ColourSpace=HSI\nBorderColour=0\n\n"},
+                   "ColourSpace=HSI\nBorderColour=0\nExportFullPath=0\n\n"},
         CyclesCase{"Negative", "-5", "",
                    "[General]\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\nColourSpace=HSI\n"
-                   "DefaultCycles=-5\nBorderColour=0\n\n"},
+                   "DefaultCycles=-5\nBorderColour=0\nExportFullPath=0\n\n"},
         CyclesCase{"TextKeepsTheEarlierValue", "abc", "[General]\nDefaultCycles=3\n",
                    "[General]\nDefaultCycles=3\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\n"
-                   "ColourSpace=HSI\nBorderColour=0\n\n"},
+                   "ColourSpace=HSI\nBorderColour=0\nExportFullPath=0\n\n"},
         CyclesCase{"EmptyStaysAbsent", "", "",
                    "[General]\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\nColourSpace=HSI\n"
-                   "BorderColour=0\n\n"},
+                   "BorderColour=0\nExportFullPath=0\n\n"},
         CyclesCase{"HexadecimalIsNotDecimal", "0x10", "",
                    "[General]\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\nColourSpace=HSI\n"
-                   "BorderColour=0\n\n"}),
+                   "BorderColour=0\nExportFullPath=0\n\n"}),
     [](const auto& info) { return info.param.name; });
 
 // Failures on close
@@ -331,17 +418,19 @@ public:
     enum TStep { Read, Write, Rename };
     explicit FailingStore(TStep step) : m_step(step) {}
 
-    TFileReadResult ReadAll(const fs::path& path, std::string& bytes) override {
+    TFileReadResult ReadAll(const fs::path& path, std::string& bytes, std::string& reason) override {
+        if (m_step != Read) return TFileStore::ReadAll(path, bytes, reason);
         // As when another program holds the file locked.
-        return m_step == Read ? TFileReadResult::Failed : TFileStore::ReadAll(path, bytes);
+        reason = "Resource temporarily unavailable";
+        return TFileReadResult::Failed;
     }
 
 protected:
-    bool WriteBytes(TAtomicFile& out, std::string_view bytes) override {
+    void WriteBytes(TAtomicFile& out, std::string_view bytes) override {
         if (m_step != Write) return TFileStore::WriteBytes(out, bytes);
         // Part of the data reaches the disk, then the disk is full.
         TFileStore::WriteBytes(out, bytes.substr(0, bytes.size() / 2));
-        return false;
+        throw EFileError(out.Target(), "No space left on device");
     }
     bool RenameOver(const fs::path& from, const fs::path& to) override {
         return m_step != Rename && TFileStore::RenameOver(from, to);
@@ -354,32 +443,37 @@ private:
 struct FailureCase {
     const char* name;
     FailingStore::TStep step;
+    const char* reason;
     friend std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.name; }
 };
 
 class FailedClose : public SettingsFile, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(FailedClose, LeavesTheOldFileByteForByte) {
+TEST_P(FailedClose, LeavesTheOldFileByteForByteAndSaysWhy) {
     const std::string original = "[General]\nRescaleImage=0\n\n[Calibration 1]\nName=Gum A\nData1=5 0.25 0.125\n";
     WriteFileBytes(dir / "Mixalys.INI", original);
     FailingStore store(GetParam().step);
-    EXPECT_FALSE(WriteIniSettings(Path(), TGeneralSettings{}, ui, store));
+    EXPECT_EQ(WriteIniSettings(TSettingsFileLocation{Path(), Path()}, TGeneralSettings{}, store),
+              NotSaved(Path(), GetParam().reason));
     EXPECT_EQ(Contents(), original);
     EXPECT_EQ(Listing(), std::vector<std::string>{"Mixalys.INI"}) << "no temporary file is left behind";
-    ExpectFailureReported();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FailedClose,
-                         ::testing::Values(FailureCase{"OldFileUnreadable", FailingStore::Read},
-                                           FailureCase{"WriteInterrupted", FailingStore::Write},
-                                           FailureCase{"RenameFails", FailingStore::Rename}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedClose,
+    ::testing::Values(FailureCase{"OldFileUnreadable", FailingStore::Read, "Resource temporarily unavailable"},
+                      FailureCase{"WriteInterrupted", FailingStore::Write, "No space left on device"},
+                      FailureCase{"RenameFails", FailingStore::Rename, "Input/output error"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(SettingsFile, FolderThatTakesNoFileIsReported) {
     // A plain file where the folder should be stops even the superuser.
     WriteFileBytes(dir / "folder", "not a folder");
-    EXPECT_FALSE(WriteIniSettings((dir / "folder" / "Mixalys.INI").string(), TGeneralSettings{}, ui));
-    ExpectFailureReported();
+    const std::string path = (dir / "folder" / "Mixalys.INI").string();
+    const std::optional<TMessage> message = WriteIniSettings(path, TGeneralSettings{});
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->Text.rfind(std::string(StrRes::CouldNotSaveSettings) + "\n\"" + path + "\": ", 0), 0u)
+        << message->Text;
     EXPECT_EQ(ReadFileBytes(dir / "folder"), "not a folder");
     EXPECT_EQ(Listing(), std::vector<std::string>{"folder"});
 }
@@ -387,51 +481,83 @@ TEST_F(SettingsFile, FolderThatTakesNoFileIsReported) {
 TEST_F(SettingsFile, FolderAtTheFilePathIsNotReplaced) {
     fs::create_directory(dir / "Mixalys.INI");
     WriteFileBytes(dir / "Mixalys.INI" / "inside", "x");
-    EXPECT_FALSE(WriteIniSettings(Path(), TGeneralSettings{}, ui));
-    ExpectFailureReported();
+    EXPECT_EQ(WriteIniSettings(Path(), TGeneralSettings{}), NotSaved(Path(), StrRes::IsAFolder));
     EXPECT_TRUE(fs::is_directory(dir / "Mixalys.INI"));
     EXPECT_EQ(Listing(), std::vector<std::string>{"Mixalys.INI"});
 }
 
-// Start-up rules
+// Where the file is
 
-struct PathCase {
+struct LocationCase {
     const char* name;
     const char* executable;
-    bool existsBesideIt;
-    const char* expected;
-    friend std::ostream& operator<<(std::ostream& os, const PathCase& c) { return os << c.name; }
+    std::vector<const char*> existing;
+    const char* userFolder;  // "" when the system names none
+    const char* readFrom;
+    const char* writeTo;
+    friend std::ostream& operator<<(std::ostream& os, const LocationCase& c) { return os << c.name; }
 };
 
-class SettingsPath : public ::testing::TestWithParam<PathCase> {};
+class SettingsLocation : public ::testing::TestWithParam<LocationCase> {};
 
-TEST_P(SettingsPath, IsBesideTheExecutableOrInTheCurrentFolder) {
-    const PathCase& c = GetParam();
-    std::vector<fs::path> asked;
-    const std::string got = SettingsFilePath(c.executable, [&](const fs::path& p) {
-        asked.push_back(p);
-        return c.existsBesideIt;
-    });
-    EXPECT_EQ(got, c.expected);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].parent_path(), fs::path(c.executable).parent_path());
+TEST_P(SettingsLocation, FollowsTheProgramThenTheUserThenTheCurrentFolder) {
+    const LocationCase& c = GetParam();
+    const TSettingsFileLocation got =
+        LocateSettingsFile({c.executable, "/home/u/work", c.userFolder}, [&](const fs::path& p) {
+            return std::find(c.existing.begin(), c.existing.end(), p.string()) != c.existing.end();
+        });
+    EXPECT_EQ(got.ReadFrom, fs::path(c.readFrom));
+    EXPECT_EQ(got.WriteTo, fs::path(c.writeTo));
 }
 
+constexpr const char* kUser = "/home/u/.config/mixalys";
+constexpr const char* kOwn = "/home/u/.config/mixalys/mixalys.INI";
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsPath,
-    ::testing::Values(PathCase{"NoExtensionExists", "/opt/mixalys/mixalys", true, "/opt/mixalys/mixalys.INI"},
-                      PathCase{"ExtensionReplaced", "/opt/mixalys/Mixalys.exe", true, "/opt/mixalys/Mixalys.INI"},
-                      PathCase{"OnlyTheLastExtension", "/opt/m.v2/mixalys.v2.bin", true, "/opt/m.v2/mixalys.v2.INI"},
-                      PathCase{"DotInTheFolderOnly", "/opt/m.v2/mixalys", true, "/opt/m.v2/mixalys.INI"},
-                      PathCase{"AbsentGivesTheBareName", "/opt/mixalys/Mixalys.exe", false, "Mixalys.INI"}),
+    Cases, SettingsLocation,
+    ::testing::Values(
+        LocationCase{"BesideTheProgram", "/opt/mixalys/mixalys",
+                     {"/opt/mixalys/mixalys.INI", kOwn, "/home/u/work/mixalys.INI"}, kUser,
+                     "/opt/mixalys/mixalys.INI", "/opt/mixalys/mixalys.INI"},
+        LocationCase{"TheUsersOwn", "/usr/bin/mixalys", {kOwn, "/home/u/work/mixalys.INI"}, kUser, kOwn, kOwn},
+        LocationCase{"NoneAtAll", "/usr/bin/mixalys", {}, kUser, kOwn, kOwn},
+        LocationCase{"OnlyInTheCurrentFolder", "/usr/bin/mixalys", {"/home/u/work/mixalys.INI"}, kUser,
+                     "/home/u/work/mixalys.INI", kOwn},
+        LocationCase{"NoUserFolder", "/usr/bin/mixalys", {}, "", "/home/u/work/mixalys.INI",
+                     "/home/u/work/mixalys.INI"},
+        // The name beside the program follows the program's.
+        LocationCase{"ExtensionReplaced", "/opt/mixalys/Mixalys.exe", {"/opt/mixalys/Mixalys.INI"}, kUser,
+                     "/opt/mixalys/Mixalys.INI", "/opt/mixalys/Mixalys.INI"},
+        LocationCase{"OnlyTheLastExtension", "/opt/m.v2/mixalys.v2.bin", {"/opt/m.v2/mixalys.v2.INI"}, kUser,
+                     "/opt/m.v2/mixalys.v2.INI", "/opt/m.v2/mixalys.v2.INI"},
+        LocationCase{"DotInTheFolderOnly", "/opt/m.v2/mixalys", {"/opt/m.v2/mixalys.INI"}, kUser,
+                     "/opt/m.v2/mixalys.INI", "/opt/m.v2/mixalys.INI"},
+        LocationCase{"CurrentFolderFileNamedAsTheProgram", "/opt/mixalys/Mixalys.exe",
+                     {"/home/u/work/Mixalys.INI"}, kUser, "/home/u/work/Mixalys.INI", kOwn}),
     [](const auto& info) { return info.param.name; });
 
-TEST(SettingsPath, UsesTheRealFileSystemByDefault) {
+TEST(SettingsLocation, AsksTheSystem) {
     TTempDir dir;
-    const fs::path exe = dir / "prog";
-    EXPECT_EQ(SettingsFilePath(exe), "prog.INI");
-    WriteFileBytes(dir / "prog.INI", "");
-    EXPECT_EQ(SettingsFilePath(exe), (dir / "prog.INI").string());
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "work");
+    const fs::path previous = fs::current_path();
+    const char* home = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> previousHome = home ? std::optional<std::string>(home) : std::nullopt;
+    fs::current_path(dir / "work");
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+
+    const fs::path exe = dir / "bin" / "prog";
+    const fs::path own = dir / "config" / "mixalys" / "mixalys.INI";
+    EXPECT_EQ(UserSettingsFolder(), dir / "config" / "mixalys");
+    EXPECT_EQ(LocateSettingsFile(exe), (TSettingsFileLocation{own, own}));
+    WriteFileBytes(dir / "work" / "prog.INI", "");
+    EXPECT_EQ(LocateSettingsFile(exe), (TSettingsFileLocation{dir / "work" / "prog.INI", own}));
+    WriteFileBytes(dir / "bin" / "prog.INI", "");
+    EXPECT_EQ(LocateSettingsFile(exe), (TSettingsFileLocation{dir / "bin" / "prog.INI", dir / "bin" / "prog.INI"}));
+
+    fs::current_path(previous);
+    if (previousHome) setenv("XDG_CONFIG_HOME", previousHome->c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(StartSelection, CalibrationBoxSelectsTheFirstGum) {

@@ -433,6 +433,63 @@ TEST(CliAnalyse, WithoutItsModuleOnlyBmpAndTheGraphFail) {
     EXPECT_FALSE(std::filesystem::exists(s.Dir / "graph.png"));
 }
 
+// Without --settings the tool reads the file the window reads. Each file
+// here gives its own chewing cycles, so the results say which was read.
+TEST(CliAnalyse, FindsTheWindowsSettingsFile) {
+    TSpecimen s;
+    const std::filesystem::path bin = s.Dir / "bin", work = s.Dir / "work", config = s.Dir / "config";
+    for (const auto& folder : {bin, work, config / "mixalys"}) std::filesystem::create_directories(folder);
+    const std::filesystem::path program = bin / "mixalys-cli";
+    std::filesystem::copy_file(MIXALYS_CLI_PATH, program);
+    const std::filesystem::path beside = bin / "mixalys.INI", own = config / "mixalys" / "mixalys.INI",
+                                current = work / "mixalys.INI";
+    QProcessEnvironment environment;
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(config.string()));
+    const auto cyclesRead = [&] {
+        const TRun run = RunProgram(program, {"analyse", "--no-rescale", "--scribbles", s.Scribbles.string(), s.Image.string()}, work,
+                                    environment);
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+        const std::vector<std::string> lines = Lines(run.Out);
+        return lines.size() > 3 ? lines[3] : run.Out;
+    };
+
+    EXPECT_EQ(cyclesRead(), "Specimen Chewing Cycles\t20");
+    WriteFileBytes(current, "[General]\nDefaultCycles=33\n");
+    EXPECT_EQ(cyclesRead(), "Specimen Chewing Cycles\t33");
+    WriteFileBytes(own, "[General]\nDefaultCycles=22\n");
+    EXPECT_EQ(cyclesRead(), "Specimen Chewing Cycles\t22");
+    WriteFileBytes(beside, "[General]\nDefaultCycles=11\n");
+    EXPECT_EQ(cyclesRead(), "Specimen Chewing Cycles\t11");
+
+    // One that cannot be read stops the run: figures from the defaults would
+    // look like any others.
+    std::filesystem::remove(beside);
+    WriteFileBytes(own, std::string("[General]\nDefaultCycles=22\n\0\x01\xFE", 30));
+    const TRun run =
+        RunProgram(program, {"analyse", "--no-rescale", "--scribbles", s.Scribbles.string(), s.Image.string()}, work, environment);
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "mixalys-cli analyse: \"" + own.string() +
+                           "\": the settings file cannot be read: it is not a text file (line 3 holds a control "
+                           "character) (name another with --settings)\n");
+}
+
+TEST(CliAnalyse, FullPathFollowsTheSettingsUnlessAnOptionSaysOtherwise) {
+    TSpecimen s;
+    const std::string named = "Image Files\tspecimen.png\t";
+    const std::string full = "Image Files\t" + s.Image.string() + "\t";
+    const auto firstLine = [&](std::initializer_list<std::string> extra) {
+        const TRun run = RunCli(s.Args(extra));
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+        return Lines(run.Out).empty() ? run.Out : Lines(run.Out)[0];
+    };
+    EXPECT_EQ(firstLine({s.Image.string()}), named);
+    EXPECT_EQ(firstLine({"--full-path", s.Image.string()}), full);
+    WriteFileBytes(s.Settings, "[General]\nRescaleImage=0\nExportFullPath=1\n");
+    EXPECT_EQ(firstLine({s.Image.string()}), full);
+    EXPECT_EQ(firstLine({"--no-full-path", s.Image.string()}), named);
+}
+
 TEST(CliHelp, EachCommandExplainsItself) {
     for (const auto& args : {std::vector<std::string>{"--help"}, {"analyse", "--help"}, {"batch", "--help"}}) {
         const TRun run = RunCli(args);

@@ -124,6 +124,8 @@ private:
         m_window.reset();
         m_dir = std::make_unique<test::TTempDir>();
         QDir::setCurrent(QString::fromStdString(m_dir->Path().string()));
+        // The user's own settings file of this test alone.
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((m_dir->Path() / "config").string()));
         if (!settings.empty()) test::WriteFileBytes(m_dir->Path() / "mixalys.INI", settings);
         m_sheet = std::make_shared<TSheetRecord>();
         m_window = std::make_unique<TMainForm>(TStartOptions{m_dir->Path() / "mixalys", std::move(images), scribbles,
@@ -254,7 +256,7 @@ private slots:
         Start();
         Controls().ActionExit->trigger();
         QVERIFY(!m_window->isVisible());
-        QVERIFY(fs::exists(m_dir->Path() / "mixalys.INI"));
+        QVERIFY(fs::exists(m_dir->Path() / "config" / "mixalys" / "mixalys.INI"));
     }
 
     void neverGetsSmallerThanItsMinimumInEitherDimension() {
