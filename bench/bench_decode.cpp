@@ -54,8 +54,12 @@ BENCHMARK(BM_DecodeJpegFileToSink)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_DecodeJpegFileToBitmap(benchmark::State& state) {
     const auto path = MakePhoto();
     for (auto _ : state) {
-        mixalys::TBitmap24 image = mixalys::DecodeJpegFile(path);
-        benchmark::DoNotOptimize(image.Data());
+        mixalys::TDecodedImage image = mixalys::DecodeJpegFile(path);
+        if (!image.Picture) {
+            state.SkipWithError(image.Failure.Message.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(image.Picture->Data());
     }
 }
 BENCHMARK(BM_DecodeJpegFileToBitmap)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -8,11 +8,6 @@ namespace {
 
 using namespace mixalys;
 
-class TSilentUserInterface : public IUserInterface {
-public:
-    void ShowMessage(TMessageKind, TMessageButton, const std::string&) override {}
-};
-
 void LibjpegDecode_4000x3000(benchmark::State& state) {
     const auto path = bench::MakePhoto();
     for (auto _ : state) bench::BareLibjpegDecode(path);
@@ -20,12 +15,11 @@ void LibjpegDecode_4000x3000(benchmark::State& state) {
 
 void OpenImage_4000x3000_Rescaled_HSI(benchmark::State& state) {
     const auto path = bench::MakePhoto();
-    TSilentUserInterface ui;
     for (auto _ : state) {
         ProgramState program;
         program.RescaleImage = true;
         program.ColourSpace = csHSI;
-        OpenImages(program, {path}, ui, TViewSize{700, 560});
+        OpenImages(program, {path}, TViewSize{700, 560});
         benchmark::DoNotOptimize(program.PixelColours.Data());
     }
 }

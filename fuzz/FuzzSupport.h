@@ -3,9 +3,9 @@
 // notes silenced, and a scratch file for the readers that take a file name.
 
 #include "common/Bitmap24.h"
-#include "image/ImageErrors.h"
 #include "image/ImageLimits.h"
 #include "image/ImageLoading.h"
+#include "qtgui/QtGui.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -66,22 +66,26 @@ inline std::filesystem::path WriteScratchFile(const std::uint8_t* data, std::siz
     return path;
 }
 
-// A decoded picture has pixels and keeps to the size limit; a decoder may
-// refuse a file only with EImageError. Anything else escapes and is reported.
+// A decoded picture has pixels and keeps to the size limit; a file that
+// gives none says why, naming the file. Nothing may throw. BMP files are read
+// through the Qt GUI functions, installed as the programs install them.
 inline void OpenImageFile(const std::uint8_t* data, std::size_t size, const char* extension) {
+    static const bool installed = (InstallQtGui(), true);
+    (void)installed;
     const std::filesystem::path path = WriteScratchFile(data, size, extension);
-    try {
-        const std::optional<TBitmap24> picture = MainOpenImage(path).Picture;
-        if (!picture) {
-            std::fprintf(stderr, "MainOpenImage gave no picture and no error for a %s file\n", extension);
+    const TDecodedImage decoded = MainOpenImage(path);
+    if (!decoded.Picture) {
+        if (decoded.Failure.Reason.empty() || decoded.Failure.Message.find(path.string()) == std::string::npos) {
+            std::fprintf(stderr, "MainOpenImage gave no picture and no reason naming the %s file\n", extension);
             std::abort();
         }
-        const std::int64_t pixels = std::int64_t{picture->Width()} * picture->Height();
-        if (picture->Width() <= 0 || picture->Height() <= 0 || pixels > MaxDecodedPixels) {
-            std::fprintf(stderr, "decoded a %d x %d picture\n", picture->Width(), picture->Height());
-            std::abort();
-        }
-    } catch (const EImageError&) {
+        return;
+    }
+    const TBitmap24& picture = *decoded.Picture;
+    const std::int64_t pixels = std::int64_t{picture.Width()} * picture.Height();
+    if (picture.Width() <= 0 || picture.Height() <= 0 || pixels > MaxDecodedPixels) {
+        std::fprintf(stderr, "decoded a %d x %d picture\n", picture.Width(), picture.Height());
+        std::abort();
     }
 }
 

@@ -1,5 +1,6 @@
 // Reading scribble files: any PNG, then the check of every pixel's colour.
 #include "FuzzSupport.h"
+#include "image/ImageErrors.h"
 #include "image/ScribbleFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

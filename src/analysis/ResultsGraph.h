@@ -15,22 +15,36 @@
 //     with the same band colours, and the z score as a red vertical line
 //     under the text "Z score: ...".
 //
+// A marker whose place lies beyond the picture (a z score beyond about +-3,
+// infinite ones too; chewing cycles or a deviation beyond the gum's scale) is
+// drawn at the picture's edge instead, with a red arrowhead pointing outward
+// and the value written beside it in grey. A marker position that is not a
+// number draws no marker.
+//
 // Without a gum, or with a gum whose points cannot be scaled in the Full
 // Cycle Range graph (no points, arrays of different lengths, no positive
 // cycle count, or a value range of zero), the picture only says
 // "No Calibration Data".
 
-#include "common/GumCalibrationData.h"
 #include "common/Bitmap24.h"
+#include "common/GumCalibrationData.h"
+#include "image/Drawing.h"
 
 #include <cstdint>
 
 namespace mixalys {
 
-// Repaints the whole of `target`, keeping its size. `gum` is the selected
-// calibration gum or nullptr. `curCycle` < 0 draws no specimen marker; so does
-// a marker position that is not a number. Text needs a running
-// QGuiApplication; without one the picture is drawn without its texts.
+// The graph's shapes for a picture of `width` x `height` pixels (the size
+// only decides where a marker beyond the picture is put at its edge).
+// `gum` is the selected calibration gum or nullptr; `curCycle` < 0 draws no
+// specimen marker.
+TDrawing ResultsGraphDrawing(int width, int height, std::int32_t graphType, const TGumCalibrationData* gum,
+                             std::int32_t curCycle, float curValue, float zscore);
+
+// Repaints the whole of `target`, keeping its size, through the installed Qt
+// GUI functions (image/QtGuiFunctions.h); where none are installed the
+// picture is left blank (white). The provider's exception, when it cannot
+// give them, passes through.
 void PaintResultsDisplay(TBitmap24& target, std::int32_t graphType, const TGumCalibrationData* gum,
                          std::int32_t curCycle, float curValue, float zscore);
 

@@ -3,8 +3,6 @@
 #include "app/CommandRules.h"
 #include "app/ImageCommands.h"
 #include "common/NumberFormat.h"
-#include "common/StrRes.h"
-#include "image/ImageLoading.h"
 #include "image/ScribbleFile.h"
 
 #include <new>
@@ -42,9 +40,6 @@ void CheckStrokes(const T2DIntegerArray& scribbles, const std::filesystem::path&
 TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui) {
     if (request.Images.empty() || request.Images.size() > 2)
         throw EAnalysisError("one or two photographs are needed, " + std::to_string(request.Images.size()) + " given");
-    for (const auto& image : request.Images)
-        if (ImageKindOfFileName(image) == TImageFileKind::Unknown)
-            throw EAnalysisError(Quoted(image) + ": " + StrRes::UnknownImageType);
 
     TAnalysisOutcome outcome;
     ProgramState& state = outcome.State;
@@ -57,14 +52,13 @@ TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui
     std::string names = Quoted(request.Images[0]);
     if (request.Images.size() > 1) names += " and " + Quoted(request.Images[1]);
     TOpenReport opened;
-    Stage("opening " + names, [&] { opened = OpenImages(state, request.Images, ui, std::nullopt); });
-    // The window lets the user see a skipped photograph; here it would go
-    // unnoticed into the figures, so it is an error.
-    for (const TOpenedFile& file : opened) {
-        if (file.Used) continue;
-        const std::string why = WhyNotUsed(file);
-        throw EAnalysisError(Quoted(file.Name) + ": the picture cannot be used" + (why.empty() ? "" : ": " + why));
-    }
+    Stage("opening " + names, [&] { opened = OpenImages(state, request.Images, std::nullopt); });
+    // The window shows the user a skipped photograph; here it would go
+    // unnoticed into the figures, so it is an error, in the report's words.
+    std::string notUsed;
+    for (const TOpenedFile& file : opened)
+        if (!file.Used) notUsed += (notUsed.empty() ? "" : "; ") + file.Failure.Message;
+    if (!notUsed.empty()) throw EAnalysisError(notUsed);
     if (request.Scribbles.empty()) return outcome;
 
     T2DIntegerArray scribbles;

@@ -44,8 +44,10 @@ struct TAnalysisOutcome {
     std::vector<std::string> Notes;
 };
 
-// Throws EImageError (a photograph or the scribble file cannot be read) or
-// EAnalysisError. A scribble file must hold at least one stroke of each kind.
+// Throws EAnalysisError (a photograph that cannot be used, in the open
+// report's words) or EImageError (the scribble file cannot be read, or the
+// working picture would be too large: EWorkingImageTooLarge). A scribble file
+// must hold at least one stroke of each kind.
 TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui);
 
 }  // namespace mixalys

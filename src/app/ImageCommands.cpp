@@ -154,21 +154,20 @@ private:
 
 }  // namespace
 
-std::string WhyNotUsed(const TOpenedFile& file) {
-    std::string why = file.Message ? file.Message->Text : std::string();
-    if (!file.Reason.empty()) why += why.empty() ? file.Reason : " (" + file.Reason + ")";
-    return why;
-}
-
-TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::path>& fileNames, IUserInterface& ui,
+TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::path>& fileNames,
                        std::optional<TViewSize> view) {
-    const std::size_t taken = std::min<std::size_t>(fileNames.size(), 2);
     TOpenReport report;
-    for (std::size_t i = 0; i < taken; ++i) report.push_back({fileNames[i], false, std::nullopt, {}});
+    for (const auto& name : fileNames) report.push_back({name, false, {}});
+    for (std::size_t i = 2; i < report.size(); ++i)
+        report[i].Failure = ImageFailure(report[i].Name, StrRes::ImageBeyondTwoNotOpened);
+    const std::size_t taken = std::min<std::size_t>(fileNames.size(), 2);
 
-    if (taken == 1 && state.RescaleImage && ImageKindOfFileName(fileNames[0]) == TImageFileKind::Jpeg) {
+    if (fileNames.size() == 1 && state.RescaleImage && ImageKindOfFileName(fileNames[0]) == TImageFileKind::Jpeg) {
         TPipelinedOpenSink sink(state.ColourSpace);
-        DecodeJpegFile(fileNames[0], sink);
+        if (std::optional<TImageFailure> failure = DecodeJpegFile(fileNames[0], sink)) {
+            report[0].Failure = std::move(*failure);
+            return report;
+        }
         TPreparedImage prepared = sink.Finish();
         state.ImageFileName1 = AbsoluteFileName(fileNames[0]);
         state.ImageFileName2.clear();
@@ -181,18 +180,20 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
     std::string name1 = state.ImageFileName1, name2 = state.ImageFileName2;
     for (std::size_t i = 0; i < taken; ++i) {
         TDecodedImage decoded = MainOpenImage(fileNames[i]);
-        report[i].Reason = decoded.Reason;
-        if (decoded.Message) {
-            report[i].Message = decoded.Message;
-            ui.ShowMessage(*decoded.Message);
+        if (decoded.Picture && i == 1) {
+            TDecodedImage composed =
+                PlaceSideBySide(working ? *working : state.SourceBitmap, *decoded.Picture, fileNames[i]);
+            decoded = std::move(composed);
         }
-        if (!decoded.Picture) continue;
+        if (!decoded.Picture) {
+            report[i].Failure = std::move(decoded.Failure);
+            continue;
+        }
+        working = std::move(*decoded.Picture);
         if (i == 0) {
-            working = std::move(*decoded.Picture);
             name1 = AbsoluteFileName(fileNames[0]);
             name2.clear();
         } else {
-            working = PlaceSideBySide(working ? *working : state.SourceBitmap, *decoded.Picture, fileNames[i]);
             name2 = AbsoluteFileName(fileNames[i]);
         }
         report[i].Used = true;

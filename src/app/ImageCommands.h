@@ -3,7 +3,7 @@
 // InitializeImage, the pixel conversion and the colour-space change.
 
 #include "app/ProgramState.h"
-#include "app/UserInterface.h"
+#include "image/Decoders.h"
 #include "image/ImagePreparation.h"
 
 #include <filesystem>
@@ -12,28 +12,31 @@
 
 namespace mixalys {
 
-// What became of each file the open command took (at most the first two
-// chosen, in order).
+// What became of each file given to the open command.
 struct TOpenedFile {
     std::filesystem::path Name;
     bool Used = false;  // decoded and placed into the working picture
-    std::optional<TMessage> Message;  // shown to the user while opening
-    std::string Reason;               // why an unused file could not be used
+    // Why a file was not used, naming it (see TImageFailure); empty when used.
+    TImageFailure Failure;
 };
 using TOpenReport = std::vector<TOpenedFile>;
 
-// Why a file was not used: its message, with the reason in parentheses
-// (either alone when there is only one); empty when neither is known.
-std::string WhyNotUsed(const TOpenedFile& file);
-
-// The open command once the user has chosen files: the first two names are
-// decoded in order and composed side by side (the second at the right of the
-// first, top edges aligned, white below the shorter one); unusable files are
-// skipped, a decoder's message shown as it comes. Then InitializeImage and
-// GetPixelsFromImage run. When no chosen file can be used nothing changes
-// (the report says why each was not used). A decoding error (EImageError)
-// ends the command at once and leaves the state exactly as it was.
-TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::path>& fileNames, IUserInterface& ui,
+// The open command once the user has chosen files. The first two are decoded
+// in order and composed side by side (the second at the right of the first,
+// top edges aligned, white below the shorter one); a third and further file
+// is not opened. A file that cannot be used, whatever its format, is skipped;
+// so is a second one that would make the composed picture too large. When
+// only the second can be used it goes to the right of the picture already
+// open (or becomes the picture when there is none). Then InitializeImage and
+// GetPixelsFromImage run. When no file can be used nothing changes: picture,
+// strokes, mask and results stay.
+//
+// Calls no user interface: the report, one entry per given file in order,
+// says what became of each. Refused as a whole, leaving the state exactly as
+// it was: a working picture over the size limit for analysis
+// (EWorkingImageTooLarge, from InitializeImage's rules), and running out of
+// memory.
+TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::path>& fileNames,
                        std::optional<TViewSize> view);
 
 // Prepares the state for the picture now in SourceBitmap: rescales it when

@@ -113,10 +113,10 @@ public:
 
     void Write(const TAnalysisOutcome& outcome) {
         const ProgramState& s = outcome.State;
-        // Drawn here, on the thread that made Qt's application object.
+        // Drawn here, on the main thread: in this program the first drawing
+        // makes Qt's application object, which stays on the thread that made it.
         TBitmap24 graph;
         if (m_files[kGraph]) {
-            StartTextDrawing();
             graph.SetSize(ResultsGraphWidth, ResultsGraphHeight, 255);
             PaintResultsGraph(s, outcome.Statistics, graph);
         }
@@ -241,7 +241,7 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
     } catch (const std::bad_alloc&) {
         std::cerr << "mixalys-cli analyse: out of memory\n";
     } catch (const std::exception& e) {
-        std::cerr << "mixalys-cli analyse: " << ui.WithErrors(e.what()) << "\n";
+        std::cerr << "mixalys-cli analyse: " << e.what() << "\n";
     }
     return kExitFailure;
 }

@@ -98,7 +98,7 @@ TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& mani
     } catch (const std::bad_alloc&) {
         return fail("out of memory");
     } catch (const std::exception& e) {
-        return fail(ui.WithErrors(e.what()));
+        return fail(e.what());
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The core's messages in the command-line tool: kept, so that they can be
-// printed or attached to the error of the specimen they concern.
+// printed as notes with the results or put in the row's notes.
 
 #include "app/UserInterface.h"
 
@@ -12,19 +12,8 @@ namespace mixalys::cli {
 class TCliUserInterface : public IUserInterface {
 public:
     using IUserInterface::ShowMessage;
-    void ShowMessage(TMessageKind kind, TMessageButton, const std::string& text) override {
-        (kind == TMessageKind::Error ? Errors : Notes).push_back(text);
-    }
-    // An error text with the messages shown on the way that it does not
-    // already hold ("Could not load Tiff file" and the like).
-    std::string WithErrors(std::string text) const {
-        std::string extra;
-        for (const auto& e : Errors)
-            if (text.find(e) == std::string::npos) extra += (extra.empty() ? "" : "; ") + e;
-        return extra.empty() ? text : text + " (" + extra + ")";
-    }
+    void ShowMessage(TMessageKind, TMessageButton, const std::string& text) override { Notes.push_back(text); }
     std::vector<std::string> Notes;
-    std::vector<std::string> Errors;
 };
 
 }  // namespace mixalys::cli

@@ -12,10 +12,6 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
-// Makes Qt ready to draw text (the results graph's labels); cheap after the
-// first call. Without it the graph would be drawn without its texts.
-void StartTextDrawing();
-
 int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesystem::path& executable);
 int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem::path& executable);
 

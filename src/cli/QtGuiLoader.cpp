@@ -1,11 +1,6 @@
-// The program's side of the Qt GUI module (see QtGuiModule.h): the core's
-// BMP reader and results graph as the program sees them, handing each call
-// to the module, which is opened on the first.
-#include "cli/Commands.h"
+// The program's side of the Qt GUI module (see QtGuiModule.h): the provider
+// that opens the module the first time the core asks for its functions.
 #include "cli/QtGuiModule.h"
-
-#include "analysis/ResultsGraph.h"
-#include "image/Decoders.h"
 
 #include <dlfcn.h>
 
@@ -20,7 +15,7 @@ namespace mixalys::cli {
 
 namespace {
 
-std::atomic<const TQtGuiModule*> g_module{nullptr};
+std::atomic<const TQtGuiFunctions*> g_module{nullptr};
 
 // Beside the program (the build folder), else where it is installed.
 std::filesystem::path ModuleFile() {
@@ -31,7 +26,8 @@ std::filesystem::path ModuleFile() {
     return std::filesystem::exists(beside, ec) || !std::filesystem::exists(installed, ec) ? beside : installed;
 }
 
-const TQtGuiModule& Module() {
+// A failed attempt is not remembered: the next use tries again and says why.
+const TQtGuiFunctions& ModuleFunctions() {
     static std::once_flag once;
     std::call_once(once, [] {
         const std::filesystem::path file = ModuleFile();
@@ -49,21 +45,10 @@ const TQtGuiModule& Module() {
 
 }  // namespace
 
-void StartTextDrawing() { Module().StartTextDrawing(); }
+void UseQtGuiModule() { SetQtGuiProvider(&ModuleFunctions); }
 
 void StopTextDrawing() {
-    if (const TQtGuiModule* module = g_module.load()) module->StopTextDrawing();
+    if (const TQtGuiFunctions* module = g_module.load()) module->EndTextDrawing();
 }
 
 }  // namespace mixalys::cli
-
-namespace mixalys {
-
-TBitmap24 DecodeBmpFile(const std::filesystem::path& path) { return cli::Module().DecodeBmpFile(path); }
-
-void PaintResultsDisplay(TBitmap24& target, std::int32_t graphType, const TGumCalibrationData* gum,
-                         std::int32_t curCycle, float curValue, float zscore) {
-    cli::Module().PaintResultsDisplay(target, graphType, gum, curCycle, curValue, zscore);
-}
-
-}  // namespace mixalys

@@ -69,6 +69,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { mixalys::FreeB
 
 int main(int argc, char** argv) {
     qInstallMessageHandler(QuietQtMessages);
+    mixalys::cli::UseQtGuiModule();
     std::setlocale(LC_ALL, "");
     for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, OnInterrupt);
     // Numbers appear as the user's locale writes them, as in the window.

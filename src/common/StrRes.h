@@ -52,9 +52,9 @@ inline constexpr const char* OpenFilterTypes =
 inline constexpr const char* OpenFilterAnyFile = "All files (*.*)|*.*";
 inline constexpr const char* CouldNotLoadTiff = "Could not load Tiff file";
 inline constexpr const char* UnknownImageType = "not a picture type that can be opened (.bmp, .png, .jpg, .jpeg, .tif, .tiff)";
-// Chosen files the open command could not use: a line per file, its name and why.
+// Chosen files the open command did not use: a line per file, its name and
+// why (ImageFileErrorFormat).
 inline constexpr const char* FilesNotUsedFormat = "These files could not be used:\n%s";
-inline constexpr const char* FileNotUsedLineFormat = "%s: %s";
 // An image file that cannot be used: the file's name, then the problem.
 inline constexpr const char* ImageFileErrorFormat = "\"%s\": %s";
 inline constexpr const char* CannotOpenImageFormat = "Cannot open the file: %s";
@@ -72,6 +72,13 @@ inline constexpr const char* JpegTooManyScansFormat =
     "The progressive JPEG file holds more than %d scans; photographs have about ten. It cannot be opened";
 inline constexpr const char* NotARegularFile = "it is not a regular file";
 inline constexpr const char* BmpTruncatedFormat = "Truncated BMP file: the header promises %d bytes, the file holds %d";
+inline constexpr const char* ImageFileEmpty = "the file is empty";
+inline constexpr const char* ImageFileCutShort = "the file is cut short";
+inline constexpr const char* CannotReadImageFormat = "Cannot read the file: %s";
+inline constexpr const char* BmpReaderMissing =
+    "BMP files cannot be read: the part of the program that reads them is not available";
+// A third and further chosen file: only two photographs are composed.
+inline constexpr const char* ImageBeyondTwoNotOpened = "not opened: at most two photographs are placed side by side";
 
 // Segmentation
 inline constexpr const char* CalibrationSpaceChangeFormat =
@@ -137,6 +144,11 @@ inline constexpr const char* CalibrationOutOfOrderFormat =
 // Results graph
 inline constexpr const char* GraphNoCalibrationData = "No Calibration Data";
 inline constexpr const char* GraphZScoreFormat = "Z score: %.3f";
+// Beside a marker drawn at the graph's edge because its place lies beyond
+// it: the z score, the chewing cycles, the standard deviation.
+inline constexpr const char* GraphOffScaleZFormat = "%.3f";
+inline constexpr const char* GraphOffScaleCyclesFormat = "%d";
+inline constexpr const char* GraphOffScaleValueFormat = "%.5f";
 inline constexpr const char* GraphTypeCaption = "Graph Type:";
 inline constexpr const char* GraphTypeFullCycleRange = "Full Cycle Range";
 inline constexpr const char* GraphTypeGaussCurve = "Gauss Curve";

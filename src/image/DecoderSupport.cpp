@@ -2,38 +2,44 @@
 
 #include "common/StrRes.h"
 #include "common/NumberFormat.h"
-#include "image/ImageErrors.h"
+#include "image/Decoders.h"
 #include "image/ImageLimits.h"
 
 #include <cerrno>
 #include <cstring>
 
-namespace mixalys::detail {
+namespace mixalys {
 
-void ThrowImageError(const std::filesystem::path& path, const std::string& problem) {
-    throw EImageError(Format(StrRes::ImageFileErrorFormat, {path.string(), problem}));
+TImageFailure ImageFailure(const std::filesystem::path& file, const std::string& reason, const char* headline) {
+    std::string problem = reason;
+    if (headline) problem = reason.empty() ? std::string(headline) : std::string(headline) + " (" + reason + ")";
+    return {Format(StrRes::ImageFileErrorFormat, {file.string(), problem}), reason.empty() ? problem : reason};
 }
 
-void CheckDecodedSize(const std::filesystem::path& path, std::int64_t width, std::int64_t height) {
+namespace detail {
+
+std::string DecodedSizeProblem(std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0)
-        ThrowImageError(path, Format(StrRes::ImageEmptyFormat, {static_cast<long long>(width),
-                                                                static_cast<long long>(height)}));
+        return Format(StrRes::ImageEmptyFormat, {static_cast<long long>(width), static_cast<long long>(height)});
     // Each side has at most 31 bits in every format read here, so the product fits.
     if (width * height > MaxDecodedPixels)
-        ThrowImageError(path, Format(StrRes::ImageTooLargeFormat,
-                                     {static_cast<long long>(width), static_cast<long long>(height),
-                                      static_cast<long long>(MaxDecodedPixels)}));
+        return Format(StrRes::ImageTooLargeFormat, {static_cast<long long>(width), static_cast<long long>(height),
+                                                    static_cast<long long>(MaxDecodedPixels)});
+    return {};
 }
 
-void RefuseIfNotRegular(const std::filesystem::path& path) {
+std::string FileKindProblem(const std::filesystem::path& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        ThrowImageError(path, Format(StrRes::CannotOpenImageFormat, {StrRes::NotARegularFile}));
+    if (ec || !std::filesystem::exists(status)) return {};
+    if (!std::filesystem::is_regular_file(status))
+        return Format(StrRes::CannotOpenImageFormat, {StrRes::NotARegularFile});
+    if (std::filesystem::file_size(path, ec) == 0 && !ec) return StrRes::ImageFileEmpty;
+    return {};
 }
 
-TFilePtr OpenImageFile(const std::filesystem::path& path) {
-    RefuseIfNotRegular(path);
+TOpenedImageFile OpenImageFile(const std::filesystem::path& path) {
+    if (std::string problem = FileKindProblem(path); !problem.empty()) return {nullptr, std::move(problem)};
 #ifdef _WIN32
     std::FILE* f = _wfopen(path.c_str(), L"rb");
 #else
@@ -41,9 +47,10 @@ TFilePtr OpenImageFile(const std::filesystem::path& path) {
 #endif
     if (!f) {
         const int err = errno;
-        ThrowImageError(path, Format(StrRes::CannotOpenImageFormat, {std::strerror(err)}));
+        return {nullptr, Format(StrRes::CannotOpenImageFormat, {std::strerror(err)})};
     }
-    return TFilePtr(f);
+    return {TFilePtr(f), {}};
 }
 
-}  // namespace mixalys::detail
+}  // namespace detail
+}  // namespace mixalys

@@ -1,6 +1,7 @@
 #pragma once
 // Decoders for the photograph formats: JPEG (libjpeg), PNG (libpng) and BMP
-// (Qt's reader). Each yields 24-bit colour, bytes blue, green, red:
+// (Qt's reader, in the Qt GUI part: see QtGuiFunctions.h). Each yields 24-bit
+// colour, bytes blue, green, red:
 //  - JPEG: full size, accurate integer inverse DCT, smooth chroma upsampling;
 //    grey becomes three equal bytes. CMYK / YCCK files are refused.
 //  - PNG: every colour type and depth, interlaced too. Stored values are kept
@@ -11,19 +12,47 @@
 //  - BMP: what Qt's BMP reader gives, alpha bytes dropped; channels narrower
 //    than 8 bits (16-bit files) are stretched so that full scale is 255.
 //
-// Every failure throws EImageError whose message names the file and the
-// problem, in the decoder's own words where it has them. Images with no
-// pixels, or with more than MaxDecodedPixels, are refused after reading the
-// header and before the pixels are allocated.
+// A file that cannot be read or decoded is an outcome, not an exception: the
+// decoder says why (TImageFailure), in its own words where it has them, and
+// frees what it held. Images with no pixels, or with more than
+// MaxDecodedPixels, are refused after reading the header and before the
+// pixels are allocated. Running out of memory still throws std::bad_alloc.
 
 #include "common/Bitmap24.h"
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace mixalys {
+
+// Why a file gives no picture. Message is what the user reads: the file's
+// name and the problem ("\"/photos/a.png\": the file is empty"); Reason is
+// the problem alone, in plain words ("the file is empty").
+struct TImageFailure {
+    std::string Message;
+    std::string Reason;
+    friend bool operator==(const TImageFailure&, const TImageFailure&) = default;
+};
+
+// The one home of that wording. With a headline (such as "Could not load
+// Tiff file") the message reads "headline (reason)" after the file's name.
+TImageFailure ImageFailure(const std::filesystem::path& file, const std::string& reason,
+                           const char* headline = nullptr);
+
+// What decoding one file gave: its picture, or why there is none (Failure is
+// empty exactly when there is a picture).
+struct TDecodedImage {
+    std::optional<TBitmap24> Picture;
+    TImageFailure Failure;
+
+    TDecodedImage() = default;
+    TDecodedImage(TBitmap24 picture) : Picture(std::move(picture)) {}
+    TDecodedImage(TImageFailure failure) : Failure(std::move(failure)) {}
+};
 
 // Receives a decoded image row by row, top row first.
 class IRowSink {
@@ -58,12 +87,13 @@ private:
     TBitmap24 m_bitmap;
 };
 
-TBitmap24 DecodeJpegFile(const std::filesystem::path& path);
-void DecodeJpegFile(const std::filesystem::path& path, IRowSink& sink);
+// The row-by-row forms return nothing when every row went to the sink. A
+// failure may come after some rows were delivered; what the sink throws
+// passes through.
+TDecodedImage DecodeJpegFile(const std::filesystem::path& path);
+std::optional<TImageFailure> DecodeJpegFile(const std::filesystem::path& path, IRowSink& sink);
 
-TBitmap24 DecodePngFile(const std::filesystem::path& path);
-void DecodePngFile(const std::filesystem::path& path, IRowSink& sink);
-
-TBitmap24 DecodeBmpFile(const std::filesystem::path& path);
+TDecodedImage DecodePngFile(const std::filesystem::path& path);
+std::optional<TImageFailure> DecodePngFile(const std::filesystem::path& path, IRowSink& sink);
 
 }  // namespace mixalys

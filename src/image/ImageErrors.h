@@ -5,8 +5,10 @@
 
 namespace mixalys {
 
-// A file that cannot be read or decoded. The message names the file and the
-// problem; the window shows it, the command-line tool prints it.
+// A scribble file that cannot be read, or a working picture over the size
+// limit. The message names the file and the problem; the window shows it, the
+// command-line tool prints it. (A photograph that cannot be decoded is an
+// outcome, not an error: see TImageFailure in Decoders.h.)
 class EImageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

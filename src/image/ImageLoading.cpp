@@ -6,12 +6,15 @@
 #include "image/DecoderSupport.h"
 #include "image/Decoders.h"
 #include "image/ImageLimits.h"
+#include "image/QtGuiFunctions.h"
 #include "image/Tiff.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <vector>
 
 namespace mixalys {
 
@@ -34,16 +37,30 @@ namespace {
 // picture we accept cannot be one we could open.
 constexpr std::int64_t MaxTiffFileBytes = MaxDecodedPixels * 8 + (64 << 20);
 
-std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& fileName) {
-    const detail::TFilePtr file = detail::OpenImageFile(fileName);
+// The whole file; or nothing, and `problem` says why.
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& fileName, std::string& problem) {
+    const detail::TOpenedImageFile opened = detail::OpenImageFile(fileName);
+    if (!opened.File) {
+        problem = opened.Problem;
+        return {};
+    }
     std::error_code ec;
     const auto size = std::filesystem::file_size(fileName, ec);
-    if (ec) detail::ThrowImageError(fileName, Format(StrRes::CannotOpenImageFormat, {ec.message()}));
-    if (static_cast<std::int64_t>(size) > MaxTiffFileBytes)
-        detail::ThrowImageError(fileName, Format(StrRes::ImageFileTooLargeFormat, {static_cast<long long>(size)}));
+    if (ec) {
+        problem = Format(StrRes::CannotOpenImageFormat, {ec.message()});
+        return {};
+    }
+    if (static_cast<std::int64_t>(size) > MaxTiffFileBytes) {
+        problem = Format(StrRes::ImageFileTooLargeFormat, {static_cast<long long>(size)});
+        return {};
+    }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-        detail::ThrowImageError(fileName, Format(StrRes::CannotOpenImageFormat, {std::strerror(errno)}));
+    if (std::fread(bytes.data(), 1, bytes.size(), opened.File.get()) != bytes.size()) {
+        const int err = errno;
+        problem = std::ferror(opened.File.get()) ? Format(StrRes::CannotReadImageFormat, {std::strerror(err)})
+                                                 : std::string(StrRes::ImageFileCutShort);
+        return {};
+    }
     return bytes;
 }
 
@@ -62,20 +79,34 @@ std::string UnusableTiffReason(const TTiffImage& tiff) {
 }
 
 TDecodedImage OpenTiff(const std::filesystem::path& fileName) {
-    const std::vector<std::uint8_t> bytes = ReadWholeFile(fileName);
+    std::string problem;
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(fileName, problem);
+    if (!problem.empty()) return ImageFailure(fileName, problem);
     TTiffImage tiff;
     if (!tiff.LoadFromStream(bytes)) {
-        if (tiff.TooLarge) detail::CheckDecodedSize(fileName, tiff.width, tiff.height);
-        return {std::nullopt, tiff.Message, tiff.Reason};
+        if (tiff.TooLarge) return ImageFailure(fileName, detail::DecodedSizeProblem(tiff.width, tiff.height));
+        // The reader's message, where it gave one, heads its reason.
+        return ImageFailure(fileName, tiff.Reason, tiff.Message ? tiff.Message->Text.c_str() : nullptr);
     }
     // A file without a directory, or with sides of 0, decodes to no pixels.
-    detail::CheckDecodedSize(fileName, tiff.width, tiff.height);
+    if (std::string size = detail::DecodedSizeProblem(tiff.width, tiff.height); !size.empty())
+        return ImageFailure(fileName, size);
     if (std::string reason = UnusableTiffReason(tiff); !reason.empty())
-        return {std::nullopt, TMessage{TMessageKind::Error, TMessageButton::Close, StrRes::CouldNotLoadTiff},
-                std::move(reason)};
+        return ImageFailure(fileName, reason, StrRes::CouldNotLoadTiff);
     TBitmap24 picture(tiff.width, tiff.height);
     std::copy_n(tiff.theStream.data(), picture.RowBytes() * static_cast<std::size_t>(tiff.height), picture.Data());
-    return {std::move(picture), std::nullopt, {}};
+    return picture;
+}
+
+TDecodedImage OpenBmp(const std::filesystem::path& fileName) {
+    const TQtGuiFunctions* gui = nullptr;
+    try {
+        gui = InstalledQtGui();
+    } catch (const std::runtime_error& e) {
+        return ImageFailure(fileName, e.what());
+    }
+    if (!gui) return ImageFailure(fileName, StrRes::BmpReaderMissing);
+    return gui->DecodeBmpFile(fileName);
 }
 
 }  // namespace
@@ -89,26 +120,27 @@ std::string AbsoluteFileName(const std::filesystem::path& fileName) {
 TDecodedImage MainOpenImage(const std::filesystem::path& fileName) {
     switch (ImageKindOfFileName(fileName)) {
         case TImageFileKind::Bmp:
-            return {DecodeBmpFile(fileName), std::nullopt, {}};
+            return OpenBmp(fileName);
         case TImageFileKind::Png:
-            return {DecodePngFile(fileName), std::nullopt, {}};
+            return DecodePngFile(fileName);
         case TImageFileKind::Jpeg:
-            return {DecodeJpegFile(fileName), std::nullopt, {}};
+            return DecodeJpegFile(fileName);
         case TImageFileKind::Tiff:
             return OpenTiff(fileName);
         case TImageFileKind::Unknown:
             break;
     }
-    return {std::nullopt, std::nullopt, StrRes::UnknownImageType};
+    return ImageFailure(fileName, StrRes::UnknownImageType);
 }
 
-TBitmap24 PlaceSideBySide(const TBitmap24& first, const TBitmap24& second, const std::filesystem::path& secondName) {
+TDecodedImage PlaceSideBySide(const TBitmap24& first, const TBitmap24& second,
+                              const std::filesystem::path& secondName) {
     const std::int64_t width = static_cast<std::int64_t>(first.Width()) + second.Width();
     const std::int64_t height = std::max(first.Height(), second.Height());
     if (width * height > MaxDecodedPixels)
-        detail::ThrowImageError(secondName, Format(StrRes::ComposedImageTooLargeFormat,
-                                                   {static_cast<long long>(width), static_cast<long long>(height),
-                                                    static_cast<long long>(MaxDecodedPixels)}));
+        return ImageFailure(secondName, Format(StrRes::ComposedImageTooLargeFormat,
+                                               {static_cast<long long>(width), static_cast<long long>(height),
+                                                static_cast<long long>(MaxDecodedPixels)}));
     TBitmap24 result(static_cast<int>(width), static_cast<int>(height), 255);
     for (int y = 0; y < first.Height(); ++y) std::copy_n(first.ScanLine(y), first.RowBytes(), result.ScanLine(y));
     for (int y = 0; y < second.Height(); ++y)

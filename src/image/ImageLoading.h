@@ -1,12 +1,12 @@
 #pragma once
 // Decoding a chosen file by its type, and composing two pictures side by
-// side. Plain pictures in and out; telling the user is the caller's part.
+// side. Plain pictures in, a picture or why there is none out; telling the
+// user is the caller's part.
 
 #include "common/Bitmap24.h"
-#include "common/Message.h"
+#include "image/Decoders.h"
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 namespace mixalys {
@@ -16,27 +16,20 @@ enum class TImageFileKind { Unknown, Bmp, Png, Tiff, Jpeg };
 // By the file name's extension (from its last "." on), in any letter case.
 TImageFileKind ImageKindOfFileName(const std::filesystem::path& fileName);
 
-// What decoding one chosen file gave: a picture, or nothing when the file
-// cannot be used (an unrecognised extension, or a TIFF file this program
-// cannot read), and then possibly the message the user must be shown.
-struct TDecodedImage {
-    std::optional<TBitmap24> Picture;
-    std::optional<TMessage> Message;
-    // For a TIFF file that gave no picture: why, in plain words (such as
-    // "16-bit samples are not supported"), also where no message is shown.
-    // The window shows only the message; the command-line tool adds this.
-    std::string Reason;
-};
-
-// Decodes one file into a 24-bit picture. A BMP, PNG or JPEG file that cannot
-// be read or decoded throws EImageError, as does any picture of no pixels or
-// over the size limit, TIFF included.
+// Decodes one file into a 24-bit picture by its extension, or says why it
+// cannot be used: an unrecognised extension, a file that cannot be read or
+// decoded, a picture of no pixels or over the size limit, or a TIFF file
+// this program cannot use (after "Could not load Tiff file" where the reader
+// found the file damaged, or its samples are not three of 8 bits). BMP files
+// are read through the installed Qt GUI functions (QtGuiFunctions.h); where
+// none are installed, or they cannot be had, that is the reason.
 TDecodedImage MainOpenImage(const std::filesystem::path& fileName);
 
 // `second` to the right of `first`: top edges aligned, white where neither
-// picture lies. Throws EImageError, naming `secondName`, when the result
-// would be over the size limit.
-TBitmap24 PlaceSideBySide(const TBitmap24& first, const TBitmap24& second, const std::filesystem::path& secondName);
+// picture lies. When the result would be over the size limit, nothing is
+// allocated and the failure says so, naming `secondName`.
+TDecodedImage PlaceSideBySide(const TBitmap24& first, const TBitmap24& second,
+                              const std::filesystem::path& secondName);
 
 // The full path under which an opened file is remembered (ImageFileName1/2).
 std::string AbsoluteFileName(const std::filesystem::path& fileName);

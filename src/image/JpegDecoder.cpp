@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared first, jerror.h needs jpeglib.h.
@@ -92,14 +93,16 @@ struct TJpegDecode {
     // Owned here rather than in RunJpeg: the jump back must skip no destructor.
     std::vector<JSAMPLE> Scratch;
     std::vector<JSAMPROW> Rows;
+    std::string Problem;  // a picture refused after its header
 };
 
 // Rows asked of libjpeg per call; it returns fewer when its row group is smaller.
 constexpr int RowsPerCall = 16;
 
-// Returns false when libjpeg reported an error; its text is then in d.Err.Message.
-// C++ exceptions (size refused, sink refused) pass through.
-bool RunJpeg(TJpegDecode& d, std::FILE* file, const std::filesystem::path& path, IRowSink& sink) {
+// Returns false when the picture was refused (why is then in d.Problem) or
+// libjpeg reported an error (its text is then in d.Err.Message). What the
+// sink throws passes through.
+bool RunJpeg(TJpegDecode& d, std::FILE* file, IRowSink& sink) {
     if (setjmp(d.Err.Jump)) return false;
 
     j_decompress_ptr info = &d.Info;
@@ -107,9 +110,10 @@ bool RunJpeg(TJpegDecode& d, std::FILE* file, const std::filesystem::path& path,
     info->progress = &d.Progress;
     jpeg_stdio_src(info, file);
     jpeg_read_header(info, TRUE);
-    detail::CheckDecodedSize(path, info->image_width, info->image_height);
+    d.Problem = detail::DecodedSizeProblem(info->image_width, info->image_height);
     if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK)
-        detail::ThrowImageError(path, StrRes::JpegCmykNotSupported);
+        d.Problem = StrRes::JpegCmykNotSupported;
+    if (!d.Problem.empty()) return false;
 
     info->scale_num = 1;
     info->scale_denom = 1;
@@ -152,18 +156,19 @@ bool RunJpeg(TJpegDecode& d, std::FILE* file, const std::filesystem::path& path,
 
 }  // namespace
 
-void DecodeJpegFile(const std::filesystem::path& path, IRowSink& sink) {
-    detail::TFilePtr file = detail::OpenImageFile(path);
+std::optional<TImageFailure> DecodeJpegFile(const std::filesystem::path& path, IRowSink& sink) {
+    const detail::TOpenedImageFile opened = detail::OpenImageFile(path);
+    if (!opened.File) return ImageFailure(path, opened.Problem);
     TJpegDecode decode;
-    if (RunJpeg(decode, file.get(), path, sink)) return;
-    if (decode.Err.TooManyScans)
-        detail::ThrowImageError(path, Format(StrRes::JpegTooManyScansFormat, {MaxJpegScans}));
-    detail::ThrowImageError(path, decode.Err.Message);
+    if (RunJpeg(decode, opened.File.get(), sink)) return std::nullopt;
+    if (!decode.Problem.empty()) return ImageFailure(path, decode.Problem);
+    if (decode.Err.TooManyScans) return ImageFailure(path, Format(StrRes::JpegTooManyScansFormat, {MaxJpegScans}));
+    return ImageFailure(path, decode.Err.Message);
 }
 
-TBitmap24 DecodeJpegFile(const std::filesystem::path& path) {
+TDecodedImage DecodeJpegFile(const std::filesystem::path& path) {
     TBitmapRowSink sink;
-    DecodeJpegFile(path, sink);
+    if (std::optional<TImageFailure> failure = DecodeJpegFile(path, sink)) return std::move(*failure);
     return sink.TakeBitmap();
 }
 

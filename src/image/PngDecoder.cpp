@@ -11,15 +11,19 @@
 // None of these quotients can fall on a half (the divisors are odd), so
 // "round" needs no tie rule.
 
+#include "common/NumberFormat.h"
+#include "common/StrRes.h"
 #include "image/DecoderSupport.h"
 #include "image/Decoders.h"
 
 #include <png.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace mixalys {
@@ -116,6 +120,8 @@ struct TPngDecode {
 
     png_structp Png = nullptr;
     png_infop Info = nullptr;
+    std::FILE* File = nullptr;
+    std::string Problem;  // set where the library's own words would say less
     char Message[512] = {};
     char Warning[256] = {};  // the latest warning, which may explain the next error
     // Owned here rather than in RunPng: the jump back must skip no destructor.
@@ -136,6 +142,17 @@ struct TPngDecode {
     else
         std::snprintf(d->Message, sizeof d->Message, "%s", message);
     png_longjmp(png, 1);
+}
+
+// libpng's own reader says only "Read Error" for a file cut short and for
+// one the system cannot read; this one tells them apart.
+void ReadPngData(png_structp png, png_bytep data, png_size_t length) {
+    auto* d = static_cast<TPngDecode*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, d->File) == length) return;
+    const int err = errno;
+    d->Problem = std::ferror(d->File) ? Format(StrRes::CannotReadImageFormat, {std::strerror(err)})
+                                      : std::string(StrRes::ImageFileCutShort);
+    png_error(png, "Read Error");
 }
 
 // Warnings concern ancillary data (colour profiles, text chunks); the pixels
@@ -190,16 +207,18 @@ void ReadInterlaced(TPngDecode& d, int width, int height, IRowSink& sink) {
     for (int y = 0; y < height; ++y) sink.Row(y, d.Targets[y]);
 }
 
-// Returns false when libpng reported an error; its text is then in d.Message.
-// C++ exceptions (size refused, sink refused) pass through.
-bool RunPng(TPngDecode& d, std::FILE* file, const std::filesystem::path& path, IRowSink& sink) {
+// Returns false when the picture was refused or libpng reported an error;
+// why is then in d.Problem, else in d.Message. What the sink throws passes
+// through.
+bool RunPng(TPngDecode& d, IRowSink& sink) {
     if (setjmp(png_jmpbuf(d.Png))) return false;
 
-    png_init_io(d.Png, file);
+    png_set_read_fn(d.Png, &d, ReadPngData);
     png_read_info(d.Png, d.Info);
     const png_uint_32 width = png_get_image_width(d.Png, d.Info);
     const png_uint_32 height = png_get_image_height(d.Png, d.Info);
-    detail::CheckDecodedSize(path, width, height);
+    d.Problem = detail::DecodedSizeProblem(width, height);
+    if (!d.Problem.empty()) return false;
 
     d.Format.ColourType = png_get_color_type(d.Png, d.Info);
     d.Format.BitDepth = png_get_bit_depth(d.Png, d.Info);
@@ -230,9 +249,11 @@ bool RunPng(TPngDecode& d, std::FILE* file, const std::filesystem::path& path, I
 
 }  // namespace
 
-void DecodePngFile(const std::filesystem::path& path, IRowSink& sink) {
-    detail::TFilePtr file = detail::OpenImageFile(path);
+std::optional<TImageFailure> DecodePngFile(const std::filesystem::path& path, IRowSink& sink) {
+    const detail::TOpenedImageFile opened = detail::OpenImageFile(path);
+    if (!opened.File) return ImageFailure(path, opened.Problem);
     TPngDecode d;
+    d.File = opened.File.get();
     d.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, OnPngError, OnPngWarning);
     if (!d.Png) throw std::bad_alloc();
     d.Info = png_create_info_struct(d.Png);
@@ -242,12 +263,13 @@ void DecodePngFile(const std::filesystem::path& path, IRowSink& sink) {
     // into memory, so a tiny file whose text chunk claims a gigabyte had it
     // allocate and clear one; skipped unread, such chunks cost nothing.
     png_set_keep_unknown_chunks(d.Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    if (!RunPng(d, file.get(), path, sink)) detail::ThrowImageError(path, d.Message);
+    if (RunPng(d, sink)) return std::nullopt;
+    return ImageFailure(path, d.Problem.empty() ? std::string(d.Message) : d.Problem);
 }
 
-TBitmap24 DecodePngFile(const std::filesystem::path& path) {
+TDecodedImage DecodePngFile(const std::filesystem::path& path) {
     TBitmapRowSink sink;
-    DecodePngFile(path, sink);
+    if (std::optional<TImageFailure> failure = DecodePngFile(path, sink)) return std::move(*failure);
     return sink.TakeBitmap();
 }
 

@@ -6,17 +6,12 @@
 #include "common/Bitmap24.h"
 #include "common/TypesMisc.h"
 #include "image/PixelRect.h"
+#include "image/Rgb.h"
 
 #include <array>
 #include <cstdint>
 
 namespace mixalys {
-
-struct TRgb {
-    std::uint8_t Red = 0;
-    std::uint8_t Green = 0;
-    std::uint8_t Blue = 0;
-};
 
 // The tint of scribble label 1 (gum: yellow) and label 2 (background: red),
 // at index label - 1.

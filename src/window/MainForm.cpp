@@ -10,6 +10,7 @@
 #include "common/StrRes.h"
 #include "image/ImageErrors.h"
 #include "export/SpreadsheetSender.h"
+#include "qtgui/QtGui.h"
 #include "window/OrvaneMenus.h"
 
 #include <QApplication>
@@ -79,6 +80,7 @@ QIcon ListIcon(int index) { return QIcon(QStringLiteral(":/icons/%1.png").arg(in
 TMainForm::TMainForm(TStartOptions options, QWidget* parent)
     : QMainWindow(parent), m_form(std::make_unique<Ui::TMainForm>()), m_options(std::move(options)) {
     ::RegisterIcons();
+    InstallQtGui();  // BMP files and the results graph
     m_form->setupUi(this);
     FormCreate();
 }

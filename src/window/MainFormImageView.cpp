@@ -19,16 +19,6 @@ namespace mixalys {
 
 namespace {
 
-// Collects what a command tells the user, to be shown at once afterwards.
-class TCollectingUserInterface : public IUserInterface {
-public:
-    using IUserInterface::ShowMessage;
-    void ShowMessage(TMessageKind kind, TMessageButton button, const std::string& text) override {
-        Messages.push_back({kind, button, text});
-    }
-    std::vector<TMessage> Messages;
-};
-
 TBrushKeys KeysOf(const QMouseEvent* event) {
     return {(event->modifiers() & Qt::ShiftModifier) != 0, (event->modifiers() & Qt::ControlModifier) != 0};
 }
@@ -113,22 +103,19 @@ bool TMainForm::OpenImageFiles(const std::vector<std::filesystem::path>& files) 
         const std::size_t last = std::min<std::size_t>(files.size(), 2) - 1;
         m_lastOpenFolder = QString::fromStdString(files[last].parent_path().string());
     }
-    TCollectingUserInterface told;
     TOpenReport report;
     try {
         const TBusyScope busy(m_ui);
         const TViewSize view{m_form->MainImage->width(), m_form->MainImage->height()};
-        report = OpenImages(m_state, files, told, view);
+        report = OpenImages(m_state, files, view);
     } catch (const std::exception& e) {
         ShowError(e);
         return false;
     }
-    // One box names every file that could not be used, and why.
+    // One box names every file that was not used, and why.
     std::string lines;
-    for (const TOpenedFile& file : report) {
-        if (file.Used) continue;
-        lines += (lines.empty() ? "" : "\n") + Format(StrRes::FileNotUsedLineFormat, {file.Name.string(), WhyNotUsed(file)});
-    }
+    for (const TOpenedFile& file : report)
+        if (!file.Used) lines += (lines.empty() ? "" : "\n") + file.Failure.Message;
     const bool anyUsed = std::any_of(report.begin(), report.end(), [](const TOpenedFile& f) { return f.Used; });
     if (anyUsed) {
         m_form->ImageSizeLbl->setText(QString::fromStdString(m_state.ImageSizeCaption));

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <new>
+
 namespace mixalys {
 
 namespace {
@@ -122,8 +124,8 @@ void TOpenPictureDialog::ShowPreview(const QString& file) {
             picture = ToQImage(*decoded.Picture);
             size = picture.size();
             picture = picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        } catch (const std::exception&) {
-            return;
+        } catch (const std::bad_alloc&) {
+            return;  // no preview is worth failing for
         }
     } else {
         QImageReader reader(file);

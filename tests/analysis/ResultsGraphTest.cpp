@@ -1,5 +1,6 @@
 #include "analysis/ResultsGraph.h"
 #include "app/ProgramState.h"
+#include "image/QtGuiFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,9 @@
 #include <limits>
 #include <ostream>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace mixalys {
 namespace {
@@ -114,13 +117,85 @@ TEST(ResultsGraph, NotANumberScoreDrawsNoMarker) {
     EXPECT_TRUE(RedColumns(b).empty());
 }
 
-TEST(ResultsGraph, InfiniteScoreDrawsNoMarkerInsideThePicture) {
+// The texts of a drawing, in order.
+std::vector<std::string> Texts(const TDrawing& drawing) {
+    std::vector<std::string> texts;
+    for (const TDrawingShape& shape : drawing.Shapes)
+        if (shape.Kind == TDrawingShape::TKind::Text) texts.push_back(shape.Text);
+    return texts;
+}
+
+// Red from the axis to the top in `column`, and red nowhere but there and in
+// the arrowhead beside it, which points out of the picture.
+void ExpectEdgeMarker(const TBitmap24& b, int column, int arrowRow) {
+    const int inward = column == 0 ? 1 : -1;
+    for (const double y : {100.0, 5000.0, 9500.0})
+        EXPECT_EQ(At(b, column, DeviceY(y, b.Height())), kRed) << "column " << column << " y " << y;
+    EXPECT_EQ(At(b, column + 3 * inward, arrowRow), kRed) << "arrowhead";
+    EXPECT_NE(At(b, column + 3 * inward, arrowRow - 6), kRed) << "the arrowhead narrows to its tip";
+    const std::set<int> red = RedColumns(b);
+    ASSERT_FALSE(red.empty());
+    EXPECT_EQ(inward > 0 ? *red.begin() : *red.rbegin(), column);
+    const int arrowColumns = static_cast<int>(std::ceil(500.0 * b.Width() / 12000)) + 1;
+    EXPECT_LE(static_cast<int>(red.size()), arrowColumns) << "red beyond the arrowhead";
+}
+
+// A score beyond the picture, infinite ones included, is marked at the edge
+// it lies beyond, its value beside the arrowhead.
+TEST(ResultsGraph, InfiniteScoreIsMarkedAtTheEdge) {
     const TGumCalibrationData gum = ThreePointGum();
     TBitmap24 b(ResultsGraphWidth, ResultsGraphHeight, 0);
     for (const float z : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(z);
         PaintResultsDisplay(b, gtGaussCurve, &gum, 20, 0.1f, z);
-        EXPECT_TRUE(RedColumns(b).empty()) << z;
+        ExpectEdgeMarker(b, z > 0 ? ResultsGraphWidth - 1 : 0, DeviceY(5000, ResultsGraphHeight));
+        const TDrawing drawing =
+            ResultsGraphDrawing(ResultsGraphWidth, ResultsGraphHeight, gtGaussCurve, &gum, 20, 0.1f, z);
+        const std::string value = z > 0 ? "INF" : "-INF";
+        EXPECT_EQ(Texts(drawing), (std::vector<std::string>{value, "Z score: " + value}));
     }
+}
+
+struct OffScaleCase {
+    const char* name;
+    float zscore;
+    int width, height;
+    bool right;       // beyond the right edge, else the left one
+    const char* text;  // written beside the arrowhead
+    friend std::ostream& operator<<(std::ostream& os, const OffScaleCase& c) { return os << c.name; }
+};
+
+class OffScaleGaussMarker : public ::testing::TestWithParam<OffScaleCase> {};
+
+TEST_P(OffScaleGaussMarker, IsDrawnAtTheEdgeWithItsValue) {
+    const OffScaleCase& c = GetParam();
+    const TGumCalibrationData gum = ThreePointGum();
+    TBitmap24 b(c.width, c.height, 0);
+    PaintResultsDisplay(b, gtGaussCurve, &gum, 20, 0.1f, c.zscore);
+    ExpectEdgeMarker(b, c.right ? c.width - 1 : 0, DeviceY(5000, c.height));
+    const TDrawing drawing = ResultsGraphDrawing(c.width, c.height, gtGaussCurve, &gum, 20, 0.1f, c.zscore);
+    EXPECT_EQ(Texts(drawing), (std::vector<std::string>{c.text, std::string("Z score: ") + c.text}));
+}
+
+// z = 2.94 lies at x = 11880, which the picture's last column does not reach
+// (2.93, x = 11860, is still drawn where it lies); -3.07 at x = -140 lies left
+// of the first column.
+INSTANTIATE_TEST_SUITE_P(Cases, OffScaleGaussMarker,
+                         ::testing::Values(OffScaleCase{"BeyondThree", 3.5f, 246, 214, true, "3.500"},
+                                           OffScaleCase{"FarBelow", -4.25f, 246, 214, false, "-4.250"},
+                                           OffScaleCase{"JustPastTheLastColumn", 2.94f, 246, 214, true, "2.940"},
+                                           OffScaleCase{"JustPastTheFirstColumn", -3.07f, 246, 214, false, "-3.070"},
+                                           OffScaleCase{"SmallPicture", 3.2f, 120, 80, true, "3.200"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResultsGraph, AScoreJustInsideTheEdgeIsDrawnWhereItLies) {
+    const TGumCalibrationData gum = ThreePointGum();
+    TBitmap24 b(ResultsGraphWidth, ResultsGraphHeight, 0);
+    PaintResultsDisplay(b, gtGaussCurve, &gum, 20, 0.1f, 2.93f);
+    EXPECT_EQ(RedColumns(b), std::set<int>{ResultsGraphWidth - 1});
+    const TDrawing drawing =
+        ResultsGraphDrawing(ResultsGraphWidth, ResultsGraphHeight, gtGaussCurve, &gum, 20, 0.1f, 2.93f);
+    EXPECT_EQ(Texts(drawing), std::vector<std::string>{"Z score: 2.930"});
 }
 
 // Cycles (10, 20, 40): sx = 12000 / 44; means +- 3 spreads range from -0.14 to
@@ -154,6 +229,53 @@ TEST(ResultsGraph, FullCycleRangeGridBandsAndMarker) {
 
     PaintResultsDisplay(b, gtFullCycleRange, &gum, -1, 0.0f, 0.0f);
     EXPECT_TRUE(RedColumns(b).empty());
+}
+
+// Cycles beyond the gum's scale put the corner at the right edge, a
+// deviation beyond it at the top; each value is written beside its arrowhead.
+TEST(ResultsGraph, FullCycleRangeMarkerBeyondTheScaleIsDrawnAtTheEdge) {
+    const TGumCalibrationData gum = ThreePointGum();
+    const int w = ResultsGraphWidth, h = ResultsGraphHeight;
+    TBitmap24 b(w, h, 0);
+
+    // 60 cycles: x = 16364, beyond the right edge; 0.14 at y = 2660.
+    PaintResultsDisplay(b, gtFullCycleRange, &gum, 60, 0.14f, 0.0f);
+    const int markerY = DeviceY(2660, h);
+    for (const double y : {500.0, 2000.0}) EXPECT_EQ(At(b, w - 1, DeviceY(y, h)), kRed) << "y " << y;
+    EXPECT_NE(At(b, w - 1, DeviceY(4000, h)), kRed) << "not above the corner";
+    EXPECT_EQ(At(b, DeviceX(4000, w), markerY), kRed);
+    EXPECT_EQ(At(b, w - 7, markerY - 4), kRed) << "arrowhead pointing right";
+    EXPECT_NE(At(b, w - 7, markerY - 9), kRed);
+    EXPECT_EQ(Texts(ResultsGraphDrawing(w, h, gtFullCycleRange, &gum, 60, 0.14f, 0.0f)),
+              (std::vector<std::string>{"10", "20", "40", "60"}));
+
+    // 0.6 at y = 11400, beyond the top; 30 cycles at x = 8182.
+    PaintResultsDisplay(b, gtFullCycleRange, &gum, 30, 0.6f, 0.0f);
+    const int markerX = DeviceX(8182, w);
+    EXPECT_EQ(At(b, markerX, DeviceY(9000, h)), kRed);
+    EXPECT_EQ(At(b, DeviceX(4000, w), 0), kRed) << "across the top row";
+    EXPECT_EQ(At(b, markerX - 3, 4), kRed) << "arrowhead pointing up";
+    EXPECT_NE(At(b, markerX - 8, 4), kRed);
+    EXPECT_EQ(Texts(ResultsGraphDrawing(w, h, gtFullCycleRange, &gum, 30, 0.6f, 0.0f)),
+              (std::vector<std::string>{"10", "20", "40", "0.60000"}));
+
+    // Both: the corner at the top-right corner of the picture.
+    PaintResultsDisplay(b, gtFullCycleRange, &gum, 60, 0.6f, 0.0f);
+    EXPECT_EQ(At(b, w - 1, DeviceY(5000, h)), kRed);
+    EXPECT_EQ(At(b, DeviceX(4000, w), 0), kRed);
+    EXPECT_EQ(Texts(ResultsGraphDrawing(w, h, gtFullCycleRange, &gum, 60, 0.6f, 0.0f)),
+              (std::vector<std::string>{"10", "20", "40", "60", "0.60000"}));
+}
+
+// Where the program installed no Qt GUI functions nothing can paint: the
+// picture is left blank, not half drawn.
+TEST(ResultsGraph, WithoutTheQtGuiFunctionsThePictureIsLeftBlank) {
+    const TQtGuiProvider installed = SetQtGuiProvider(nullptr);
+    const TGumCalibrationData gum = ThreePointGum();
+    TBitmap24 b(ResultsGraphWidth, ResultsGraphHeight, 0);
+    PaintResultsDisplay(b, gtGaussCurve, &gum, 20, 0.1f, 1.0f);
+    SetQtGuiProvider(installed);
+    EXPECT_EQ(b, TBitmap24(ResultsGraphWidth, ResultsGraphHeight, 255));
 }
 
 struct UnscalableCase {

@@ -277,7 +277,7 @@ struct CalibrationCase {
     const char* cyclesText;
     std::vector<float> stdevs;
     std::vector<std::string> calibrationLines;  // empty: no comparison
-    bool markerInView;                          // a score beyond about +-3 is off the graph
+    bool marker;                                // red on the graph (a score beyond it at its edge)
     friend std::ostream& operator<<(std::ostream& os, const CalibrationCase& c) { return os << c.name; }
 };
 
@@ -296,7 +296,7 @@ TEST_P(CalibrationComparison, InterpolatesBetweenTheGumsPoints) {
     const std::vector<std::string> extra(state.MemoResults.begin() + 10, state.MemoResults.end());
     EXPECT_THAT(extra, ElementsAreArray(c.calibrationLines));
     EXPECT_EQ(stats.Calibration.has_value(), !c.calibrationLines.empty());
-    EXPECT_EQ(HasRedPixel(Graph(state, stats)), c.markerInView);
+    EXPECT_EQ(HasRedPixel(Graph(state, stats)), c.marker);
 }
 
 const std::vector<float> kSpreads = {0.02f, 0.04f, 0.08f};
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                         kSpreads,
                         {"Using [Test Gum] as reference (channel 0):", "Normal St. Dev. for 10 cycles\t0.30000",
                          "St. Dev. for 10 cycles\t0.02000", "Z score\t-7.929"},
-                        false},
+                        true},
         CalibrationCase{"LastPointExactly",
                         "40",
                         kSpreads,
@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {0.0f, 0.0f, 0.0f},
                         {"Using [Test Gum] as reference (channel 0):", "Normal St. Dev. for 20 cycles\t0.20000",
                          "St. Dev. for 20 cycles\t0.00000", "Z score\t-INF"},
-                        false}),
+                        true}),
     [](const auto& info) { return info.param.name; });
 
 // Gums that cannot be compared, and a selection that names no gum.

@@ -192,6 +192,8 @@ TEST_P(CliErrors, ExitWithAClearMessage) {
     ASSERT_EQ(::mkfifo((s.Dir / "pipe.png").c_str(), 0600), 0);
     WriteFileBytes(s.Dir / "list.csv", "image,image2,scribbles,cycles\nspecimen.png,,strokes.png,\n");
     WriteFileBytes(s.Dir / "bad-cycles.INI", "[General]\nDefaultCycles=-5\n");
+    WriteFileBytes(s.Dir / "empty.png", "");
+    WriteFileBytes(s.Dir / "text.jpg", "not a photograph");
     std::vector<std::string> args;
     for (std::string a : GetParam().args) {
         if (a == "IMG") a = s.Image.string();
@@ -212,6 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"MissingImage", {"analyse", "--settings", "SET", "--scribbles", "SCR", "DIR/absent.png"}, 1, {"absent.png"}},
         ErrorCase{"UnknownImageType", {"analyse", "--settings", "SET", "--scribbles", "SCR", "DIR/photo.gif"}, 1, {"photo.gif"}},
+        ErrorCase{"EmptyImage", {"analyse", "--settings", "SET", "--scribbles", "SCR", "DIR/empty.png"}, 1,
+                  {"empty.png\": the file is empty"}},
+        // The first photograph opens; the second still fails the run, named with why.
+        ErrorCase{"SecondImageUnusable", {"analyse", "--settings", "SET", "--scribbles", "SCR", "IMG", "DIR/text.jpg"}, 1,
+                  {"text.jpg\": Not a JPEG file"}},
         ErrorCase{"ScribblesOfAnotherSize",
                   {"analyse", "--settings", "SET", "--scribbles", "DIR/small.png", "IMG"}, 1, {"20 x 15", "40 x 30", "small.png"}},
         ErrorCase{"ScribblesOfAnotherColour",

@@ -1,5 +1,8 @@
+#include "common/StrRes.h"
 #include "image/Decoders.h"
-#include "image/ImageErrors.h"
+#include "image/ImageLoading.h"
+#include "image/QtGuiFunctions.h"
+#include "qtgui/QtGui.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -50,6 +53,14 @@ using test::TTempDir;
                        << ", expected " << int(w[0]) << "," << int(w[1]) << "," << int(w[2]);
         }
     return ::testing::AssertionSuccess();
+}
+
+// The picture of a decode that must succeed (an empty one, and the test
+// fails with the decoder's message, where it does not).
+TBitmap24 PictureOf(TDecodedImage decoded) {
+    if (decoded.Picture) return std::move(*decoded.Picture);
+    ADD_FAILURE() << "no picture: " << decoded.Failure.Message;
+    return {};
 }
 
 // A binary PPM (maxval 255) as blue-green-red.
@@ -248,7 +259,7 @@ TEST(JpegDecoder, ReferenceImageMatchesTheAccurateIntegerDecode) {
     const fs::path dir = SharedTestData() / "jpeg" / "libjpeg-turbo";
     MIXALYS_REQUIRE_TESTDATA(dir / "testorig.jpg");
     MIXALYS_REQUIRE_TESTDATA(dir / "testimg.ppm");
-    EXPECT_TRUE(SameImage(DecodeJpegFile(dir / "testorig.jpg"), ReadPpm(dir / "testimg.ppm")));
+    EXPECT_TRUE(SameImage(PictureOf(DecodeJpegFile(dir / "testorig.jpg")), ReadPpm(dir / "testimg.ppm")));
 }
 
 TEST(JpegDecoder, GreyExpandsToThreeEqualBytes) {
@@ -258,7 +269,7 @@ TEST(JpegDecoder, GreyExpandsToThreeEqualBytes) {
         for (int x = 0; x < 40; ++x) grey.push_back(static_cast<std::uint8_t>(x * 6));
     test::WriteFileBytes(tmp / "grey.jpg", EncodeJpeg(40, 16, JCS_GRAYSCALE, 1, grey));
 
-    const TBitmap24 image = DecodeJpegFile(tmp / "grey.jpg");
+    const TBitmap24 image = PictureOf(DecodeJpegFile(tmp / "grey.jpg"));
     ASSERT_EQ(image.Width(), 40);
     ASSERT_EQ(image.Height(), 16);
     for (int y = 0; y < 16; ++y)
@@ -274,7 +285,7 @@ TEST(JpegDecoder, ColourComesOutBlueGreenRed) {
     std::vector<std::uint8_t> rgb;
     for (int i = 0; i < 16 * 16; ++i) rgb.insert(rgb.end(), {230, 120, 20});
     test::WriteFileBytes(tmp / "orange.jpg", EncodeJpeg(16, 16, JCS_RGB, 3, rgb));
-    const TBitmap24 image = DecodeJpegFile(tmp / "orange.jpg");
+    const TBitmap24 image = PictureOf(DecodeJpegFile(tmp / "orange.jpg"));
     EXPECT_NEAR(Px(image, 8, 8, 0), 20, 3);
     EXPECT_NEAR(Px(image, 8, 8, 1), 120, 3);
     EXPECT_NEAR(Px(image, 8, 8, 2), 230, 3);
@@ -286,13 +297,10 @@ TEST(JpegDecoder, CmykAndYcckAreRefused) {
     for (J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK}) {
         const fs::path path = tmp / "cmyk.jpg";
         test::WriteFileBytes(path, EncodeJpeg(8, 8, JCS_CMYK, 4, cmyk, stored));
-        try {
-            DecodeJpegFile(path);
-            ADD_FAILURE() << "decoded a file stored as " << stored;
-        } catch (const EImageError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "\"" + path.string() + "\": CMYK JPEG images are not supported: convert the photograph to RGB first");
-        }
+        const TDecodedImage decoded = DecodeJpegFile(path);
+        EXPECT_FALSE(decoded.Picture) << "decoded a file stored as " << stored;
+        EXPECT_EQ(decoded.Failure.Message,
+                  "\"" + path.string() + "\": CMYK JPEG images are not supported: convert the photograph to RGB first");
     }
 }
 
@@ -352,7 +360,7 @@ class PngSuite : public ::testing::TestWithParam<PngSuiteCase> {};
 TEST_P(PngSuite, DecodesToTheStoredColours) {
     const fs::path path = SharedTestData() / "png" / "pngsuite" / GetParam().file;
     MIXALYS_REQUIRE_TESTDATA(path);
-    EXPECT_TRUE(SameImage(DecodePngFile(path), PngExpectation(path, GetParam().alpha)));
+    EXPECT_TRUE(SameImage(PictureOf(DecodePngFile(path)), PngExpectation(path, GetParam().alpha)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -372,8 +380,8 @@ TEST(PngSuiteFiles, InterlacedEqualsNonInterlaced) {
     const fs::path dir = SharedTestData() / "png" / "pngsuite";
     for (const char* name : {"basn2c08", "basn3p08"}) {
         MIXALYS_REQUIRE_TESTDATA(dir / (std::string("i") + name + ".png"));
-        EXPECT_TRUE(SameImage(DecodePngFile(dir / (std::string("i") + name + ".png")),
-                              DecodePngFile(dir / (std::string(name) + ".png"))))
+        EXPECT_TRUE(SameImage(PictureOf(DecodePngFile(dir / (std::string("i") + name + ".png"))),
+                              PictureOf(DecodePngFile(dir / (std::string(name) + ".png")))))
             << name;
     }
 }
@@ -385,7 +393,7 @@ TEST(PngSuiteFiles, KeyColourPixelsKeepTheirStoredColour) {
     // Grey level 15 of 4 bits is the key: it must come out white, not black.
     // The RGB file's key is white itself.
     for (const char* file : {"ftbbn0g04.png", "ftbrn2c08.png"}) {
-        const TBitmap24 image = DecodePngFile(dir / file);
+        const TBitmap24 image = PictureOf(DecodePngFile(dir / file));
         int white = 0;
         for (int y = 0; y < image.Height(); ++y)
             for (int x = 0; x < image.Width(); ++x)
@@ -412,7 +420,7 @@ TEST_P(PngValues, AreExact) {
     const int width = static_cast<int>(c.expectedBgr.size() / 3);
     TTempDir tmp;
     test::WriteFileBytes(tmp / "f.png", MakePng(width, 1, c.depth, c.colourType, c.pixels, c.extra));
-    const TBitmap24 image = DecodePngFile(tmp / "f.png");
+    const TBitmap24 image = PictureOf(DecodePngFile(tmp / "f.png"));
     ASSERT_EQ(image.Width(), width);
     ASSERT_EQ(image.Height(), 1);
     for (int i = 0; i < width * 3; ++i) EXPECT_EQ(image.ScanLine(0)[i], c.expectedBgr[i]) << "byte " << i;
@@ -464,7 +472,7 @@ TEST(PngDecoder, InterlacedEqualsNonInterlacedAtEdgeSizes) {
             test::WriteFileBytes(tmp / "interlaced.png",
                                  MakeInterlacedPng(w, h, shape.depth, shape.colourType, pixels,
                                                    shape.colourType == 3 ? palette : ""));
-            EXPECT_TRUE(SameImage(DecodePngFile(tmp / "interlaced.png"), DecodePngFile(tmp / "plain.png")))
+            EXPECT_TRUE(SameImage(PictureOf(DecodePngFile(tmp / "interlaced.png")), PictureOf(DecodePngFile(tmp / "plain.png"))))
                 << w << " x " << h << ", depth " << shape.depth << ", colour type " << shape.colourType;
         }
 }
@@ -475,7 +483,7 @@ TEST(PngDecoder, InterlacedEqualsNonInterlacedAtEdgeSizes) {
 TEST(PngDecoder, AChunkClaimingAGigabyteCostsNoMemory) {
     const fs::path path = test::RepoTestData() / "fuzz" / "png" / "text-chunk-claims-1gib.png";
     const std::int64_t before = test::PeakResidentBytes();
-    EXPECT_THROW(DecodePngFile(path), EImageError);
+    EXPECT_FALSE(DecodePngFile(path).Picture);
     EXPECT_LT(test::PeakResidentBytes() - before, std::int64_t{256} << 20);
 }
 
@@ -485,7 +493,7 @@ TEST(PngDecoder, SixteenBitSamplesRoundToTheNearestByte) {
     for (unsigned v = 0; v < 65536; ++v) pixels += Samples16({v});
     TTempDir tmp;
     test::WriteFileBytes(tmp / "all.png", MakePng(256, 256, 16, 0, pixels));
-    const TBitmap24 image = DecodePngFile(tmp / "all.png");
+    const TBitmap24 image = PictureOf(DecodePngFile(tmp / "all.png"));
     for (unsigned v = 0; v < 65536; ++v) {
         const int x = static_cast<int>(v % 256), y = static_cast<int>(v / 256);
         ASSERT_EQ(Px(image, x, y, 0), std::nearbyint(v * 255.0 / 65535.0)) << "value " << v;
@@ -508,7 +516,8 @@ TEST_P(BmpSuite, MatchesTheReferenceRendering) {
     const fs::path dir = SharedTestData() / "bmp" / "bmpsuite";
     MIXALYS_REQUIRE_TESTDATA(dir / GetParam().bmp);
     MIXALYS_REQUIRE_TESTDATA(dir / "html" / GetParam().reference);
-    EXPECT_TRUE(SameImage(DecodeBmpFile(dir / GetParam().bmp), DecodePngFile(dir / "html" / GetParam().reference)));
+    EXPECT_TRUE(SameImage(PictureOf(DecodeBmpFile(dir / GetParam().bmp)),
+                          PictureOf(DecodePngFile(dir / "html" / GetParam().reference))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpSuite,
@@ -528,12 +537,12 @@ INSTANTIATE_TEST_SUITE_P(Files, BmpSuite,
 TEST(BmpDecoder, TopDownRunLengthFileDecodesOrIsRefusedCleanly) {
     const fs::path path = SharedTestData() / "bmp" / "bmpsuite" / "b" / "rletopdown.bmp";
     MIXALYS_REQUIRE_TESTDATA(path);
-    try {
-        const TBitmap24 image = DecodeBmpFile(path);
-        EXPECT_EQ(image.Width(), 127);
-        EXPECT_EQ(image.Height(), 64);
-    } catch (const EImageError& e) {
-        EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+    const TDecodedImage decoded = DecodeBmpFile(path);
+    if (decoded.Picture) {
+        EXPECT_EQ(decoded.Picture->Width(), 127);
+        EXPECT_EQ(decoded.Picture->Height(), 64);
+    } else {
+        EXPECT_NE(decoded.Failure.Message.find(path.string()), std::string::npos) << decoded.Failure.Message;
     }
 }
 
@@ -557,11 +566,30 @@ TEST(BmpDecoder, AlphaOfThirtyTwoBitFileIsDroppedNotComposited) {
 
     TTempDir tmp;
     test::WriteFileBytes(tmp / "alpha.bmp", bmp);
-    const TBitmap24 image = DecodeBmpFile(tmp / "alpha.bmp");
+    const TBitmap24 image = PictureOf(DecodeBmpFile(tmp / "alpha.bmp"));
     ASSERT_EQ(image.Width(), 2);
     ASSERT_EQ(image.Height(), 1);
     const std::vector<int> want = {50, 100, 200, 7, 8, 9};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(image.ScanLine(0)[i], want[i]) << "byte " << i;
+}
+
+// Where the program installed no Qt GUI functions, or they cannot be had (the
+// tool's module missing), a BMP file is not used and the reason says why.
+TEST(BmpDecoder, WithoutTheQtGuiFunctionsTheFileIsRefusedSayingWhy) {
+    TTempDir tmp;
+    const fs::path path = tmp / "a.bmp";
+    test::WriteFileBytes(path, ColourBmp());
+    const TQtGuiProvider installed = SetQtGuiProvider(nullptr);
+    const TDecodedImage none = MainOpenImage(path);
+    SetQtGuiProvider([]() -> const TQtGuiFunctions& { throw std::runtime_error("the module is missing"); });
+    const TDecodedImage unavailable = MainOpenImage(path);
+    SetQtGuiProvider(installed);
+
+    EXPECT_FALSE(none.Picture);
+    EXPECT_EQ(none.Failure.Reason, StrRes::BmpReaderMissing);
+    EXPECT_FALSE(unavailable.Picture);
+    EXPECT_EQ(unavailable.Failure.Message, "\"" + path.string() + "\": the module is missing");
+    EXPECT_TRUE(MainOpenImage(path).Picture);
 }
 
 // ---------------------------------------------------------------------------
@@ -571,18 +599,23 @@ enum class TFormat { Jpeg, Png, Bmp };
 
 TBitmap24 Decode(TFormat format, const fs::path& path) {
     switch (format) {
-    case TFormat::Jpeg: return DecodeJpegFile(path);
-    case TFormat::Png: return DecodePngFile(path);
-    case TFormat::Bmp: return DecodeBmpFile(path);
+    case TFormat::Jpeg: return PictureOf(DecodeJpegFile(path));
+    case TFormat::Png: return PictureOf(DecodePngFile(path));
+    case TFormat::Bmp: return PictureOf(DecodeBmpFile(path));
     }
     return {};
 }
 
-void DecodeInto(TFormat format, const fs::path& path, IRowSink& sink) {
-    if (format == TFormat::Jpeg)
-        DecodeJpegFile(path, sink);
-    else
-        DecodePngFile(path, sink);
+// Why decoding fails, through the sink where the format delivers rows.
+std::optional<TImageFailure> DecodeInto(TFormat format, const fs::path& path, IRowSink& sink) {
+    switch (format) {
+    case TFormat::Jpeg: return DecodeJpegFile(path, sink);
+    case TFormat::Png: return DecodePngFile(path, sink);
+    case TFormat::Bmp: break;
+    }
+    TDecodedImage decoded = DecodeBmpFile(path);
+    if (decoded.Picture) return std::nullopt;
+    return std::move(decoded.Failure);
 }
 
 struct StreamCase {
@@ -599,7 +632,7 @@ TEST_P(Streaming, DeliversEveryRowOnceInOrderAsThePlainDecode) {
     const fs::path path = GetParam().file(tmp);
     MIXALYS_REQUIRE_TESTDATA(path);
     TRecordingSink sink;
-    DecodeInto(GetParam().format, path, sink);
+    EXPECT_FALSE(DecodeInto(GetParam().format, path, sink));
     const TBitmap24 plain = Decode(GetParam().format, path);
     EXPECT_EQ(sink.BeginCalls, 1);
     std::vector<int> order(plain.Height());
@@ -635,7 +668,7 @@ TEST(StreamingSink, ARefusalFromTheSinkPassesThrough) {
 }
 
 // ---------------------------------------------------------------------------
-// Bad files: each gives EImageError naming the file, with the decoder's words
+// Bad files: each gives a failure naming the file, with the decoder's words
 
 struct BadFileCase {
     const char* name;
@@ -655,18 +688,11 @@ TEST_P(BadFiles, GiveAClearErrorNamingTheFile) {
     const fs::path path = tmp / c.fileName;
     if (c.bytes) test::WriteFileBytes(path, c.bytes());
     TRecordingSink sink;
-    try {
-        if (c.format == TFormat::Bmp)
-            DecodeBmpFile(path);
-        else
-            DecodeInto(c.format, path, sink);
-        FAIL() << "no error";
-    } catch (const EImageError& e) {
-        const std::string message = e.what();
-        const std::string prefix = "\"" + path.string() + "\": ";
-        EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
-        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
-    }
+    const std::optional<TImageFailure> failure = DecodeInto(c.format, path, sink);
+    ASSERT_TRUE(failure) << "no failure";
+    const std::string prefix = "\"" + path.string() + "\": ";
+    EXPECT_EQ(failure->Message, prefix + failure->Reason);
+    EXPECT_NE(failure->Reason.find(c.expected), std::string::npos) << failure->Message;
     if (c.refusedAtHeader) {
         EXPECT_EQ(sink.BeginCalls, 0);
     }
@@ -679,12 +705,9 @@ TEST(Decoders, RefuseAnythingButARegularFile) {
         const fs::path fifo = tmp / ("pipe" + std::to_string(static_cast<int>(format)));
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         TBitmapRowSink sink;
-        try {
-            DecodeInto(format, fifo, sink);
-            ADD_FAILURE() << "decoded a pipe";
-        } catch (const EImageError& e) {
-            EXPECT_NE(std::string(e.what()).find("it is not a regular file"), std::string::npos) << e.what();
-        }
+        const std::optional<TImageFailure> failure = DecodeInto(format, fifo, sink);
+        ASSERT_TRUE(failure) << "decoded a pipe";
+        EXPECT_NE(failure->Message.find("it is not a regular file"), std::string::npos) << failure->Message;
     }
 }
 
@@ -702,7 +725,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadFiles,
     ::testing::Values(
         BadFileCase{"JpegMissing", TFormat::Jpeg, "none.jpg", nullptr, "Cannot open the file: No such file or directory"},
-        BadFileCase{"JpegEmpty", TFormat::Jpeg, "empty.jpg", [] { return std::string(); }, "Empty input file"},
+        BadFileCase{"JpegEmpty", TFormat::Jpeg, "empty.jpg", [] { return std::string(); }, "the file is empty", true},
+        BadFileCase{"PngEmpty", TFormat::Png, "empty.png", [] { return std::string(); }, "the file is empty", true},
+        BadFileCase{"BmpEmpty", TFormat::Bmp, "empty.bmp", [] { return std::string(); }, "the file is empty"},
         BadFileCase{"JpegCutInHalf", TFormat::Jpeg, "half.jpg",
                     [] {
                         const std::string j = ColourJpeg(200, 150);
@@ -737,8 +762,11 @@ INSTANTIATE_TEST_SUITE_P(
                         const std::string p = SmallPng();
                         return Cut(p, p.size() / 2);
                     },
-                    "Read Error"},
-        BadFileCase{"PngWithoutEnd", TFormat::Png, "noiend.png", [] { return WithoutIend(SmallPng()); }, "Read Error"},
+                    "the file is cut short"},
+        BadFileCase{"PngHeaderCut", TFormat::Png, "header.png", [] { return Cut(SmallPng(), 20); }, "the file is cut short",
+                    true},
+        BadFileCase{"PngWithoutEnd", TFormat::Png, "noiend.png", [] { return WithoutIend(SmallPng()); },
+                    "the file is cut short"},
         BadFileCase{"PngBadCrc", TFormat::Png, "crc.png",
                     [] {
                         std::string p = SmallPng();

@@ -1,7 +1,6 @@
 #include "image/Tiff.h"
 
 #include "common/StrRes.h"
-#include "image/ImageErrors.h"
 #include "image/ImageLimits.h"
 #include "image/ImageLoading.h"
 #include "support/TestSupport.h"
@@ -692,7 +691,7 @@ TEST(TiffOutcomes, SecondCallStartsFromTheFirstCallsFields) {
 struct LoaderCase {
     const char* name;
     std::function<Bytes()> file;
-    std::optional<TMessageButton> message;  // "Could not load Tiff file" shown with this button
+    std::optional<TMessageButton> message;  // the reader's or the loader's "Could not load Tiff file"
     std::string reason;                     // empty: a picture
     friend std::ostream& operator<<(std::ostream& os, const LoaderCase& c) { return os << c.name; }
 };
@@ -700,7 +699,8 @@ struct LoaderCase {
 class TiffLoader : public ::testing::TestWithParam<LoaderCase> {};
 
 // A picture only from three 8-bit colour samples per pixel; every other file
-// gives the window its message (or none) and says why in plain words.
+// says why in plain words, after "Could not load Tiff file" where the reader
+// found the file damaged or the loader cannot use what it decoded.
 TEST_P(TiffLoader, GivesAPictureOrSaysWhyNot) {
     const auto& c = GetParam();
     test::TTempDir dir;
@@ -708,11 +708,13 @@ TEST_P(TiffLoader, GivesAPictureOrSaysWhyNot) {
     const Bytes bytes = c.file();
     test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
     const TDecodedImage decoded = MainOpenImage(path);
-    EXPECT_EQ(decoded.Reason, c.reason);
-    if (c.message)
-        EXPECT_EQ(decoded.Message, (TMessage{TMessageKind::Error, *c.message, StrRes::CouldNotLoadTiff}));
+    EXPECT_EQ(decoded.Failure.Reason, c.reason);
+    if (c.reason.empty())
+        EXPECT_EQ(decoded.Failure.Message, "");
+    else if (c.message)
+        EXPECT_EQ(decoded.Failure.Message, "\"" + path.string() + "\": Could not load Tiff file (" + c.reason + ")");
     else
-        EXPECT_FALSE(decoded.Message);
+        EXPECT_EQ(decoded.Failure.Message, "\"" + path.string() + "\": " + c.reason);
     ASSERT_EQ(decoded.Picture.has_value(), c.reason.empty());
     if (decoded.Picture) {
         const Bytes expected = SwapToBgr(RgbData(4));
@@ -738,6 +740,7 @@ INSTANTIATE_TEST_SUITE_P(
                    TMessageButton::Close, StrRes::TiffReasonNoColourImage},
         // The reader's own refusals: silent, or with its OK-button message.
         LoaderCase{"NotTiff", [] { return Bytes{'B', 'M', 0, 0, 0, 0, 0, 0}; }, {}, StrRes::TiffReasonNotTiff},
+        LoaderCase{"EmptyFile", [] { return Bytes{}; }, {}, StrRes::ImageFileEmpty},
         LoaderCase{"Lzw", [] { return Rgb2x2With([](auto& b) { b.Add(259, SHORT, {5}); }); }, {},
                    "compressed TIFF files are not supported (compression 5); only uncompressed ones can be read"},
         LoaderCase{"Cmyk", [] { return Rgb2x2With([](auto& b) { b.Add(262, SHORT, {5}); }); }, {},
@@ -760,7 +763,7 @@ INSTANTIATE_TEST_SUITE_P(
                    TMessageButton::OK, StrRes::TiffReasonNoStrips}),
     [](const auto& info) { return info.param.name; });
 
-// As every other format: a file of no pixels is an error naming the file.
+// As every other format: a file of no pixels is refused, naming the file.
 TEST(TiffLoader, NoPixelsIsAnErrorNamingTheFile) {
     struct {
         const char* size;
@@ -774,12 +777,9 @@ TEST(TiffLoader, NoPixelsIsAnErrorNamingTheFile) {
         test::TTempDir dir;
         const auto path = dir / "empty.tif";
         test::WriteFileBytes(path, std::string(c.file.begin(), c.file.end()));
-        try {
-            MainOpenImage(path);
-            ADD_FAILURE() << c.size << ": no error";
-        } catch (const EImageError& e) {
-            EXPECT_EQ(std::string(e.what()), "\"" + path.string() + "\": The image has no pixels: " + c.size);
-        }
+        const TDecodedImage decoded = MainOpenImage(path);
+        EXPECT_FALSE(decoded.Picture) << c.size;
+        EXPECT_EQ(decoded.Failure.Message, "\"" + path.string() + "\": The image has no pixels: " + c.size);
     }
 }
 

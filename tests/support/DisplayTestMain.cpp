@@ -1,7 +1,10 @@
 // Test main for tests that need a display: a QApplication on the xcb platform
 // (Qt's offscreen platform cannot host OpenGL widgets), then GoogleTest. The
 // tests run under xvfb-run; without a display the program fails, it never
-// skips. Listing the tests needs no display.
+// skips. Listing the tests needs no display. The Qt GUI functions are
+// installed as the programs install them.
+#include "qtgui/QtGui.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -22,5 +25,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "These tests need the xcb platform, not %s.\n", qPrintable(QGuiApplication::platformName()));
         return 1;
     }
+    mixalys::InstallQtGui();
     return RUN_ALL_TESTS();
 }

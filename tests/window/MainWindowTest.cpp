@@ -415,6 +415,29 @@ private slots:
         QCOMPARE(window.State().ImageWidth, 1000);
     }
 
+    // One box names each file not used and why: a picture of no bytes, and a
+    // third file (two photographs at most go side by side). The first opens.
+    void everyFileNotUsedIsNamedWithWhy() {
+        TMainForm& window = Start();
+        const fs::path photo = fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg";
+        const fs::path empty = m_dir->Path() / "empty.png";
+        test::WriteFileBytes(empty, "");
+        const fs::path third = m_dir->Path() / "third.jpg";
+        QString told;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            told = box->text();
+            Screenshot(*box, "files-not-used");
+            box->buttons()[0]->click();
+        });
+        QVERIFY(window.OpenImageFiles({photo, empty, third}));
+        QVERIFY2(told.contains(QString::fromStdString("\"" + empty.string() + "\": the file is empty")), qPrintable(told));
+        QVERIFY2(told.contains(QString::fromStdString("\"" + third.string() + "\": not opened")), qPrintable(told));
+        QVERIFY2(!told.contains("gum-photo.jpg"), qPrintable(told));
+        QCOMPARE(Controls().ImageSizeLbl->text(), QString("Pixels: 1000 x 750 - gum-photo.jpg - "));
+    }
+
     void copyPutsTheResultsOnTheClipboardWithCrLf() {
         TMainForm& window = StartWithTheExample();
         Controls().CalcBut->click();

@@ -7,10 +7,11 @@
 //    bits becomes 248); such channels are stretched so that full scale is
 //    255: round(v * 255 / (2^n - 1)).
 
-#include "common/StrRes.h"
+#include "qtgui/QtGui.h"
+
 #include "common/NumberFormat.h"
+#include "common/StrRes.h"
 #include "image/DecoderSupport.h"
-#include "image/Decoders.h"
 #include "image/ImageLimits.h"
 
 #include <QByteArray>
@@ -23,7 +24,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <optional>
+#include <string>
 
 namespace mixalys {
 namespace {
@@ -143,11 +146,11 @@ void RaiseQtAllocationLimit() {
 
 }  // namespace
 
-TBitmap24 DecodeBmpFile(const std::filesystem::path& path) {
-    detail::RefuseIfNotRegular(path);
+TDecodedImage DecodeBmpFile(const std::filesystem::path& path) {
+    if (const std::string problem = detail::FileKindProblem(path); !problem.empty()) return ImageFailure(path, problem);
     QFile file(ToQString(path));
     if (!file.open(QIODevice::ReadOnly))
-        detail::ThrowImageError(path, Format(StrRes::CannotOpenImageFormat, {file.errorString().toStdString()}));
+        return ImageFailure(path, Format(StrRes::CannotOpenImageFormat, {file.errorString().toStdString()}));
     const std::optional<TBmpHeader> header = ParseBmpHeader(file.peek(14 + 124));
 
     QImageReader reader(&file, "bmp");
@@ -155,25 +158,29 @@ TBitmap24 DecodeBmpFile(const std::filesystem::path& path) {
     // Qt's size reads the header only. Where Qt rejects the header as a whole,
     // its sides as stored still tell a zero-sized or huge image apart.
     const QSize size = reader.size();
+    std::string problem;
     if (size.width() != -1 || size.height() != -1)
-        detail::CheckDecodedSize(path, size.width(), std::llabs(static_cast<std::int64_t>(size.height())));
+        problem = detail::DecodedSizeProblem(size.width(), std::llabs(static_cast<std::int64_t>(size.height())));
     else if (header)
-        detail::CheckDecodedSize(path, header->Width, std::llabs(header->Height));
+        problem = detail::DecodedSizeProblem(header->Width, std::llabs(header->Height));
+    if (!problem.empty()) return ImageFailure(path, problem);
     if (header && header->Width == size.width() && header->Height == size.height()) {
         const std::int64_t promised = PromisedFileSize(*header);
         if (promised > file.size())
-            detail::ThrowImageError(path, Format(StrRes::BmpTruncatedFormat,
-                                                 {static_cast<long long>(promised), static_cast<long long>(file.size())}));
+            return ImageFailure(path, Format(StrRes::BmpTruncatedFormat,
+                                             {static_cast<long long>(promised), static_cast<long long>(file.size())}));
     }
 
     RaiseQtAllocationLimit();
     QImage image;
-    if (!reader.read(&image)) detail::ThrowImageError(path, reader.errorString().toStdString());
-    detail::CheckDecodedSize(path, image.width(), image.height());
+    if (!reader.read(&image)) return ImageFailure(path, reader.errorString().toStdString());
+    if (problem = detail::DecodedSizeProblem(image.width(), image.height()); !problem.empty())
+        return ImageFailure(path, problem);
 
     // Alpha bytes are dropped, not composited: read the stored channels as they are.
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) throw std::bad_alloc();
     const auto tables = header ? NarrowChannelTables(*header) : NarrowChannelTables(TBmpHeader{});
 
     TBitmap24 bitmap(image.width(), image.height());

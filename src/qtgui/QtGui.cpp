@@ -1,0 +1,12 @@
+#include "qtgui/QtGui.h"
+
+namespace mixalys {
+
+const TQtGuiFunctions& QtGuiTable() {
+    static const TQtGuiFunctions table{&DecodeBmpFile, &RenderDrawing, &EndTextDrawing};
+    return table;
+}
+
+void InstallQtGui() { SetQtGuiProvider(&QtGuiTable); }
+
+}  // namespace mixalys
