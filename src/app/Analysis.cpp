@@ -37,7 +37,7 @@ void CheckStrokes(const T2DIntegerArray& scribbles, const std::filesystem::path&
 
 }  // namespace
 
-TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui) {
+TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request) {
     if (request.Images.empty() || request.Images.size() > 2)
         throw EAnalysisError("one or two photographs are needed, " + std::to_string(request.Images.size()) + " given");
 

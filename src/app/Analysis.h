@@ -7,7 +7,6 @@
 #include "app/AnalysisCommands.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
-#include "app/UserInterface.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -48,6 +47,6 @@ struct TAnalysisOutcome {
 // report's words) or EImageError (the scribble file cannot be read, or the
 // working picture would be too large: EWorkingImageTooLarge). A scribble file
 // must hold at least one stroke of each kind.
-TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request, IUserInterface& ui);
+TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request);
 
 }  // namespace mixalys

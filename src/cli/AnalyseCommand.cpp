@@ -1,6 +1,5 @@
 #include "app/CommandRules.h"
 #include "cli/CliOptions.h"
-#include "cli/CliUserInterface.h"
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "cli/OutputTargets.h"
@@ -190,7 +189,6 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
     if (const int* status = std::get_if<int>(&read)) return *status;
     const TAnalyseOptions& options = std::get<TAnalyseOptions>(read);
 
-    TCliUserInterface ui;
     try {
         try {
             CheckOutputTargets(Inputs(options, executable), Outputs(options));
@@ -205,14 +203,13 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
             return PrintUsageError("analyse", e.what());
         }
         TOutputFiles outputs(options);
-        const TAnalysisOutcome outcome = RunAnalysis(request, ui);
+        const TAnalysisOutcome outcome = RunAnalysis(request);
         if (options.Scribbles.empty()) {
             outputs.WriteWorkingImage(outcome.State);
             outputs.Commit();
             return kExitOk;
         }
-        std::vector<std::string> notes = ui.Notes;
-        notes.insert(notes.end(), outcome.Notes.begin(), outcome.Notes.end());
+        const std::vector<std::string>& notes = outcome.Notes;
         for (const auto& note : notes) std::cerr << "mixalys-cli: note: " << note << "\n";
         if (outcome.Statistics.N == 0) {
             std::cerr << "mixalys-cli analyse: " << NoSpecimenReason(outcome.State) << "\n";

@@ -1,7 +1,6 @@
 #include "common/StrRes.h"
 #include "app/CommandRules.h"
 #include "cli/CliOptions.h"
-#include "cli/CliUserInterface.h"
 #include "cli/Commands.h"
 #include "cli/Csv.h"
 #include "cli/Manifest.h"
@@ -74,11 +73,10 @@ TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& mani
 
     std::vector<std::filesystem::path> images{ResolveManifestPath(manifest, row.Image)};
     if (!row.Image2.empty()) images.push_back(ResolveManifestPath(manifest, row.Image2));
-    TCliUserInterface ui;
     try {
         const TAnalysisRequest request = BuildRequest(settings, options, &row.Overrides, std::move(images),
                                                       ResolveManifestPath(manifest, row.Scribbles));
-        const TAnalysisOutcome outcome = RunAnalysis(request, ui);
+        const TAnalysisOutcome outcome = RunAnalysis(request);
         if (outcome.Statistics.N == 0) return fail(NoSpecimenReason(outcome.State));
         const auto& figures = outcome.State.ResultNumbers;
         for (std::size_t i = 0; i < figures.size(); ++i) out[kFirstFigureColumn + i] = figures[i];
@@ -90,10 +88,8 @@ TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& mani
             out[kZScoreColumn] = FormatScientific(c->ZScore);
         }
         out[kStatusColumn] = "ok";
-        std::vector<std::string> notes = ui.Notes;
-        notes.insert(notes.end(), outcome.Notes.begin(), outcome.Notes.end());
         std::string& joined = out[kNotesColumn];
-        for (const auto& note : notes) joined += (joined.empty() ? "" : "; ") + note;
+        for (const auto& note : outcome.Notes) joined += (joined.empty() ? "" : "; ") + note;
         return out;
     } catch (const std::bad_alloc&) {
         return fail("out of memory");

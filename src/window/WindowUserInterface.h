@@ -2,7 +2,7 @@
 // The core's messages and busy cursor in the window: message boxes with the
 // program's kinds and buttons, the wait cursor while a command works.
 
-#include "app/UserInterface.h"
+#include "window/UserInterface.h"
 
 #include <QString>
 

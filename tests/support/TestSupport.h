@@ -1,8 +1,6 @@
 #pragma once
 // Helpers shared by the tests.
 
-#include "app/UserInterface.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -42,25 +40,5 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 // The names in a folder, sorted.
 std::vector<std::string> FilesIn(const std::filesystem::path& folder);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
-
-// Records every message the core shows, in order.
-struct TMessageRecord {
-    TMessageKind Kind;
-    TMessageButton Button;
-    std::string Text;
-    friend bool operator==(const TMessageRecord&, const TMessageRecord&) = default;
-};
-
-class TRecordingUserInterface : public IUserInterface {
-public:
-    using IUserInterface::ShowMessage;
-    void ShowMessage(TMessageKind kind, TMessageButton button, const std::string& text) override {
-        Messages.push_back({kind, button, text});
-    }
-    void SetBusy(bool busy) override { BusyChanges.push_back(busy); }
-
-    std::vector<TMessageRecord> Messages;
-    std::vector<bool> BusyChanges;
-};
 
 }  // namespace mixalys::test

@@ -1,8 +1,8 @@
 #pragma once
-// What the commands need of their user interface. The window implements it
-// with message boxes and the wait cursor, the command-line tool with stderr,
-// and tests with a recorder, so the texts and their order are testable
-// without a window.
+// How the window's handlers tell the user something: a message box, the
+// wait cursor while a command works. The core's commands call no user
+// interface; they return what is to be told (a TMessage, a report, a
+// refusal) and the handler shows it here.
 
 #include "common/Message.h"
 
