@@ -76,6 +76,12 @@ std::optional<std::string> ResultsRefusal(const ProgramState& state) {
     return NoSpecimenReason(state);
 }
 
+bool ResultsSentAlready(const ProgramState& state) {
+    return ResultsStanding(state) == TResultsStanding::Current && state.SentFrom == state.CalculatedFrom;
+}
+
+void RecordSending(ProgramState& state) { state.SentFrom = state.CalculatedFrom; }
+
 std::string NoSpecimenReason(const ProgramState& state) {
     // With a stroke of each kind the gum strokes are specimen themselves;
     // only a constriction can take every pixel away.

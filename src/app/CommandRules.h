@@ -56,6 +56,11 @@ void RecordCalculation(ProgramState& state, bool foundSpecimen);
 // as RGB values or a masked picture); nothing when they may.
 std::optional<std::string> ResultsRefusal(const ProgramState& state);
 
+// Whether the results on hand have been sent to a spreadsheet already (a
+// second click would send the same row again), and the record of a send.
+bool ResultsSentAlready(const ProgramState& state);
+void RecordSending(ProgramState& state);
+
 // Why the last Calculate found no specimen pixel, as a clause: the
 // constriction removed them all, or no reason beyond the fact.
 std::string NoSpecimenReason(const ProgramState& state);

@@ -59,6 +59,8 @@ struct ProgramState {
     std::uint64_t ScribbleSerial = 0;
     std::optional<TResultInputs> CalculatedFrom;
     bool CalculatedSpecimen = false;
+    // What the results last sent to a spreadsheet were calculated from.
+    std::optional<TResultInputs> SentFrom;
 
     // What Calculate and the results show: the thumbnail's picture and the
     // lines of the results text. The results graph is drawn by whoever shows

@@ -127,6 +127,12 @@ inline constexpr const char* ResultsOfOtherInputs =
 // A command that did not run, and why (one of the clauses above).
 inline constexpr const char* NothingSentFormat = "Nothing was sent, as %s.";
 inline constexpr const char* NothingSavedFormat = "Nothing was saved, as %s.";
+// Sending the same results a second time is asked about: a second click
+// would put the specimen twice into the study's table.
+inline constexpr const char* ResultsSentAlready = "These results were sent to the spreadsheet already. Send them again?";
+inline constexpr const char* ButtonSendAgain = "Send Again";
+inline constexpr const char* ButtonCancel = "Cancel";
+inline constexpr const char* TitleQuestion = "Question";
 // The status bar while the results shown are not those of the picture and
 // options on screen.
 inline constexpr const char* StatusResultsOfPreviousPicture =

@@ -46,6 +46,11 @@ void TMainForm::SendExcelButClick() {
         m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, Format(StrRes::NothingSentFormat, {*refusal}));
         return;
     }
+    // A second click, or Calculate and Send twice on one specimen, would
+    // put it twice into the study's table.
+    if (ResultsSentAlready(m_state) &&
+        !AskToGoOn(this, QString::fromUtf8(StrRes::ResultsSentAlready), QString::fromUtf8(StrRes::ButtonSendAgain)))
+        return;
     if (!m_sender)
         m_sender = std::make_unique<TSpreadsheetSender>(m_options.Spreadsheet ? m_options.Spreadsheet
                                                                               : SystemSpreadsheetProgram());
@@ -57,6 +62,9 @@ void TMainForm::SendExcelButClick() {
         ShowError(e);  // the transfer could not even start
         return;
     }
+    // The row is in, whole or as far as the sheet reaches; after an error it
+    // may be sent again without a question.
+    if (!failure || failure->Kind == TMessageKind::Information) RecordSending(m_state);
     if (failure) m_ui.ShowMessage(*failure);
 }
 

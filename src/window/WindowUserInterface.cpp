@@ -18,6 +18,16 @@ void ShowMessageBox(QWidget* parent, TMessageKind kind, TMessageButton button, c
     box.exec();
 }
 
+bool AskToGoOn(QWidget* parent, const QString& text, const QString& goOn) {
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(StrRes::TitleQuestion), text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(goOn, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QString::fromUtf8(StrRes::ButtonCancel), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 void TWindowUserInterface::ShowMessage(TMessageKind kind, TMessageButton button, const std::string& text) {
     // The user reads a message with the normal cursor, even in a busy command.
     const bool busy = m_busy > 0;

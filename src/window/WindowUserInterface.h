@@ -26,4 +26,8 @@ private:
 // Shows a message box: information or error with its title, one button.
 void ShowMessageBox(QWidget* parent, TMessageKind kind, TMessageButton button, const QString& text);
 
+// Asks a question with two buttons, `goOn` and Cancel (the default, so that
+// a key pressed in haste does nothing). True when the user chose `goOn`.
+bool AskToGoOn(QWidget* parent, const QString& text, const QString& goOn);
+
 }  // namespace mixalys

@@ -161,6 +161,23 @@ INSTANTIATE_TEST_SUITE_P(
                     TResultsStanding::OtherPicture, nullptr}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(ResultsSent, AreKnownUntilTheResultsAreOfSomethingElse) {
+    TSpecimen s;
+    s.Calculate();
+    EXPECT_FALSE(ResultsSentAlready(s.State));
+    RecordSending(s.State);
+    EXPECT_TRUE(ResultsSentAlready(s.State));
+    s.Calculate();  // the same picture, strokes and options give the same row
+    EXPECT_TRUE(ResultsSentAlready(s.State));
+    s.State.ChewCyclesText = "25";
+    EXPECT_FALSE(ResultsSentAlready(s.State));
+    s.Calculate();
+    EXPECT_FALSE(ResultsSentAlready(s.State));
+    s.State.ChewCyclesText = "20";
+    s.Calculate();
+    EXPECT_TRUE(ResultsSentAlready(s.State));
+}
+
 TEST(ResultsOfNoSpecimen, SayWhyThereAreNone) {
     TSpecimen s;
     s.State.ErodeForeground = 15;  // wider than the red half

@@ -88,14 +88,18 @@ private:
     std::shared_ptr<TSheetRecord> m_record;
 };
 
-// Closes every message box that comes up while it lives, keeping their texts.
+// Closes every message box that comes up while it lives, keeping their texts:
+// with the button named `answer` where it has one, else its first.
 class TMessageBoxes : public QObject {
 public:
-    TMessageBoxes() {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
+    explicit TMessageBoxes(QString answer = {}) {
+        connect(&m_timer, &QTimer::timeout, this, [this, answer] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 Texts << box->text();
-                box->buttons().value(0)->click();
+                QAbstractButton* chosen = box->buttons().value(0);
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == answer) chosen = button;
+                chosen->click();
             }
         });
         m_timer.start(20);
@@ -487,6 +491,33 @@ private slots:
             QVERIFY2(m_sheet->Cells.empty(), change.Name);
             QCOMPARE(m_sheet->Obtained, 0);
         }
+    }
+
+    // The same results sent a second time (a double click, Calculate and
+    // Send twice) are asked about, Cancel the default.
+    void sendingTheSameResultsAgainIsAskedAbout() {
+        StartWithTheExample();
+        Controls().CalcBut->click();
+        QCOMPARE(BoxesOf(Controls().SendExcelBut), QStringList());
+        const QStringList asked{StrRes::ResultsSentAlready};
+        {
+            TMessageBoxes boxes(StrRes::ButtonCancel);
+            Controls().SendExcelBut->click();
+            Controls().CalcAndSendBut->click();
+            QCOMPARE(boxes.Texts, asked + asked);
+        }
+        QCOMPARE(m_sheet->FirstCells(), QStringList{"gum-photo.jpg"});
+        {
+            TMessageBoxes boxes(StrRes::ButtonSendAgain);
+            Controls().SendExcelBut->click();
+            QCOMPARE(boxes.Texts, asked);
+        }
+        QCOMPARE(m_sheet->FirstCells(), (QStringList{"gum-photo.jpg", "gum-photo.jpg"}));
+        // Another specimen's results go without a question.
+        QVERIFY(m_window->OpenImageFiles({fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg"}));
+        QVERIFY(m_window->LoadScribbleFile(fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-scribbles.png"));
+        QCOMPARE(BoxesOf(Controls().CalcAndSendBut), QStringList());
+        QCOMPARE(m_sheet->FirstCells().size(), 3);
     }
 
     // Results of another picture stay on screen, greyed, with a line in the
