@@ -2,6 +2,7 @@
 
 #include "app/CommandRules.h"
 #include "app/ImageCommands.h"
+#include "app/StrokeProposalCommand.h"
 #include "common/NumberFormat.h"
 #include "image/ScribbleFile.h"
 
@@ -59,14 +60,20 @@ TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request) {
     for (const TOpenedFile& file : opened)
         if (!file.Used) notUsed += (notUsed.empty() ? "" : "; ") + file.Failure.Message;
     if (!notUsed.empty()) throw EAnalysisError(notUsed);
-    if (request.Scribbles.empty()) return outcome;
-
-    T2DIntegerArray scribbles;
-    Stage("reading " + Quoted(request.Scribbles),
-          [&] { scribbles = ReadScribbleFileFor(request.Scribbles, state.ImageWidth, state.ImageHeight); });
-    CheckStrokes(scribbles, request.Scribbles);
-    state.ScribbleMap = std::move(scribbles);
-    ++state.ScribbleSerial;
+    if (request.ProposeStrokes) {
+        std::string refusal;
+        Stage("proposing strokes for " + names, [&] { refusal = ApplyProposedStrokes(state); });
+        if (!refusal.empty()) throw EAnalysisError(refusal);
+        outcome.StrokesProposed = true;
+    } else {
+        if (request.Scribbles.empty()) return outcome;
+        T2DIntegerArray scribbles;
+        Stage("reading " + Quoted(request.Scribbles),
+              [&] { scribbles = ReadScribbleFileFor(request.Scribbles, state.ImageWidth, state.ImageHeight); });
+        CheckStrokes(scribbles, request.Scribbles);
+        state.ScribbleMap = std::move(scribbles);
+        ++state.ScribbleSerial;
+    }
 
     // The window tells the user of a colour-space change before it
     // calculates; here it is a note.

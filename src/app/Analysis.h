@@ -26,6 +26,7 @@ public:
 struct TAnalysisRequest {
     std::vector<std::filesystem::path> Images;  // one or two photographs, left first
     std::filesystem::path Scribbles;            // empty: open the photographs, nothing more
+    bool ProposeStrokes = false;                 // the program's proposed strokes instead of a file
     TGeneralSettings General;                    // colour space, radius, rescaling, cycles, ...
     std::vector<TGumCalibrationData> CalibrationGums;
     std::int32_t CalibrationIndex = 0;           // 0 none, k the gum k-1
@@ -37,6 +38,7 @@ struct TAnalysisOutcome {
     ProgramState State;
     TSegmentationResult Segmentation;
     TResultStatistics Statistics;
+    bool StrokesProposed = false;  // the strokes were the program's proposal
     // What the user should know beside the figures, in the order it arose:
     // the switch to the calibration gum's colour space, a gum that gave no z
     // score and why.
@@ -44,9 +46,11 @@ struct TAnalysisOutcome {
 };
 
 // Throws EAnalysisError (a photograph that cannot be used, in the open
-// report's words) or EImageError (the scribble file cannot be read, or the
-// working picture would be too large: EWorkingImageTooLarge). A scribble file
-// must hold at least one stroke of each kind.
+// report's words; no confident specimen for proposed strokes, with the
+// reason) or EImageError (the scribble file cannot be read, or the working
+// picture would be too large: EWorkingImageTooLarge). A scribble file must
+// hold at least one stroke of each kind. With ProposeStrokes the strokes are
+// proposed (ApplyProposedStrokes) and any scribble file is not read.
 TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request);
 
 }  // namespace mixalys

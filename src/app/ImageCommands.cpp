@@ -9,6 +9,7 @@
 #include "image/ImageLoading.h"
 #include "image/Rescale.h"
 
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -152,6 +153,13 @@ private:
 };
 
 
+// A column of a picture `from` pixels wide, on the same picture resampled
+// to `to` pixels.
+std::int32_t ScaledColumn(int column, int from, int to) {
+    if (column <= 0 || from <= 0) return 0;
+    return static_cast<std::int32_t>(std::lround(static_cast<double>(column) * to / from));
+}
+
 }  // namespace
 
 TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::path>& fileNames,
@@ -172,17 +180,21 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
         state.ImageFileName1 = AbsoluteFileName(fileNames[0]);
         state.ImageFileName2.clear();
         CommitPreparedImage(state, std::move(prepared), view);
+        state.SecondPhotographLeft = 0;
         report[0].Used = true;
         return report;
     }
 
     std::optional<TBitmap24> working;  // empty while it is still the state's picture
     std::string name1 = state.ImageFileName1, name2 = state.ImageFileName2;
+    int seam = 0;  // where the second photograph begins, before rescaling
     for (std::size_t i = 0; i < taken; ++i) {
         TDecodedImage decoded = MainOpenImage(fileNames[i]);
+        int left = 0;
         if (decoded.Picture && i == 1) {
-            TDecodedImage composed =
-                PlaceSideBySide(working ? *working : state.SourceBitmap, *decoded.Picture, fileNames[i]);
+            const TBitmap24& leftPicture = working ? *working : state.SourceBitmap;
+            left = leftPicture.Width();
+            TDecodedImage composed = PlaceSideBySide(leftPicture, *decoded.Picture, fileNames[i]);
             decoded = std::move(composed);
         }
         if (!decoded.Picture) {
@@ -190,6 +202,7 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
             continue;
         }
         working = std::move(*decoded.Picture);
+        seam = left;
         if (i == 0) {
             name1 = AbsoluteFileName(fileNames[0]);
             name2.clear();
@@ -201,10 +214,13 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
 
     // Nothing usable: the picture, strokes and results the user had stay.
     if (!working) return report;
+    const int composedWidth = working->Width();
     TPreparedImage prepared = PrepareImage(std::move(*working), state.RescaleImage, DescribeImageFiles(name1, name2));
     state.ImageFileName1 = std::move(name1);
     state.ImageFileName2 = std::move(name2);
+    const std::int32_t second = ScaledColumn(seam, composedWidth, prepared.Picture.Width());
     CommitPreparedImage(state, std::move(prepared), view);
+    state.SecondPhotographLeft = second;
     GetPixelsFromImage(state);
     return report;
 }
@@ -236,10 +252,12 @@ void FitView(ProgramState& state, TViewSize view) {
 }
 
 void InitializeImage(ProgramState& state, std::optional<TViewSize> view) {
-    CommitPreparedImage(state,
-                        PrepareImage(state.SourceBitmap, state.RescaleImage,
-                                     DescribeImageFiles(state.ImageFileName1, state.ImageFileName2)),
-                        view);
+    const int oldWidth = state.SourceBitmap.Width();
+    TPreparedImage prepared = PrepareImage(state.SourceBitmap, state.RescaleImage,
+                                           DescribeImageFiles(state.ImageFileName1, state.ImageFileName2));
+    const std::int32_t second = ScaledColumn(state.SecondPhotographLeft, oldWidth, prepared.Picture.Width());
+    CommitPreparedImage(state, std::move(prepared), view);
+    state.SecondPhotographLeft = second;
 }
 
 void GetPixelsFromImage(ProgramState& state) {

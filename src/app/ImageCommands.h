@@ -29,7 +29,8 @@ using TOpenReport = std::vector<TOpenedFile>;
 // only the second can be used it goes to the right of the picture already
 // open (or becomes the picture when there is none). Then InitializeImage and
 // GetPixelsFromImage run. When no file can be used nothing changes: picture,
-// strokes, mask and results stay.
+// strokes, mask and results stay. SecondPhotographLeft says where the second
+// photograph begins in the working picture (0 for one photograph).
 //
 // Calls no user interface: the report, one entry per given file in order,
 // says what became of each. Refused as a whole, leaving the state exactly as

@@ -41,6 +41,9 @@ struct ProgramState {
     T2DByteArray ForegroundMask;
     std::string ImageFileName1;
     std::string ImageFileName2;
+    // The column of the working picture where the second photograph begins
+    // (after any rescaling); 0 when the picture is one photograph.
+    std::int32_t SecondPhotographLeft = 0;
     std::int32_t ColourSpace = csHSI;
     std::int32_t ErodeForeground = 0;
     std::vector<TGumCalibrationData> CalibrationGums;

@@ -12,6 +12,7 @@
 #include "export/PixelExports.h"
 #include "image/ImageErrors.h"
 #include "image/ImageLimits.h"
+#include "image/ScribbleFile.h"
 
 #include <array>
 #include <exception>
@@ -56,6 +57,7 @@ std::string JsonOf(const TAnalysisOutcome& outcome, const std::vector<std::strin
     json.Key("images").BeginArray().String(s.ImageFileName1);
     if (!s.ImageFileName2.empty()) json.String(s.ImageFileName2);
     json.EndArray();
+    json.Key("strokes").String(outcome.StrokesProposed ? "proposed" : "file");
     json.Key("colour_space").String(ColourSpaceName(s.ColourSpace));
     json.Key("cycles").Integer(r.Cycles);
     json.Key("constriction").Integer(s.ErodeForeground);
@@ -106,7 +108,8 @@ std::string JsonOf(const TAnalysisOutcome& outcome, const std::vector<std::strin
 class TOutputFiles {
 public:
     TOutputFiles(const TAnalyseOptions& o) {
-        for (const auto* option : {&o.MaskOut, &o.ThumbnailOut, &o.GraphOut, &o.RgbOut, &o.MaskedPng, &o.WorkingImageOut})
+        for (const auto* option :
+             {&o.MaskOut, &o.ThumbnailOut, &o.GraphOut, &o.RgbOut, &o.MaskedPng, &o.WorkingImageOut, &o.ScribblesOut})
             m_files.push_back(*option ? std::make_unique<TAtomicFile>(**option) : nullptr);
     }
 
@@ -129,6 +132,7 @@ public:
             {kRgbValues, [&](TAtomicFile& f) { SaveRGBValues(f, s.PixelRGB, s.ForegroundMask); }},
             {kMask, [&](TAtomicFile& f) { SaveGreyPng(f, s.ForegroundMask); }},
             {kGraph, [&](TAtomicFile& f) { SaveBitmapPng(f, graph); }},
+            {kScribbles, [&](TAtomicFile& f) { SaveScribbleFile(f, s.ScribbleMap); }},
         };
         std::vector<const std::pair<std::size_t, std::function<void(TAtomicFile&)>>*> jobs;
         for (const auto& save : saves)
@@ -160,7 +164,7 @@ public:
 
 private:
     // Indices into m_files, in the order of the options.
-    enum : std::size_t { kMask, kThumbnail, kGraph, kRgbValues, kMaskedPng, kWorkingImage };
+    enum : std::size_t { kMask, kThumbnail, kGraph, kRgbValues, kMaskedPng, kWorkingImage, kScribbles };
     std::vector<std::unique_ptr<TAtomicFile>> m_files;
 };
 
@@ -176,7 +180,8 @@ std::vector<TNamedFile> Outputs(const TAnalyseOptions& o) {
     std::vector<TNamedFile> outputs;
     const std::pair<const char*, const std::optional<std::filesystem::path>*> named[] = {
         {"--mask-out", &o.MaskOut},   {"--thumbnail-out", &o.ThumbnailOut}, {"--graph-out", &o.GraphOut},
-        {"--rgb-out", &o.RgbOut},     {"--masked-png", &o.MaskedPng},       {"--working-image-out", &o.WorkingImageOut}};
+        {"--rgb-out", &o.RgbOut},     {"--masked-png", &o.MaskedPng},       {"--working-image-out", &o.WorkingImageOut},
+        {"--scribbles-out", &o.ScribblesOut}};
     for (const auto& [role, path] : named)
         if (*path) outputs.push_back({role, **path});
     return outputs;
@@ -199,12 +204,13 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
         TAnalysisRequest request;
         try {
             request = BuildRequest(settings, options.Specimen, nullptr, options.Images, options.Scribbles);
+            request.ProposeStrokes = options.ProposeStrokes;
         } catch (const std::invalid_argument& e) {
             return PrintUsageError("analyse", e.what());
         }
         TOutputFiles outputs(options);
         const TAnalysisOutcome outcome = RunAnalysis(request);
-        if (options.Scribbles.empty()) {
+        if (options.Scribbles.empty() && !options.ProposeStrokes) {
             outputs.WriteWorkingImage(outcome.State);
             outputs.Commit();
             return kExitOk;

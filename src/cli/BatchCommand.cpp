@@ -45,6 +45,7 @@ enum TResultColumn : std::size_t {
     kStatusColumn,
     kErrorColumn,
     kNotesColumn,
+    kStrokesColumn,  // only with --propose-strokes
     kColumnCount
 };
 
@@ -52,13 +53,14 @@ constexpr std::array<const char*, kColumnCount> kColumnNames = {
     "row",          "image",      "image2",     "scribbles",  "file",       "cycles",
     "colour_space", "pixels",     "ch0_average", "ch0_stdev", "ch1_average", "ch1_stdev",
     "ch2_average",  "ch2_stdev",  "constriction", "calibration_gum", "calibration_channel", "expected_stdev",
-    "stdev_spread", "z_score",    "status",     "error",      "notes"};
+    "stdev_spread", "z_score",    "status",     "error",      "notes",       "strokes"};
 static_assert(kColumnNames.back() != nullptr, "a column has no name");
 
 const TCsvRecord kResultsHeader(kColumnNames.begin(), kColumnNames.end());
 
 TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& manifest, const TSettings& settings,
-                      const TSpecimenOptions& options) {
+                      const TBatchOptions& batch) {
+    const TSpecimenOptions& options = batch.Specimen;
     TCsvRecord out(kColumnCount);
     out[kRowColumn] = std::to_string(row.Line);
     out[kImageColumn] = row.Image;
@@ -74,8 +76,11 @@ TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& mani
     std::vector<std::filesystem::path> images{ResolveManifestPath(manifest, row.Image)};
     if (!row.Image2.empty()) images.push_back(ResolveManifestPath(manifest, row.Image2));
     try {
-        const TAnalysisRequest request = BuildRequest(settings, options, &row.Overrides, std::move(images),
-                                                      ResolveManifestPath(manifest, row.Scribbles));
+        const bool propose = batch.ProposeStrokes && row.Scribbles.empty();
+        TAnalysisRequest request = BuildRequest(settings, options, &row.Overrides, std::move(images),
+                                                propose ? std::filesystem::path() : ResolveManifestPath(manifest, row.Scribbles));
+        request.ProposeStrokes = propose;
+        out[kStrokesColumn] = propose ? "proposed" : "file";
         const TAnalysisOutcome outcome = RunAnalysis(request);
         if (outcome.Statistics.N == 0) return fail(NoSpecimenReason(outcome.State));
         const auto& figures = outcome.State.ResultNumbers;
@@ -136,7 +141,7 @@ private:
 
 // The rows of the manifest. Throws std::runtime_error, naming the manifest,
 // when it is too large or cannot be read or parsed.
-std::vector<TManifestRow> ReadManifest(const std::filesystem::path& manifest) {
+std::vector<TManifestRow> ReadManifest(const std::filesystem::path& manifest, bool strokesProposed) {
     const std::string manifestName = "\"" + manifest.string() + "\"";
     std::error_code ec;
     const auto size = std::filesystem::file_size(manifest, ec);
@@ -147,7 +152,7 @@ std::vector<TManifestRow> ReadManifest(const std::filesystem::path& manifest) {
     text << in.rdbuf();
     if (!in) throw std::runtime_error(manifestName + ": the manifest cannot be read");
     try {
-        return ParseManifest(text.str());
+        return ParseManifest(text.str(), strokesProposed);
     } catch (const EManifestError& e) {
         throw std::runtime_error(manifestName + ": " + e.what());
     }
@@ -175,7 +180,7 @@ std::vector<TCsvRecord> AnalyseRows(const std::vector<TManifestRow>& rows, const
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
         for (std::size_t i; (i = next++) < rows.size();) {
-            results[i] = AnalyseRow(rows[i], options.Manifest, settings, options.Specimen);
+            results[i] = AnalyseRow(rows[i], options.Manifest, settings, options);
             progress.RowDone(results[i]);
         }
     };
@@ -192,13 +197,16 @@ std::vector<TCsvRecord> AnalyseRows(const std::vector<TManifestRow>& rows, const
     return results;
 }
 
-// Writes the header and the results and commits the file. Returns the exit
-// status: a failure when the file cannot be written or any row failed.
-int WriteResults(const std::vector<TCsvRecord>& results, TAtomicFile& resultsFile) {
-    std::string table = CsvLine(kResultsHeader);
+// Writes the header and the results and commits the file; the strokes
+// column only when strokes may be proposed. Returns the exit status: a
+// failure when the file cannot be written or any row failed.
+int WriteResults(const std::vector<TCsvRecord>& results, bool strokesColumn, TAtomicFile& resultsFile) {
+    const std::size_t columns = strokesColumn ? kColumnCount : kStrokesColumn;
+    auto line = [&](const TCsvRecord& r) { return CsvLine(TCsvRecord(r.begin(), r.begin() + columns)); };
+    std::string table = line(kResultsHeader);
     bool anyFailed = false;
     for (const auto& r : results) {
-        table += CsvLine(r);
+        table += line(r);
         anyFailed = anyFailed || r[kStatusColumn] != "ok";
     }
     try {
@@ -231,7 +239,7 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
     // that takes no file is known before hours of work.
     std::unique_ptr<TAtomicFile> resultsFile;
     try {
-        rows = ReadManifest(options.Manifest);
+        rows = ReadManifest(options.Manifest, options.ProposeStrokes);
         // Nor may the results replace a photograph or scribble file that a row names.
         const std::vector<TNamedFile> rowFiles = FilesNamedByRows(rows, options.Manifest);
         try {
@@ -257,7 +265,7 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
     }
 
     const std::vector<TCsvRecord> results = AnalyseRows(rows, options, settings);
-    return WriteResults(results, *resultsFile);
+    return WriteResults(results, options.ProposeStrokes, *resultsFile);
 }
 
 }  // namespace mixalys::cli

@@ -25,6 +25,7 @@ const char* const kGeneralHelp =
 
 const char* const kAnalyseHelp =
     "Usage: mixalys-cli analyse [options] --scribbles FILE IMAGE [IMAGE2]\n"
+    "       mixalys-cli analyse [options] --propose-strokes IMAGE [IMAGE2]\n"
     "       mixalys-cli analyse [options] --working-image-out FILE IMAGE [IMAGE2]\n"
     "\n"
     "Opens IMAGE (and IMAGE2 to its right), rescales and converts the picture, takes\n"
@@ -35,7 +36,12 @@ const char* const kAnalyseHelp =
     "  --scribbles FILE       RGBA PNG of the working picture's size: transparent =\n"
     "                         no stroke, opaque yellow (255,255,0) = gum, opaque red\n"
     "                         (255,0,0) = background; at least one stroke of each\n"
-    "                         kind (required, except for --working-image-out alone)\n"
+    "                         kind (required, except for --propose-strokes and\n"
+    "                         --working-image-out alone)\n"
+    "  --propose-strokes      let the program find the specimen and paint the strokes\n"
+    "                         (one specimen per photograph); when it finds none with\n"
+    "                         confidence it says why and nothing is analysed\n"
+    "  --scribbles-out FILE   the strokes used, as a scribble file\n"
     "  --settings FILE        settings file to read (default: the window's, see below)\n"
     "Specimen (defaults from the settings file):\n"
     "  --colour-space NAME    RGB, \"Normalised RGB\", HSI or YCbCr (any letter case)\n"
@@ -78,6 +84,8 @@ const char* const kBatchHelp =
     "for its row. Every row is analysed even when another fails.\n"
     "\n"
     "  --out FILE             results table (CSV, RFC 4180), required\n"
+    "  --propose-strokes      rows with an empty scribbles cell get proposed strokes;\n"
+    "                         the results get a last column strokes (file or proposed)\n"
     "  --jobs N               analyse N rows at a time, each on one thread (default 1);\n"
     "                         the results are the same, in manifest order\n"
     "  --settings FILE, --colour-space NAME, --gum NAME|INDEX, --cycles N,\n"
@@ -181,6 +189,8 @@ TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args) {
         }
         if (ReadSpecimenOption(arg, reader, o.Specimen, o.Settings)) continue;
         if (arg == "--scribbles") o.Scribbles = reader.Value(), scribbles = true;
+        else if (arg == "--propose-strokes") reader.NoValue(), o.ProposeStrokes = true;
+        else if (arg == "--scribbles-out") o.ScribblesOut = reader.Value();
         else if (arg == "--json") reader.NoValue(), o.Json = true;
         else if (arg == "--mask-out") o.MaskOut = reader.Value();
         else if (arg == "--thumbnail-out") o.ThumbnailOut = reader.Value();
@@ -190,14 +200,15 @@ TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args) {
         else if (arg == "--working-image-out") o.WorkingImageOut = reader.Value();
         else throw EUsageError("unknown option " + arg);
     }
-    if (!scribbles) {
+    if (scribbles && o.ProposeStrokes) throw EUsageError("--scribbles and --propose-strokes cannot be used together");
+    if (!scribbles && !o.ProposeStrokes) {
         // The working picture alone is what a scribble file is painted on.
         const bool onlyWorkingImage = o.WorkingImageOut && !o.Json && !o.MaskOut && !o.ThumbnailOut && !o.GraphOut &&
-                                      !o.RgbOut && !o.MaskedPng;
+                                      !o.RgbOut && !o.MaskedPng && !o.ScribblesOut;
         if (!onlyWorkingImage)
-            throw EUsageError(o.WorkingImageOut ? "--scribbles FILE is required (only --working-image-out can be "
-                                                  "written without it)"
-                                                : "--scribbles FILE is required");
+            throw EUsageError(o.WorkingImageOut ? "--scribbles FILE or --propose-strokes is required (only "
+                                                  "--working-image-out can be written without them)"
+                                                : "--scribbles FILE or --propose-strokes is required");
     }
     if (o.Images.empty()) throw EUsageError("no photograph given");
     if (o.Images.size() > 2) throw EUsageError("at most two photographs can be analysed together");
@@ -219,6 +230,7 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
         }
         if (ReadSpecimenOption(arg, reader, o.Specimen, o.Settings)) continue;
         if (arg == "--out") o.Out = reader.Value(), out = true;
+        else if (arg == "--propose-strokes") reader.NoValue(), o.ProposeStrokes = true;
         else if (arg == "--jobs") {
             const std::string text = reader.Value();
             const auto jobs = ParseDecimalInteger(text);

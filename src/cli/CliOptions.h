@@ -36,6 +36,8 @@ struct TSpecimenOptions {
 struct TAnalyseOptions {
     std::vector<std::filesystem::path> Images;
     std::filesystem::path Scribbles;
+    bool ProposeStrokes = false;
+    std::optional<std::filesystem::path> ScribblesOut;
     std::optional<std::filesystem::path> Settings;
     TSpecimenOptions Specimen;
     bool Json = false;
@@ -48,6 +50,7 @@ struct TBatchOptions {
     std::optional<std::filesystem::path> Settings;
     TSpecimenOptions Specimen;
     int Jobs = 1;
+    bool ProposeStrokes = false;  // rows without a scribble file get proposed strokes
 };
 
 // Parse the arguments after the command name; throw EUsageError.

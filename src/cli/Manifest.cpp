@@ -8,7 +8,7 @@
 
 namespace mixalys::cli {
 
-std::vector<TManifestRow> ParseManifest(std::string_view text) {
+std::vector<TManifestRow> ParseManifest(std::string_view text, bool strokesProposed) {
     std::vector<TCsvRecord> records;
     std::vector<std::size_t> lines;
     try {
@@ -30,7 +30,8 @@ std::vector<TManifestRow> ParseManifest(std::string_view text) {
             throw EManifestError("the column \"" + std::string(TrimBlanks(header[i])) + "\" is named twice");
     std::string missing;
     for (const char* required : {"image", "image2", "scribbles", "cycles"})
-        if (!columnOf(required, header.size())) missing += std::string(missing.empty() ? "" : ", ") + required;
+        if (!columnOf(required, header.size()) && !(strokesProposed && std::string_view(required) == "scribbles"))
+            missing += std::string(missing.empty() ? "" : ", ") + required;
     if (!missing.empty()) throw EManifestError("the header row lacks the column(s) " + missing);
 
     std::vector<TManifestRow> rows;
@@ -58,7 +59,7 @@ std::vector<TManifestRow> ParseManifest(std::string_view text) {
         row.Overrides.Gum = cell("gum");
         row.Overrides.Constriction = cell("constriction");
         if (row.Error.empty() && row.Image.empty()) row.Error = "the image cell is empty";
-        if (row.Error.empty() && row.Scribbles.empty()) row.Error = "the scribbles cell is empty";
+        if (row.Error.empty() && row.Scribbles.empty() && !strokesProposed) row.Error = "the scribbles cell is empty";
         rows.push_back(std::move(row));
     }
     return rows;

@@ -1,7 +1,7 @@
 #pragma once
 // The batch manifest: a CSV table whose header row names its columns.
-// Required: image, image2, scribbles, cycles; optional: colour_space, gum,
-// constriction. Other columns are ignored. Paths are taken relative to the
+// Required: image, image2, scribbles (unless strokes are proposed), cycles;
+// optional: colour_space, gum, constriction. Other columns are ignored. Paths are taken relative to the
 // manifest's folder.
 
 #include "cli/CliOptions.h"
@@ -27,8 +27,10 @@ struct TManifestRow {
 };
 
 // Throws EManifestError for a table that cannot be read at all (bad CSV, no
-// header, missing columns).
-std::vector<TManifestRow> ParseManifest(std::string_view text);
+// header, missing columns). With `strokesProposed` the scribbles column may
+// be left out and an empty scribbles cell is no error: the row's strokes
+// are proposed.
+std::vector<TManifestRow> ParseManifest(std::string_view text, bool strokesProposed = false);
 
 // A path of the manifest relative to its folder; absolute ones stay.
 std::filesystem::path ResolveManifestPath(const std::filesystem::path& manifest, const std::string& cell);

@@ -119,6 +119,18 @@ inline constexpr const char* NoSpecimenFound = "no specimen pixels were found";
 inline constexpr const char* NoSpecimenConstrictedFormat =
     "no specimen pixels were found: the foreground constriction of %d pixels removed every one of them; "
     "choose a smaller one";
+// Proposed strokes that were not proposed, and why; %s is one of the
+// places below.
+inline constexpr const char* ProposalNothingStandsOutFormat =
+    "no strokes were proposed: nothing in %s stands out clearly from the background";
+inline constexpr const char* ProposalSeveralObjectsFormat =
+    "no strokes were proposed: %s shows several objects that could each be the specimen";
+inline constexpr const char* ProposalTooSmallFormat =
+    "no strokes were proposed: the specimen found in %s is too small to paint strokes on it safely";
+inline constexpr const char* ProposalNoPicture = "no strokes were proposed: there is no picture; open one first";
+inline constexpr const char* ProposalPlacePicture = "the picture";
+inline constexpr const char* ProposalPlaceLeft = "the left photograph";
+inline constexpr const char* ProposalPlaceRight = "the right photograph";
 inline constexpr const char* ResultsNone = "there are no results yet: Calculate first";
 inline constexpr const char* ResultsOfOtherPicture =
     "the results do not belong to the picture on screen: Calculate first";

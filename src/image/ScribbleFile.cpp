@@ -125,7 +125,10 @@ T2DIntegerArray ReadScribbleFileFor(const std::filesystem::path& fileName, int w
     return labels;
 }
 
-void SaveScribbleFile(const std::filesystem::path& fileName, const T2DIntegerArray& scribbles) {
+namespace {
+
+// Labels 1 and 2 as opaque yellow and red, everything else transparent.
+std::vector<std::uint8_t> ScribblePixels(const T2DIntegerArray& scribbles) {
     std::vector<std::uint8_t> rgba(scribbles.Size() * 4, 0);
     for (std::size_t i = 0; i < scribbles.Size(); ++i) {
         const std::int32_t label = scribbles.Data()[i];
@@ -134,7 +137,17 @@ void SaveScribbleFile(const std::filesystem::path& fileName, const T2DIntegerArr
         rgba[i * 4 + 1] = label == 1 ? 255 : 0;
         rgba[i * 4 + 3] = 255;
     }
-    WritePng(fileName, scribbles.Width(), scribbles.Height(), TPngColour::RGBA, rgba.data());
+    return rgba;
+}
+
+}  // namespace
+
+void SaveScribbleFile(const std::filesystem::path& fileName, const T2DIntegerArray& scribbles) {
+    WritePng(fileName, scribbles.Width(), scribbles.Height(), TPngColour::RGBA, ScribblePixels(scribbles).data());
+}
+
+void SaveScribbleFile(TAtomicFile& file, const T2DIntegerArray& scribbles) {
+    WritePng(file, scribbles.Width(), scribbles.Height(), TPngColour::RGBA, ScribblePixels(scribbles).data());
 }
 
 }  // namespace mixalys

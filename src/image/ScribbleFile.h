@@ -6,6 +6,7 @@
 // error names the first such pixel in scan order. Lets strokes be painted in
 // any image editor and every result be reproduced from files.
 
+#include "common/AtomicFile.h"
 #include "common/TypesMisc.h"
 
 #include <filesystem>
@@ -23,5 +24,7 @@ T2DIntegerArray ReadScribbleFileFor(const std::filesystem::path& fileName, int w
 // Writes labels 1 and 2 as opaque yellow and red, everything else
 // transparent. Throws EFileError; never leaves a partial file.
 void SaveScribbleFile(const std::filesystem::path& fileName, const T2DIntegerArray& scribbles);
+// The same into a file the caller commits.
+void SaveScribbleFile(TAtomicFile& file, const T2DIntegerArray& scribbles);
 
 }  // namespace mixalys

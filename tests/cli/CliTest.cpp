@@ -194,6 +194,9 @@ TEST_P(CliErrors, ExitWithAClearMessage) {
     WriteFileBytes(s.Dir / "bad-cycles.INI", "[General]\nDefaultCycles=-5\n");
     WriteFileBytes(s.Dir / "empty.png", "");
     WriteFileBytes(s.Dir / "text.jpg", "not a photograph");
+    QImage plain(160, 120, QImage::Format_RGB888);
+    plain.fill(qRgb(150, 152, 155));
+    ASSERT_TRUE(plain.save(QString::fromStdString((s.Dir / "plain.png").string()), "PNG"));
     std::vector<std::string> args;
     for (std::string a : GetParam().args) {
         if (a == "IMG") a = s.Image.string();
@@ -228,6 +231,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"GumIndexOutOfRange", {"analyse", "--settings", "SET", "--gum", "2", "--scribbles", "SCR", "IMG"}, 2, {"2"}},
         ErrorCase{"RadiusNotANumber", {"analyse", "--constriction", "three", "--scribbles", "SCR", "IMG"}, 2, {"three"}},
         ErrorCase{"NoScribbles", {"analyse", "IMG"}, 2, {"--scribbles"}},
+        ErrorCase{"ScribblesAndProposedStrokes", {"analyse", "--scribbles", "SCR", "--propose-strokes", "IMG"}, 2,
+                  {"--scribbles and --propose-strokes"}},
+        // Nothing in the picture to propose strokes for: nothing is written.
+        ErrorCase{"NoConfidentSpecimen",
+                  {"analyse", "--settings", "SET", "--propose-strokes", "--scribbles-out", "DIR/never.txt",
+                   "DIR/plain.png"},
+                  1, {"no strokes were proposed: nothing in the picture stands out clearly from the background"}},
         ErrorCase{"UnknownOption", {"analyse", "--colour", "RGB", "--scribbles", "SCR", "IMG"}, 2, {"--colour"}},
         ErrorCase{"ThreeImages", {"analyse", "--scribbles", "SCR", "IMG", "IMG", "IMG"}, 2, {"two"}},
         ErrorCase{"MissingSettings", {"analyse", "--settings", "DIR/none.INI", "--scribbles", "SCR", "IMG"}, 1, {"none.INI"}},
@@ -587,6 +597,78 @@ TEST(CliBatch, ParallelRowsGiveTheSameTableByteForByte) {
     RunCli({"batch", manifest.string(), "--out", (s.Dir / "parallel.csv").string(), "--settings",
             s.Settings.string(), "--jobs", "2"});
     EXPECT_EQ(ReadFileBytes(s.Dir / "serial.csv"), ReadFileBytes(s.Dir / "parallel.csv"));
+}
+
+// A blue and pink disc on grey card, 240 x 180: a specimen whose strokes
+// can be proposed.
+std::filesystem::path WriteDiscPhoto(const TTempDir& dir) {
+    QImage photo(240, 180, QImage::Format_RGB888);
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const int dx = x - 120, dy = y - 90;
+            photo.setPixel(x, y, dx * dx + dy * dy > 55 * 55 ? qRgb(150, 152, 156)
+                                 : x < 110                    ? qRgb(40, 80, 190)
+                                                              : qRgb(230, 110, 150));
+        }
+    EXPECT_TRUE(photo.save(QString::fromStdString((dir / "disc.png").string()), "PNG"));
+    return dir / "disc.png";
+}
+
+// Proposed strokes, kept as a scribble file, give the same results when
+// they come back as the file.
+TEST(CliAnalyse, ProposedStrokesSavedAndUsedAgainGiveTheSameResults) {
+    TSpecimen s;
+    const auto disc = WriteDiscPhoto(s.Dir);
+    const auto saved = s.Dir / "proposed.png";
+    const TRun proposed = RunCli({"analyse", "--settings", s.Settings.string(), "--json", "--propose-strokes",
+                                  "--scribbles-out", saved.string(), disc.string()});
+    ASSERT_EQ(proposed.Exit, 0) << proposed.Err;
+    EXPECT_NE(proposed.Out.find("\"strokes\": \"proposed\""), std::string::npos) << proposed.Out;
+    const QImage strokes(QString::fromStdString(saved.string()));
+    ASSERT_EQ(strokes.size(), QSize(240, 180));
+    EXPECT_EQ(strokes.pixel(120, 90), qRgba(255, 255, 0, 255));
+    EXPECT_EQ(strokes.pixel(5, 5), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(qAlpha(strokes.pixel(120, 90 - 55)), 0);  // the edge is left to Calculate
+
+    const TRun again = RunCli({"analyse", "--settings", s.Settings.string(), "--json", "--scribbles", saved.string(),
+                               disc.string()});
+    ASSERT_EQ(again.Exit, 0) << again.Err;
+    std::string expected = proposed.Out;
+    expected.replace(expected.find("\"proposed\""), 10, "\"file\"");
+    EXPECT_EQ(again.Out, expected);
+}
+
+TEST(CliBatch, RowsWithoutAScribbleFileGetProposedStrokes) {
+    TSpecimen s;
+    WriteDiscPhoto(s.Dir);
+    WriteFileBytes(s.Dir / "m.csv", "image,image2,scribbles,cycles\ndisc.png,,,\nspecimen.png,,strokes.png,\n");
+    const TRun run = RunCli({"batch", (s.Dir / "m.csv").string(), "--out", (s.Dir / "r.csv").string(), "--settings",
+                             s.Settings.string(), "--propose-strokes"});
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    const auto rows = cli::ParseCsv(ReadFileBytes(s.Dir / "r.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows[0].size(), 24u);
+    EXPECT_EQ(rows[0][23], "strokes");
+    EXPECT_EQ(rows[1][20], "ok");
+    EXPECT_EQ(rows[1][23], "proposed");
+    EXPECT_EQ(rows[2][20], "ok");
+    EXPECT_EQ(rows[2][23], "file");
+
+    // Without the option such a row fails as before, and the table keeps
+    // its columns.
+    RunCli({"batch", (s.Dir / "m.csv").string(), "--out", (s.Dir / "plain.csv").string(), "--settings",
+            s.Settings.string()});
+    const auto plain = cli::ParseCsv(ReadFileBytes(s.Dir / "plain.csv"));
+    ASSERT_EQ(plain.size(), 3u);
+    EXPECT_EQ(plain[0].size(), 23u);
+    EXPECT_EQ(plain[1][21], "the scribbles cell is empty");
+
+    // With it, the scribbles column itself may be left out.
+    WriteFileBytes(s.Dir / "short.csv", "image,image2,cycles\ndisc.png,,\n");
+    const TRun shortRun = RunCli({"batch", (s.Dir / "short.csv").string(), "--out", (s.Dir / "short-r.csv").string(),
+                                  "--settings", s.Settings.string(), "--propose-strokes"});
+    EXPECT_EQ(shortRun.Exit, 0) << shortRun.Err;
+    EXPECT_EQ(cli::ParseCsv(ReadFileBytes(s.Dir / "short-r.csv"))[1][23], "proposed");
 }
 
 TEST(CliBatch, AManifestWithoutItsColumnsWritesNothing) {

@@ -1,0 +1,171 @@
+#include "analysis/StrokeProposal.h"
+
+#include "common/NumberFormat.h"
+#include "common/StrRes.h"
+#include "support/SyntheticSpecimen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+
+namespace mixalys {
+namespace {
+
+using synthetic::TBackdrop;
+using synthetic::TClutter;
+using synthetic::TGumPair;
+using synthetic::TSpecimenRecipe;
+
+TSpecimenRecipe SmallRecipe(std::uint64_t seed) {
+    TSpecimenRecipe r;
+    r.Seed = seed;
+    r.Pair = TGumPair::BluePink;
+    r.Mixing = 0.5;
+    r.Backdrop = TBackdrop::GreyCard;
+    r.Clutter = TClutter::Label;
+    r.Shadow = true;
+    r.Gradient = 0.1;
+    r.Width = 480;
+    r.Height = 360;
+    return r;
+}
+
+// The photographs side by side as the open command composes them, white
+// below the shorter one.
+TBitmap24 Compose(const synthetic::TSyntheticSpecimen& s) {
+    int width = 0, height = 0;
+    for (const auto& p : s.Photographs) width += p.Width, height = std::max(height, p.Height);
+    TBitmap24 picture(width, height, 255);
+    int left = 0;
+    for (const auto& p : s.Photographs) {
+        for (int y = 0; y < p.Height; ++y) std::memcpy(picture.ScanLine(y) + left * 3, p.Picture.ScanLine(y), p.Picture.RowBytes());
+        left += p.Width;
+    }
+    return picture;
+}
+
+// Whether every pixel of `label` lies in a brush disc all of whose pixels
+// in the grid carry `label`: the labels are a union of brush discs.
+bool UnionOfDiscs(const T2DIntegerArray& labels, std::int32_t label, int radius) {
+    const int w = labels.Width(), h = labels.Height();
+    auto disc = [&](int cx, int cy, const auto& visit) {
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx) {
+                const int x = cx + dx, y = cy + dy;
+                if (dx * dx + dy * dy <= radius * radius && x >= 0 && y >= 0 && x < w && y < h && !visit(x, y)) return false;
+            }
+        return true;
+    };
+    T2DByteArray covered(w, h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (labels(x, y) == label && disc(x, y, [&](int px, int py) { return labels(px, py) == label; }))
+                disc(x, y, [&](int px, int py) { return covered(px, py) = 1; });
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((labels(x, y) == label) != (covered(x, y) == 1)) return false;
+    return true;
+}
+
+TEST(ProposeStrokes, PaintsBrushDiscsOfBothKindsTheSameEveryTime) {
+    const auto specimen = synthetic::MakeSpecimen(SmallRecipe(3));
+    const TBitmap24& picture = specimen.Photographs[0].Picture;
+    const TStrokeProposal proposal = ProposeStrokes(picture, {}, 7);
+    ASSERT_TRUE(proposal.Made()) << proposal.Refusal;
+    ASSERT_EQ(proposal.Strokes.Width(), picture.Width());
+    ASSERT_EQ(proposal.Strokes.Height(), picture.Height());
+    EXPECT_TRUE(UnionOfDiscs(proposal.Strokes, 1, 7));
+    EXPECT_TRUE(UnionOfDiscs(proposal.Strokes, 2, 7));
+    // The edge is left to Calculate: no pixel of one kind touches the other.
+    const T2DByteArray truth = specimen.TrueMask(picture.Width(), picture.Height());
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const std::int32_t l = proposal.Strokes(x, y);
+            ASSERT_LE(l, 2);
+            if (l == 1) ASSERT_EQ(truth(x, y), 1) << x << ", " << y;
+            if (l == 2) ASSERT_EQ(truth(x, y), 0) << x << ", " << y;
+        }
+    EXPECT_EQ(ProposeStrokes(picture, {}, 7).Strokes, proposal.Strokes);
+    // The picture's brush radius is what the discs get.
+    EXPECT_TRUE(UnionOfDiscs(ProposeStrokes(picture, {}, 4).Strokes, 1, 4));
+}
+
+TEST(ProposeStrokes, EachPhotographGetsItsOwnSpecimen) {
+    TSpecimenRecipe r = SmallRecipe(5);
+    r.TwoPhotographs = true;
+    const auto specimen = synthetic::MakeSpecimen(r);
+    const TBitmap24 picture = Compose(specimen);
+    const int seam = specimen.Photographs[0].Width;
+    const TStrokeProposal proposal = ProposeStrokes(picture, {{0, seam}, {seam, picture.Width()}}, 7);
+    ASSERT_TRUE(proposal.Made()) << proposal.Refusal;
+    const T2DByteArray truth = specimen.TrueMask(picture.Width(), picture.Height());
+    for (const auto [left, right] : {std::pair{0, seam}, std::pair{seam, picture.Width()}}) {
+        std::int64_t gum = 0, wrong = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = left; x < right; ++x) {
+                gum += proposal.Strokes(x, y) == 1;
+                wrong += (proposal.Strokes(x, y) == 1) != (truth(x, y) == 1) && proposal.Strokes(x, y) != 0;
+            }
+        EXPECT_GT(gum, 1000) << "photograph from column " << left;
+        EXPECT_EQ(wrong, 0) << "photograph from column " << left;
+    }
+}
+
+struct TRefusalCase {
+    const char* Name;
+    std::function<std::pair<TBitmap24, std::vector<TPhotographColumns>>()> Make;
+    std::string Clause;
+    friend std::ostream& operator<<(std::ostream& os, const TRefusalCase& c) { return os << c.Name; }
+};
+
+class ProposalRefusal : public ::testing::TestWithParam<TRefusalCase> {};
+
+TEST_P(ProposalRefusal, SaysWhyAndProposesNothing) {
+    const auto [picture, photographs] = GetParam().Make();
+    const TStrokeProposal proposal = ProposeStrokes(picture, photographs, 7);
+    EXPECT_FALSE(proposal.Made());
+    EXPECT_TRUE(proposal.Strokes.Empty());
+    EXPECT_EQ(proposal.Refusal, GetParam().Clause);
+}
+
+std::pair<TBitmap24, std::vector<TPhotographColumns>> Single(int specimens, TBackdrop backdrop) {
+    TSpecimenRecipe r = SmallRecipe(11);
+    r.Specimens = specimens;
+    r.Backdrop = backdrop;
+    r.Clutter = TClutter::None;
+    return {synthetic::MakeSpecimen(r).Photographs[0].Picture, {}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProposalRefusal,
+    ::testing::Values(
+        TRefusalCase{"NoPicture", [] { return std::pair{TBitmap24(), std::vector<TPhotographColumns>{}}; },
+                     StrRes::ProposalNoPicture},
+        TRefusalCase{"BlankPaper", [] { return Single(0, TBackdrop::WhitePaper); },
+                     Format(StrRes::ProposalNothingStandsOutFormat, {StrRes::ProposalPlacePicture})},
+        TRefusalCase{"BlankDarkCloth", [] { return Single(0, TBackdrop::DarkCloth); },
+                     Format(StrRes::ProposalNothingStandsOutFormat, {StrRes::ProposalPlacePicture})},
+        TRefusalCase{"TwoSpecimensAlike", [] { return Single(2, TBackdrop::GreyCard); },
+                     Format(StrRes::ProposalSeveralObjectsFormat, {StrRes::ProposalPlacePicture})},
+        // A specimen on the left, nothing on the right: the side is named.
+        TRefusalCase{"NothingInTheRightPhotograph",
+                     [] {
+                         TSpecimenRecipe r = SmallRecipe(12);
+                         const TBitmap24 left = synthetic::MakeSpecimen(r).Photographs[0].Picture;
+                         r.Specimens = 0;
+                         const TBitmap24 right = synthetic::MakeSpecimen(r).Photographs[0].Picture;
+                         TBitmap24 both(left.Width() + right.Width(), left.Height());
+                         for (int y = 0; y < left.Height(); ++y) {
+                             std::memcpy(both.ScanLine(y), left.ScanLine(y), left.RowBytes());
+                             std::memcpy(both.ScanLine(y) + left.RowBytes(), right.ScanLine(y), right.RowBytes());
+                         }
+                         return std::pair{both, std::vector<TPhotographColumns>{{0, left.Width()},
+                                                                                {left.Width(), both.Width()}}};
+                     },
+                     Format(StrRes::ProposalNothingStandsOutFormat, {StrRes::ProposalPlaceRight})}),
+    [](const auto& info) { return info.param.Name; });
+
+}  // namespace
+}  // namespace mixalys
