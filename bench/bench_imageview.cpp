@@ -80,7 +80,7 @@ void PaintDisplay(benchmark::State& bm, bool zoomIn) {
 void MainImageMouseMove_Fit_1000x750(benchmark::State& bm) {
     TScene& scene = Scene();
     ActionZoomFitExecute(scene.State, scene.View);
-    MainImageMouseDown(scene.State, scene.View);
+    MainImageMouseDown(scene.State, scene.View, 150, 200, {});
     int step = 0;
     for (auto _ : bm) {
         const int x = 150 + step % 400, y = 200 + (step / 400) % 100;

@@ -224,6 +224,7 @@ void CommitPreparedImage(ProgramState& state, TPreparedImage&& prepared, std::op
     state.ForegroundMask = std::move(prepared.ForegroundMask);
     ++state.PictureSerial;
     ++state.ScribbleSerial;
+    ++state.MaskSerial;
     if (view) FitView(state, *view);
     state.ZoomFactor = state.ZoomToFit;
 }

@@ -52,11 +52,12 @@ struct ProgramState {
 
     // Serial numbers: PictureSerial grows with every picture put into the
     // state, ScribbleSerial with every change of ScribbleMap (a new picture
-    // included). CalculatedFrom is what the last Calculate ran on, and
+    // included), MaskSerial with every change of ForegroundMask. CalculatedFrom is what the last Calculate ran on, and
     // CalculatedSpecimen whether it found specimen pixels; see
     // app/CommandRules.h for what they decide.
     std::uint64_t PictureSerial = 0;
     std::uint64_t ScribbleSerial = 0;
+    std::uint64_t MaskSerial = 0;  // grows with every Calculate and every new picture
     std::optional<TResultInputs> CalculatedFrom;
     bool CalculatedSpecimen = false;
     // What the results last sent to a spreadsheet were calculated from.

@@ -126,7 +126,7 @@ TEST_P(ResultsAfterAChange, FollowWhatTheResultsWereCalculatedFrom) {
 }
 
 void Brush(TSpecimen& s, int x, int y) {
-    MainImageMouseDown(s.State, s.View);
+    MainImageMouseDown(s.State, s.View, x, y, {});
     MainImageMouseUp(s.State, s.View, x, y, {});
 }
 
