@@ -46,7 +46,7 @@ struct ProgramState {
     std::vector<TGumCalibrationData> CalibrationGums;
     std::array<std::string, 11> ResultNumbers{};
     float DensityBandwidth = 0.1f;
-    std::int32_t ScribbleRadius = 7;
+    std::int32_t ScribbleRadius = DefaultBrushRadius;  // the brush, 1 .. 60 as the user sets it
     bool Scribbling = false;
     std::array<std::uint8_t, 3> BorderColour{0, 0, 0};  // blue, green, red
 
@@ -92,6 +92,8 @@ struct ProgramState {
     std::string ChewCyclesText = "20";
     std::int32_t CalibrationIndex = 0;  // item of the calibration box: 0 "<none>", k the gum k-1
     std::int32_t GraphType = gtGaussCurve;
+    bool ScaleBrush = false;            // the brush grows with a large picture opened unscaled
+    std::int32_t ResultsPanelWidth = 0;  // the window's results panel (0: its smallest)
 };
 
 }  // namespace mixalys

@@ -3,6 +3,8 @@
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
 
+#include <algorithm>
+
 #include <QStandardPaths>
 #include <QString>
 
@@ -23,6 +25,9 @@ constexpr std::string_view kColourSpace = "ColourSpace";
 constexpr std::string_view kDefaultCycles = "DefaultCycles";
 constexpr std::string_view kBorderColour = "BorderColour";
 constexpr std::string_view kExportFullPath = "ExportFullPath";
+constexpr std::string_view kBrushRadius = "BrushRadius";
+constexpr std::string_view kScaleBrush = "ScaleBrush";
+constexpr std::string_view kResultsPanelWidth = "ResultsPanelWidth";
 
 constexpr std::string_view kCalibrationPrefix = "Calibration ";
 constexpr std::string_view kDataPrefix = "Data";
@@ -119,6 +124,10 @@ void ReadSettings(const TIniFile& ini, TSettings& settings) {
     g.ChewCyclesText = std::to_string(ini.ReadInteger(kGeneral, kDefaultCycles, DefaultChewingCycles));
     g.BorderColour = ColorToBGRTriple(ini.ReadInteger(kGeneral, kBorderColour, BGRTripleToColor(g.BorderColour)));
     g.ExportFullPath = ini.ReadBool(kGeneral, kExportFullPath, false);
+    g.BrushRadius =
+        std::clamp(ini.ReadInteger(kGeneral, kBrushRadius, DefaultBrushRadius), MinBrushRadius, MaxBrushRadius);
+    g.ScaleBrush = ini.ReadBool(kGeneral, kScaleBrush, false);
+    g.ResultsPanelWidth = std::max(0, ini.ReadInteger(kGeneral, kResultsPanelWidth, 0));
 
     settings.CalibrationGums.clear();
     for (std::size_t i = 0; i < ini.SectionCount(); ++i)
@@ -135,6 +144,9 @@ void WriteGeneralSettings(TIniFile& ini, const TGeneralSettings& general) {
         ini.WriteInteger(kGeneral, kDefaultCycles, *cycles);
     ini.WriteInteger(kGeneral, kBorderColour, BGRTripleToColor(general.BorderColour));
     ini.WriteBool(kGeneral, kExportFullPath, general.ExportFullPath);
+    ini.WriteInteger(kGeneral, kBrushRadius, general.BrushRadius);
+    ini.WriteBool(kGeneral, kScaleBrush, general.ScaleBrush);
+    ini.WriteInteger(kGeneral, kResultsPanelWidth, general.ResultsPanelWidth);
 }
 
 TSettingsFileContent ReadSettingsFile(const std::filesystem::path& file, TFileStore& store) {
@@ -228,6 +240,9 @@ TGeneralSettings GeneralSettingsOf(const ProgramState& state) {
     g.ChewCyclesText = state.ChewCyclesText;
     g.BorderColour = state.BorderColour;
     g.ExportFullPath = state.ExportFullPath;
+    g.BrushRadius = state.ScribbleRadius;
+    g.ScaleBrush = state.ScaleBrush;
+    g.ResultsPanelWidth = state.ResultsPanelWidth;
     return g;
 }
 
@@ -239,6 +254,9 @@ void ApplyGeneralSettings(const TGeneralSettings& general, ProgramState& state) 
     state.ChewCyclesText = general.ChewCyclesText;
     state.BorderColour = general.BorderColour;
     state.ExportFullPath = general.ExportFullPath;
+    state.ScribbleRadius = general.BrushRadius;
+    state.ScaleBrush = general.ScaleBrush;
+    state.ResultsPanelWidth = general.ResultsPanelWidth;
 }
 
 std::int32_t InitialCalibrationIndex(std::size_t gumCount) { return gumCount >= 1 ? 1 : 0; }

@@ -11,6 +11,11 @@
 //   DefaultCycles=20          specimen chewing cycles
 //   BorderColour=0            red + 256 x green + 65536 x blue
 //   ExportFullPath=0          0 or 1: full paths of the photographs in the results
+//   BrushRadius=7             the brush's radius in picture pixels, 1 to 60
+//   ScaleBrush=0              0 or 1: on opening a large picture unscaled, the
+//                             brush grows with it (7 per 1000 pixels)
+//   ResultsPanelWidth=0       the window's results panel, in screen pixels
+//                             (0: its smallest)
 //
 //   [Calibration <anything>]  one section per gum, in file order
 //   Name=...                  shown in the calibration box
@@ -47,6 +52,9 @@ struct TGeneralSettings {
     std::string ChewCyclesText = "20";
     std::array<std::uint8_t, 3> BorderColour{0, 0, 0};  // blue, green, red
     bool ExportFullPath = false;
+    std::int32_t BrushRadius = DefaultBrushRadius;
+    bool ScaleBrush = false;
+    std::int32_t ResultsPanelWidth = 0;
 
     friend bool operator==(const TGeneralSettings&, const TGeneralSettings&) = default;
 };

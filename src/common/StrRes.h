@@ -299,6 +299,18 @@ inline constexpr const char* GLSetupFailed = "The 3D plot cannot be shown: OpenG
 inline constexpr const char* GLNoContextReason = "No OpenGL rendering context could be created.";
 
 // Image view: undo, scribble files
+inline constexpr const char* ActionBrushSmallerCaption = "Smaller Brush";
+inline constexpr const char* ActionBrushSmallerHint = "Smaller Brush|Make the scribble brush smaller ([).";
+inline constexpr const char* ActionBrushLargerCaption = "Larger Brush";
+inline constexpr const char* ActionBrushLargerHint = "Larger Brush|Make the scribble brush larger (]).";
+inline constexpr const char* ActionScaleBrushCaption = "Scale Brush to Large Pictures";
+inline constexpr const char* ActionScaleBrushHint =
+    "Scale Brush to Large Pictures|On opening a picture at full size, make the brush 7 pixels per 1000 pixels of "
+    "its longer side.";
+inline constexpr const char* BrushSizeHint = "Brush Size|The scribble brush's radius in picture pixels ([ and ]).";
+inline constexpr const char* AccessibleBrushSize = "Brush Size";
+inline constexpr const char* BrushSizeSuffix = " px";
+inline constexpr const char* EmptyViewText = "Open Images... (Ctrl+O) or drop photographs here";
 inline constexpr const char* ActionUndoCaption = "Undo";
 inline constexpr const char* ActionUndoHint = "Undo|Undo the last scribble stroke or clearing.";
 inline constexpr const char* ActionRedoCaption = "Redo";

@@ -13,6 +13,9 @@
 
 #include <QApplication>
 #include <QSignalBlocker>
+#include <QTimer>
+
+#include <cmath>
 
 namespace mixalys {
 
@@ -77,9 +80,8 @@ void TMainForm::CalcResults() {
         if (const qsizetype tab = line.indexOf('\t'); tab >= 0) widest = std::max(widest, metrics.horizontalAdvance(line.left(tab)));
     if (widest > 0) f.MemoResults->setTabStopDistance(widest + metrics.horizontalAdvance(QStringLiteral("  ")));
     f.MemoResults->setPlainText(lines.join('\n'));
-    TBitmap24 graph(ResultsGraphWidth, ResultsGraphHeight, 255);
-    PaintResultsGraph(m_state, statistics, graph);
-    f.Image2->setPixmap(QPixmap::fromImage(ToQImage(graph)));
+    m_shownStatistics = statistics;
+    FitResultsGraph();
     // What the tool prints as notes: why the gum gives no (finite) z score.
     QStringList notes;
     for (const std::string& note : CalibrationNotes(m_state, statistics))
@@ -87,6 +89,32 @@ void TMainForm::CalcResults() {
     f.GraphNotesLbl->setText(notes.join('\n'));
     f.GraphNotesLbl->setVisible(!notes.isEmpty());
     ShowResultsStanding();
+}
+
+void TMainForm::FitResultsGraph() {
+    Ui::TMainForm& f = *m_form;
+    // The panel's margins and frames take 12 pixels of its width.
+    const int width = std::max(ResultsGraphWidth, f.PanelRight->width() - 12);
+    const int height = static_cast<int>(std::lround(static_cast<double>(width) * ResultsGraphHeight / ResultsGraphWidth));
+    if (f.Image2->size() != QSize(width, height)) {
+        f.Image2->setFixedSize(width, height);
+        // Asked for while the panel itself is being laid out: lay it out again.
+        QTimer::singleShot(0, f.PanelRight, [panel = f.PanelRight] { panel->layout()->activate(); });
+    }
+    TBitmap24 graph(width, height, 255);
+    PaintResultsGraph(m_state, m_shownStatistics, graph);
+    f.Image2->setPixmap(QPixmap::fromImage(ToQImage(graph)));
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_form->PanelRight && event->type() == QEvent::Resize) FitResultsGraph();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::BrushSizeSBChange() {
+    m_state.ScribbleRadius = m_brushSize->value();
+    const bool picture = m_state.ImageWidth > 0 && m_state.ZoomFactor > 0;
+    m_form->MainImage->SetBrushRadius(picture ? m_state.ScribbleRadius / m_state.ZoomFactor : 0.0);
 }
 
 void TMainForm::ShowResultsStanding() {

@@ -165,7 +165,7 @@ TEST(ImageViewZoom, AboutThePointUnderTheMouse) {
         PaintDisplay(whole, wholeView);
         EXPECT_EQ(f.View.Screen, wholeView.Screen) << after;
     };
-    for (const std::pair<int, int> at : {std::pair{100, 80}, {400, 300}, {250, 187}}) {
+    for (const std::pair<int, int>& at : {std::pair{100, 80}, {400, 300}, {250, 187}}) {
         const auto before = pictureAt(at.first, at.second);
         ZoomAbout(f.State, f.View, at.first, at.second, true);
         EXPECT_EQ(f.State.ZoomFactor, 1.5f);
@@ -248,8 +248,11 @@ TEST(Brush, JoinsSuccessivePositionsIntoOneBand) {
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 300; ++x) {
                 const double d = distanceToWay(x, y);
-                if (d <= radius - 0.75) ASSERT_EQ(f.State.ScribbleMap(x, y), 2) << radius << ": " << x << "," << y;
-                if (d > radius + 0.75) ASSERT_EQ(f.State.ScribbleMap(x, y), 0) << radius << ": " << x << "," << y;
+                if (d <= radius - 0.75) {
+                    ASSERT_EQ(f.State.ScribbleMap(x, y), 2) << radius << ": " << x << "," << y;
+                } else if (d > radius + 0.75) {
+                    ASSERT_EQ(f.State.ScribbleMap(x, y), 0) << radius << ": " << x << "," << y;
+                }
             }
         EXPECT_TRUE(ActionUndoExecute(f.State, f.View));
         EXPECT_EQ(f.Count(2), 0);
