@@ -45,7 +45,8 @@ THueMeasure MeasureHue(const THueSums& sums) {
     // of one hue is 0, as in the results.
     const double r = std::min(MeanResultantLength(sums), 1.0);
     hue.Voh = 1.0 - r;
-    hue.SdDeg = std::sqrt(-2.0 * std::log(r)) * kDegreesPerRadian;
+    // + 0.0: a single hue gives -2 * ln 1 = -0, whose root would print as "-0".
+    hue.SdDeg = std::sqrt(-2.0 * std::log(r)) * kDegreesPerRadian + 0.0;
     return hue;
 }
 

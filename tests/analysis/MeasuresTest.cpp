@@ -82,6 +82,7 @@ TEST(MeasureHue, DegenerateSetsOfHues) {
     const THueMeasure one = MeasureHue(same);
     EXPECT_NEAR(one.Voh, 0.0, 1e-15);
     EXPECT_NEAR(one.SdDeg, 0.0, 1e-5);
+    EXPECT_FALSE(std::signbit(MeasureHue(THueSums{3.0, 0.0, 3}).SdDeg)) << "no -0 for the JSON";
     EXPECT_NEAR(one.MeanDeg, 100.0, 1e-4);
 
     // Hues that cancel: R = 0, an infinite spread.
