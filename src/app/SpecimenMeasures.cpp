@@ -119,8 +119,10 @@ TMeasuresTable MeasuresTable(const TSpecimenMeasures& measures, const TResultSta
     addRow(StrRes::MeasurePixels, [](const TColumn& c) { return Count(c.N); });
     for (int ch = 0; ch < 3; ++ch) {
         const auto i = static_cast<std::size_t>(ch);
-        addRow(Format(StrRes::MeasureChannelAverageFormat, {ch}), [i](const TColumn& c) { return Fixed(c.Averages[i], 5); });
-        addRow(Format(StrRes::MeasureChannelStDevFormat, {ch}), [i](const TColumn& c) { return Fixed(c.StDevs[i], 5); });
+        addRow(Format(StrRes::MeasureChannelAverageFormat, {ch}),
+               [i](const TColumn& c) { return Fixed(c.Averages[i], 5); });
+        addRow(Format(StrRes::MeasureChannelStDevFormat, {ch}),
+               [i](const TColumn& c) { return Fixed(c.StDevs[i], 5); });
     }
     addRow(StrRes::MeasureHueMean, [](const TColumn& c) { return Fixed(c.HueMeanDeg, 3); });
     addRow(StrRes::MeasureVoh, [](const TColumn& c) { return Fixed(c.HueVoh, 5); });

@@ -35,7 +35,9 @@ ProgramState PictureState(int w, int h, std::int32_t space, const std::function<
         for (int x = 0; x < w; ++x) {
             const auto [r, g, b] = rgb(x, y);
             std::uint8_t* p = state.SourceBitmap.ScanLine(y) + 3 * x;
-            p[0] = static_cast<std::uint8_t>(b), p[1] = static_cast<std::uint8_t>(g), p[2] = static_cast<std::uint8_t>(r);
+            p[0] = static_cast<std::uint8_t>(b);
+            p[1] = static_cast<std::uint8_t>(g);
+            p[2] = static_cast<std::uint8_t>(r);
             state.ForegroundMask(x, y) = mask(x, y);
         }
     GetPixelsFromImage(state);
