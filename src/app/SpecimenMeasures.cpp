@@ -11,7 +11,7 @@ namespace mixalys {
 
 namespace {
 
-std::string EquivalentNote(const TGumCalibrationData& gum, TEquivalentProblem problem) {
+std::string EquivalentReason(const TGumCalibrationData& gum, TEquivalentProblem problem) {
     switch (problem) {
         case TEquivalentProblem::None:
             break;
@@ -43,7 +43,8 @@ TSpecimenMeasures CalcMeasures(const ProgramState& state, const TResultStatistic
         measures.Equivalent = EquivalentCycles(*gum, statistics.StDevs);
         measures.MixingRatio = MixingRatio(measures.Equivalent, statistics.Cycles);
         if (measures.Equivalent.Problem != TEquivalentProblem::None)
-            measures.Notes.push_back(EquivalentNote(*gum, measures.Equivalent.Problem));
+            measures.Notes.push_back(
+                Format(StrRes::NoEquivalentCyclesFormat, {EquivalentReason(*gum, measures.Equivalent.Problem)}));
     }
 
     if (state.SecondImageColumn) {

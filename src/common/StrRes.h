@@ -115,15 +115,14 @@ inline constexpr const char* MeasureMixingRatio = "Mixing Ratio";
 inline constexpr const char* MeasureBelowFormat = "< %s";
 inline constexpr const char* MeasureAboveFormat = "> %s";
 
-// Why there are no equivalent cycles (notes beside the measures)
+// Why there are no equivalent cycles (notes beside the measures): the
+// format, then one of the reasons (or a calibration reason below).
+inline constexpr const char* NoEquivalentCyclesFormat = "no equivalent cycles: %s";
 inline constexpr const char* EquivalentTooFewPointsFormat =
-    "the calibration gum [%s] has fewer than two points of more than 0 cycles, so no equivalent cycles can be "
-    "read from it";
+    "the calibration gum [%s] has fewer than two points of more than 0 cycles";
 inline constexpr const char* EquivalentNotMonotoneFormat =
-    "the expected spreads of the calibration gum [%s] neither fall nor rise steadily with the cycles, so no "
-    "equivalent cycles can be read from them";
-inline constexpr const char* EquivalentNoSpread =
-    "the specimen's spread is not a number (one pixel), so it has no equivalent cycles";
+    "the expected spreads of the calibration gum [%s] neither fall nor rise steadily with the cycles";
+inline constexpr const char* EquivalentNoSpread = "the specimen's spread is not a number (one pixel)";
 
 // Why a calibration gum gives no z score (notes of the command-line tool)
 inline constexpr const char* CalibrationNoPointsFormat = "the calibration gum [%s] has no calibration points";

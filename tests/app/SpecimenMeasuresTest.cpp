@@ -178,9 +178,8 @@ TEST(CalcMeasures, AGumWhoseSpreadsGoUpAndDownGivesNoCyclesAndSaysWhy) {
     const TSpecimenMeasures measures = CalcMeasures(state, CalcResults(state));
     EXPECT_FALSE(measures.Equivalent.Cycles);
     EXPECT_FALSE(measures.MixingRatio);
-    EXPECT_THAT(measures.Notes, ElementsAre("the expected spreads of the calibration gum [Lot 7] neither fall nor "
-                                            "rise steadily with the cycles, so no equivalent cycles can be read from "
-                                            "them"));
+    EXPECT_THAT(measures.Notes, ElementsAre("no equivalent cycles: the expected spreads of the calibration gum "
+                                            "[Lot 7] neither fall nor rise steadily with the cycles"));
 }
 
 }  // namespace

@@ -581,6 +581,13 @@ TEST(CliAnalyse, AGumWithoutAScoreSaysWhy) {
     EXPECT_NE(json.Out.find("\"notes\": [\n    \"no z score: the calibration gum [Odd] names channel 9"),
               std::string::npos)
         << json.Out;
+    // The measures say so too, where they are written.
+    EXPECT_NE(json.Out.find("\"no equivalent cycles: the calibration gum [Odd] names channel 9"), std::string::npos)
+        << json.Out;
+    EXPECT_EQ(text.Err.find("no equivalent cycles"), std::string::npos) << text.Err;
+    const TRun measures = RunCli(s.Args({"--measures", s.Image.string()}));
+    EXPECT_NE(measures.Err.find("note: no equivalent cycles: the calibration gum [Odd]"), std::string::npos)
+        << measures.Err;
 }
 
 // The pair: the fixture twice side by side, strokes on the red and blue of each.
