@@ -7,6 +7,7 @@
 #include "app/AnalysisCommands.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
+#include "app/SpecimenMeasures.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -37,6 +38,7 @@ struct TAnalysisOutcome {
     ProgramState State;
     TSegmentationResult Segmentation;
     TResultStatistics Statistics;
+    TSpecimenMeasures Measures;  // with their own notes
     // What the user should know beside the figures, in the order it arose:
     // the switch to the calibration gum's colour space, a gum that gave no z
     // score and why.

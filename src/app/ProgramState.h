@@ -41,6 +41,10 @@ struct ProgramState {
     T2DByteArray ForegroundMask;
     std::string ImageFileName1;
     std::string ImageFileName2;
+    // Where the second photograph begins in the working picture, its first
+    // column; nothing when the picture holds one. The columns before it are
+    // the first photograph's (side 1 of the specimen), after any rescaling.
+    std::optional<std::int32_t> SecondImageColumn;
     std::int32_t ColourSpace = csHSI;
     std::int32_t ErodeForeground = 0;
     std::vector<TGumCalibrationData> CalibrationGums;

@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/Csv.h"
 #include "cli/Manifest.h"
+#include "cli/MeasuresOutput.h"
 #include "cli/OutputTargets.h"
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
@@ -45,17 +46,22 @@ enum TResultColumn : std::size_t {
     kStatusColumn,
     kErrorColumn,
     kNotesColumn,
-    kColumnCount
+    kFirstMeasureColumn,  // then the measures (kMeasureColumns)
+    kColumnCount = kFirstMeasureColumn + kMeasureColumns.size()
 };
 
-constexpr std::array<const char*, kColumnCount> kColumnNames = {
+constexpr std::array<const char*, kFirstMeasureColumn> kColumnNames = {
     "row",          "image",      "image2",     "scribbles",  "file",       "cycles",
     "colour_space", "pixels",     "ch0_average", "ch0_stdev", "ch1_average", "ch1_stdev",
     "ch2_average",  "ch2_stdev",  "constriction", "calibration_gum", "calibration_channel", "expected_stdev",
     "stdev_spread", "z_score",    "status",     "error",      "notes"};
 static_assert(kColumnNames.back() != nullptr, "a column has no name");
 
-const TCsvRecord kResultsHeader(kColumnNames.begin(), kColumnNames.end());
+const TCsvRecord kResultsHeader = [] {
+    TCsvRecord header(kColumnNames.begin(), kColumnNames.end());
+    header.insert(header.end(), kMeasureColumns.begin(), kMeasureColumns.end());
+    return header;
+}();
 
 TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& manifest, const TSettings& settings,
                       const TSpecimenOptions& options) {
@@ -87,9 +93,13 @@ TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& mani
             out[kStdevSpreadColumn] = FormatScientific(c->Spread);
             out[kZScoreColumn] = FormatScientific(c->ZScore);
         }
+        const std::vector<std::string> measures = MeasureColumns(outcome.Measures);
+        std::copy(measures.begin(), measures.end(), out.begin() + kFirstMeasureColumn);
         out[kStatusColumn] = "ok";
+        std::vector<std::string> notes = outcome.Notes;
+        AddMeasureNotes(notes, outcome.Measures);
         std::string& joined = out[kNotesColumn];
-        for (const auto& note : outcome.Notes) joined += (joined.empty() ? "" : "; ") + note;
+        for (const auto& note : notes) joined += (joined.empty() ? "" : "; ") + note;
         return out;
     } catch (const std::bad_alloc&) {
         return fail("out of memory");

@@ -48,7 +48,11 @@ const char* const kAnalyseHelp =
     "                         their file names only\n"
     "  --graph-type TYPE      results graph: full (Full Cycle Range) or gauss (default)\n"
     "Output:\n"
-    "  --json                 print one JSON object instead of the results text\n"
+    "  --json                 print one JSON object instead of the results text,\n"
+    "                         the measures (see --measures) included\n"
+    "  --measures             after the results text, one empty line and the measures\n"
+    "                         as name<TAB>value lines: the hue's mean, VOH and SDHue,\n"
+    "                         equivalent cycles, mixing ratio, each side's figures\n"
     "  --mask-out FILE        the mask as an 8-bit grey PNG of the values 0, 1, 2\n"
     "  --thumbnail-out FILE   the thumbnail picture (PNG)\n"
     "  --graph-out FILE       the results graph (PNG)\n"
@@ -75,7 +79,9 @@ const char* const kBatchHelp =
     "The manifest's header row names its columns: image, image2, scribbles, cycles\n"
     "and optionally colour_space, gum, constriction. Paths are relative to the\n"
     "manifest's folder. A non-empty cell overrides the option of the same meaning\n"
-    "for its row. Every row is analysed even when another fails.\n"
+    "for its row. Every row is analysed even when another fails. The results\n"
+    "table's columns after the results' figures hold the measures (hue_mean_deg\n"
+    "to mixing_ratio, then side1_... and side2_..., empty for one photograph).\n"
     "\n"
     "  --out FILE             results table (CSV, RFC 4180), required\n"
     "  --jobs N               analyse N rows at a time, each on one thread (default 1);\n"
@@ -182,6 +188,7 @@ TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args) {
         if (ReadSpecimenOption(arg, reader, o.Specimen, o.Settings)) continue;
         if (arg == "--scribbles") o.Scribbles = reader.Value(), scribbles = true;
         else if (arg == "--json") reader.NoValue(), o.Json = true;
+        else if (arg == "--measures") reader.NoValue(), o.Measures = true;
         else if (arg == "--mask-out") o.MaskOut = reader.Value();
         else if (arg == "--thumbnail-out") o.ThumbnailOut = reader.Value();
         else if (arg == "--graph-out") o.GraphOut = reader.Value();
@@ -192,7 +199,7 @@ TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args) {
     }
     if (!scribbles) {
         // The working picture alone is what a scribble file is painted on.
-        const bool onlyWorkingImage = o.WorkingImageOut && !o.Json && !o.MaskOut && !o.ThumbnailOut && !o.GraphOut &&
+        const bool onlyWorkingImage = o.WorkingImageOut && !o.Json && !o.Measures && !o.MaskOut && !o.ThumbnailOut && !o.GraphOut &&
                                       !o.RgbOut && !o.MaskedPng;
         if (!onlyWorkingImage)
             throw EUsageError(o.WorkingImageOut ? "--scribbles FILE is required (only --working-image-out can be "

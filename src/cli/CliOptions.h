@@ -39,6 +39,7 @@ struct TAnalyseOptions {
     std::optional<std::filesystem::path> Settings;
     TSpecimenOptions Specimen;
     bool Json = false;
+    bool Measures = false;  // the measures after the results text
     std::optional<std::filesystem::path> MaskOut, ThumbnailOut, GraphOut, RgbOut, MaskedPng, WorkingImageOut;
 };
 

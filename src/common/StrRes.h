@@ -97,6 +97,33 @@ inline constexpr const char* ResultStDevSpreadFormat = "St. Dev. for %d cycles\t
 inline constexpr const char* ResultZScoreFormat = "Z score\t%.3f";
 inline constexpr const char* ScientificFormat = "%e";
 
+// The measures table: its columns, its rows, and the equivalent cycles
+// outside the calibration points (the end's count).
+inline constexpr const char* MeasuresColumnMeasure = "Measure";
+inline constexpr const char* MeasuresColumnSpecimen = "Specimen";
+inline constexpr const char* MeasuresColumnSide1 = "Side 1";
+inline constexpr const char* MeasuresColumnSide2 = "Side 2";
+inline constexpr const char* MeasuresColumnMeanOfSides = "Mean of sides";
+inline constexpr const char* MeasurePixels = "Number of Pixels";
+inline constexpr const char* MeasureChannelAverageFormat = "Ch %d Average";
+inline constexpr const char* MeasureChannelStDevFormat = "Ch %d St. Dev.";
+inline constexpr const char* MeasureHueMean = "Mean Hue (\u00b0)";
+inline constexpr const char* MeasureVoh = "VOH";
+inline constexpr const char* MeasureSdHue = "SDHue (\u00b0)";
+inline constexpr const char* MeasureEquivalentCycles = "Equivalent Cycles";
+inline constexpr const char* MeasureMixingRatio = "Mixing Ratio";
+inline constexpr const char* MeasureBelowFormat = "< %s";
+inline constexpr const char* MeasureAboveFormat = "> %s";
+
+// Why there are no equivalent cycles (notes beside the measures): the
+// format, then one of the reasons (or a calibration reason below).
+inline constexpr const char* NoEquivalentCyclesFormat = "no equivalent cycles: %s";
+inline constexpr const char* EquivalentTooFewPointsFormat =
+    "the calibration gum [%s] has fewer than two points of more than 0 cycles";
+inline constexpr const char* EquivalentNotMonotoneFormat =
+    "the expected spreads of the calibration gum [%s] neither fall nor rise steadily with the cycles";
+inline constexpr const char* EquivalentNoSpread = "the specimen's spread is not a number (one pixel)";
+
 // Why a calibration gum gives no z score (notes of the command-line tool)
 inline constexpr const char* CalibrationNoPointsFormat = "the calibration gum [%s] has no calibration points";
 inline constexpr const char* CalibrationUnevenFormat = "the calibration points of [%s] are incomplete";
