@@ -229,6 +229,10 @@ inline constexpr const char* AccessibleTabs = "Pages";
 // Window: tabs, labels, buttons
 inline constexpr const char* TabImage = "Image";
 inline constexpr const char* TabPlot = "Plot";
+inline constexpr const char* TabMeasures = "Measures";
+inline constexpr const char* CopyMeasuresHint = "Copy|Copy the measures to the Clipboard as a table.";
+inline constexpr const char* AccessibleMeasures = "Measures";
+inline constexpr const char* MeasuresEmpty = "The measures appear here after Calculate.";
 inline constexpr const char* LabelColourSpace = "Colour Space:";
 inline constexpr const char* LabelCalibrationGum = "Calibration Gum:";
 inline constexpr const char* LabelConstriction = "Foreground Constriction:";

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QHeaderView>
 #include <QSignalBlocker>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -236,6 +237,14 @@ void TMainForm::SetUpTexts() {
     Ui::TMainForm& f = *m_form;
     f.PageControl1->setTabText(f.PageControl1->indexOf(f.TabImage), Text(StrRes::TabImage));
     f.PageControl1->setTabText(f.PageControl1->indexOf(f.TabPlot), Text(StrRes::TabPlot));
+    f.PageControl1->setTabText(f.PageControl1->indexOf(f.TabMeasures), Text(StrRes::TabMeasures));
+    f.CopyMeasuresBut->setText(Text(StrRes::ButtonCopy));
+    SetHint(f.CopyMeasuresBut, StrRes::CopyMeasuresHint);
+    f.MeasuresTable->setAccessibleName(Text(StrRes::AccessibleMeasures));
+    f.MeasuresTable->verticalHeader()->hide();
+    f.MeasuresTable->verticalHeader()->setDefaultSectionSize(f.MeasuresTable->fontMetrics().height() + 8);
+    f.MeasuresTable->horizontalHeader()->setStretchLastSection(false);
+    f.MeasuresNotesLbl->setText(Text(StrRes::MeasuresEmpty));
     f.MenuFile->setTitle(Text(StrRes::MenuFile));
     f.MenuCalculate->setTitle(Text(StrRes::MenuCalculate));
     f.MenuOptions->setTitle(Text(StrRes::MenuOptions));

@@ -6,6 +6,7 @@
 #include "app/AnalysisCommands.h"
 #include "app/ImageViewCommands.h"
 #include "app/ProgramState.h"
+#include "app/SpecimenMeasures.h"
 #include "window/WindowUserInterface.h"
 
 #include <QLabel>
@@ -83,6 +84,7 @@ public:
     void ActionSaveRGBExecute();
     void ActionSavePNGExecute();
     void CopyAllButClick();
+    void CopyMeasuresButClick();
     void SendExcelButClick();
     void CalcAndSendButClick();
     void ActionAboutExecute();
@@ -165,6 +167,8 @@ private:
     // The results graph at the width of the results panel, the graph's
     // proportions kept; redrawn at that size.
     void FitResultsGraph();
+    // Fills the Measures tab from the statistics of the last CalcResults.
+    void ShowMeasures(const TResultStatistics& statistics);
 
     std::unique_ptr<Ui::TMainForm> m_form;
     ProgramState m_state;
@@ -178,6 +182,7 @@ private:
     QLabel* m_standingLabel = nullptr;  // the status bar's line on the results
     QSpinBox* m_brushSize = nullptr;    // the brush's radius, in the tool bar
     TResultStatistics m_shownStatistics;  // what the results graph shows
+    TMeasuresTable m_measuresTable;       // what the Measures tab shows
     std::optional<bool> m_shownStale;   // whether the results text is shown greyed
 };
 

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QSignalBlocker>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <cmath>
@@ -82,6 +83,7 @@ void TMainForm::CalcResults() {
     f.MemoResults->setPlainText(lines.join('\n'));
     m_shownStatistics = statistics;
     FitResultsGraph();
+    ShowMeasures(statistics);
     // What the tool prints as notes: why the gum gives no (finite) z score.
     QStringList notes;
     for (const std::string& note : CalibrationNotes(m_state, statistics))
@@ -89,6 +91,36 @@ void TMainForm::CalcResults() {
     f.GraphNotesLbl->setText(notes.join('\n'));
     f.GraphNotesLbl->setVisible(!notes.isEmpty());
     ShowResultsStanding();
+}
+
+void TMainForm::ShowMeasures(const TResultStatistics& statistics) {
+    Ui::TMainForm& f = *m_form;
+    TSpecimenMeasures measures;
+    try {
+        measures = CalcMeasures(m_state, statistics);
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
+    m_measuresTable = MeasuresTable(measures, statistics);
+    QTableWidget* table = f.MeasuresTable;
+    table->clear();
+    table->setColumnCount(static_cast<int>(m_measuresTable.Header.size()));
+    table->setRowCount(static_cast<int>(m_measuresTable.Rows.size()));
+    QStringList header;
+    for (const std::string& cell : m_measuresTable.Header) header << QString::fromStdString(cell);
+    table->setHorizontalHeaderLabels(header);
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(m_measuresTable.Rows[r][c]));
+            // Figures line up at the right, labels at the left.
+            item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            table->setItem(r, c, item);
+        }
+    table->resizeColumnsToContents();
+    for (int c = 0; c < table->columnCount(); ++c) table->setColumnWidth(c, table->columnWidth(c) + 24);
+    QStringList notes;
+    for (const std::string& note : measures.Notes) notes << QString::fromStdString(AsSentence(note));
+    f.MeasuresNotesLbl->setText(m_measuresTable.Rows.empty() ? QString::fromUtf8(StrRes::MeasuresEmpty) : notes.join(QChar(10)));
 }
 
 void TMainForm::FitResultsGraph() {
@@ -140,10 +172,12 @@ void TMainForm::ShowResultsStanding() {
     const bool stale = standing == TResultsStanding::OtherPicture || standing == TResultsStanding::OtherInputs;
     if (m_shownStale == stale) return;
     m_shownStale = stale;
-    QPalette palette = f.MemoResults->palette();
-    palette.setColor(QPalette::Text, QApplication::palette().color(stale ? QPalette::Disabled : QPalette::Active,
-                                                                   QPalette::Text));
-    f.MemoResults->setPalette(palette);
+    for (QWidget* shown : {static_cast<QWidget*>(f.MemoResults), static_cast<QWidget*>(f.MeasuresTable)}) {
+        QPalette palette = shown->palette();
+        palette.setColor(QPalette::Text, QApplication::palette().color(stale ? QPalette::Disabled : QPalette::Active,
+                                                                       QPalette::Text));
+        shown->setPalette(palette);
+    }
 }
 
 void TMainForm::ColorSpaceCBChange() {

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QProcess>
@@ -501,6 +502,44 @@ private slots:
             QVERIFY2(m_sheet->Cells.empty(), change.Name);
             QCOMPARE(m_sheet->Obtained, 0);
         }
+    }
+
+    // The field's measures follow every Calculate in a tab of their own,
+    // greyed with the results, copied as a table; per side with two photographs.
+    void theMeasuresTabFollowsCalculate() {
+        TMainForm& window = StartWithTheExample();
+        Controls().CalcBut->click();
+        Controls().PageControl1->setCurrentWidget(Controls().TabMeasures);
+        QTableWidget* table = Controls().MeasuresTable;
+        QCOMPARE(table->columnCount(), 2);
+        QCOMPARE(table->horizontalHeaderItem(1)->text(), QString(StrRes::MeasuresColumnSpecimen));
+        QCOMPARE(table->rowCount(), 12);
+        QCOMPARE(table->item(0, 1)->text(), QString("204231"));
+        // VOH is the square of the HSI hue spread the results show.
+        double voh = 0.0;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 0)->text() == QString(StrRes::MeasureVoh)) voh = table->item(r, 1)->text().toDouble();
+        QVERIFY2(std::abs(std::sqrt(voh) - 0.61071) < 1e-4, qPrintable(QString::number(voh)));
+        Screenshot(window, "measures");
+        Controls().CopyMeasuresBut->click();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(copied.startsWith(QString(StrRes::MeasuresColumnMeasure) + "\t" + StrRes::MeasuresColumnSpecimen + "\r\n"));
+        QCOMPARE(copied.count("\r\n"), 13);
+
+        const QColor normal = table->palette().color(QPalette::Text);
+        Controls().ChewCyclesEd->setText("25");
+        QCOMPARE(table->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+        Controls().ChewCyclesEd->setText("20");
+        QCOMPARE(table->palette().color(QPalette::Text), normal);
+
+        const fs::path photo = fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg";
+        QVERIFY(window.OpenImageFiles({photo, photo}));
+        Drag({100, 80}, {140, 80});
+        Drag({400, 80}, {440, 80});
+        Drag({5, 5}, {500, 5}, Qt::ShiftModifier);
+        QCOMPARE(BoxesOf(Controls().CalcBut), QStringList());
+        QCOMPARE(table->columnCount(), 5);
+        QCOMPARE(table->horizontalHeaderItem(4)->text(), QString(StrRes::MeasuresColumnMeanOfSides));
     }
 
     // However fast the mouse moves, a drag leaves an unbroken band.
