@@ -339,6 +339,61 @@ inline constexpr const char* CopyHint = "Copy|Copy all text to Clipboard.";
 inline constexpr const char* SendToExcelHint = "Send to Excel|Send to Excel in one Row.";
 inline constexpr const char* PointSizeHint = "Point Size|Point Size.";
 
+// Window: the calibration gum editor (Options > "Calibration Gums...")
+inline constexpr const char* ActionCalibrationGumsCaption = "Calibration Gums...";
+inline constexpr const char* ActionCalibrationGumsHint =
+    "Calibration Gums|Edit the calibration gums of the settings file, or build one from a reference cohort's "
+    "results.";
+inline constexpr const char* GumsSettingsKept =
+    "The calibration gums cannot be edited: the settings file could not be read when Mixalys started, and it is "
+    "kept as it is.";
+inline constexpr const char* GumsDialogTitle = "Calibration Gums";
+inline constexpr const char* LabelGums = "&Gums:";
+inline constexpr const char* ButtonAddGum = "&Add";
+inline constexpr const char* ButtonDuplicateGum = "D&uplicate";
+inline constexpr const char* ButtonRenameGum = "&Rename";
+inline constexpr const char* ButtonDeleteGum = "&Delete";
+inline constexpr const char* ButtonBuildGum = "&Build from Results...";
+inline constexpr const char* LabelGumName = "&Name:";
+inline constexpr const char* LabelGumSpace = "Colour &Space:";
+inline constexpr const char* LabelGumChannel = "Reference C&hannel:";
+inline constexpr const char* LabelGumPoints = "&Points:";
+inline constexpr const char* LabelGumChecks = "Chec&ks:";
+inline constexpr const char* GumPointColumns = "Cycles\tExpected Spread\tSt. Dev.";
+inline constexpr const char* ButtonAddPoint = "Add P&oint";
+inline constexpr const char* ButtonDeletePoint = "Delete Poin&t";
+inline constexpr const char* ButtonSortPoints = "Sort by C&ycles";
+inline constexpr const char* ButtonSave = "&Save";
+inline constexpr const char* GumSpaceNoneNamed = "(none named)";
+inline constexpr const char* GumChecksPassed = "The gum reads back as it is shown.";
+inline constexpr const char* AccessibleGumGraph = "Graph of the Gum";
+inline constexpr const char* NewGumName = "New gum";
+inline constexpr const char* NewGumNameFormat = "New gum %d";
+inline constexpr const char* DuplicateGumNameFormat = "%s (copy)";
+inline constexpr const char* GumCellRefusedFormat =
+    "\"%s\" was not taken: the cycles are a whole number, a spread a number such as 0.25.";
+inline constexpr const char* GumsDiscardQuestion =
+    "The changes to the calibration gums have not been saved. Close and lose them?";
+inline constexpr const char* ButtonDiscard = "Discard";
+inline constexpr const char* GumsSortQuestionFormat =
+    "The points of \"%s\" are not in increasing order of chewing cycles, so the z score would use the wrong pair "
+    "of points. Sort them by cycles and save?";
+inline constexpr const char* ButtonSortAndSave = "Sort and Save";
+// The builder's dialog.
+inline constexpr const char* BuildGumTitle = "Build a Calibration Gum from Results";
+inline constexpr const char* LabelResultsTables = "Results &Tables:";
+inline constexpr const char* ButtonAddResults = "&Add Files...";
+inline constexpr const char* ButtonRemoveResults = "&Remove";
+inline constexpr const char* ResultsFileFilter = "CSV files (*.csv)|*.csv|All files|*";
+inline constexpr const char* ResultsDialogTitle = "Select results tables";
+inline constexpr const char* BuildSpaceFromResults = "As the results name it";
+inline constexpr const char* BuildChannelLargestRatio = "Largest ratio";
+inline constexpr const char* LabelChannelTable = "Channels:";
+inline constexpr const char* LabelPointTable = "Points:";
+inline constexpr const char* BuiltGumName = "Reference cohort";
+inline constexpr const char* ButtonAddBuiltGum = "Add to the Gums";
+inline constexpr const char* AccessibleBuildNotes = "Notes on the Build";
+
 // TIFF files that give no picture: why, in plain words, to follow "Could not
 // load Tiff file" where there is room for it (the command-line tool).
 inline constexpr const char* TiffReasonNotTiff = "the file does not begin like a TIFF file";
