@@ -103,6 +103,13 @@ TEST(CliCalibrate, SavesTheGumBesideTheOthersKeepingTheRestOfTheFile) {
     EXPECT_NE(run.Err.find("note: at 40 chewing cycles the number of specimens is only 2"), std::string::npos);
 }
 
+TEST(CliCalibrate, ExplainsItself) {
+    const TRun run = RunCli({"calibrate", "--help"});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(run.Out.rfind("Usage: mixalys-cli calibrate RESULTS.csv", 0), 0u) << run.Out;
+    EXPECT_NE(RunCli({"--help"}).Out.find("  calibrate "), std::string::npos);
+}
+
 TEST(CliCalibrate, DryRunPrintsTheSectionAndWritesNothing) {
     TFiles f;
     for (const bool withSettings : {true, false}) {
