@@ -25,7 +25,8 @@ namespace {
 std::vector<std::pair<std::string, std::string>> OtherSections(const mixalys::TIniFile& ini) {
     std::vector<std::pair<std::string, std::string>> sections;
     for (std::size_t i = 0; i < ini.SectionCount(); ++i)
-        if (!mixalys::IsCalibrationSection(ini.SectionName(i))) sections.emplace_back(ini.SectionName(i), ini.SectionText(i));
+        if (!mixalys::IsCalibrationSection(ini.SectionName(i)))
+            sections.emplace_back(ini.SectionName(i), ini.SectionText(i));
     return sections;
 }
 

@@ -22,8 +22,8 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace mixalys;
     const std::vector<TResultsTable> tables = {{"f.csv", std::string(reinterpret_cast<const char*>(data), size)}};
-    for (const TCohortChoice& choice : {TCohortChoice{"G", std::nullopt, std::nullopt}, TCohortChoice{"G", csHSI, std::nullopt},
-                                        TCohortChoice{"G", csRGB, 1}}) {
+    for (const TCohortChoice& choice : {TCohortChoice{"G", std::nullopt, std::nullopt},
+                                        TCohortChoice{"G", csHSI, std::nullopt}, TCohortChoice{"G", csRGB, 1}}) {
         const TCohortBuild build = BuildGumFromResults(tables, choice);
         if (!build.Refusal.empty()) continue;
         const TCohortCounts& n = build.Counts;

@@ -38,7 +38,8 @@ TDrawing GumGraphDrawing(const TGumCalibrationData& gum) {
     for (std::size_t i = 0; i < count; ++i)
         if (gum.cycles[i] >= 0 && std::isfinite(gum.means[i]) && std::isfinite(gum.stdevs[i]))
             points.push_back({static_cast<double>(gum.cycles[i]), gum.means[i], gum.stdevs[i]});
-    std::stable_sort(points.begin(), points.end(), [](const TPoint& a, const TPoint& b) { return a.Cycles < b.Cycles; });
+    std::stable_sort(points.begin(), points.end(),
+                     [](const TPoint& a, const TPoint& b) { return a.Cycles < b.Cycles; });
     if (points.size() < 2 || points.front().Cycles == points.back().Cycles) {
         drawing.Text({5000, 5600}, StrRes::GumGraphNoPoints, kTextHeight, kGrey, TTextAnchor::Centre);
         return drawing;
@@ -65,7 +66,8 @@ TDrawing GumGraphDrawing(const TGumCalibrationData& gum) {
         const int inner = a < 0 ? a + 1 : a - 1;
         std::vector<TLogicalPoint> band;
         for (const TPoint& p : points) band.push_back({x(p.Cycles), y(p.Spread + a * p.StDev)});
-        for (auto p = points.rbegin(); p != points.rend(); ++p) band.push_back({x(p->Cycles), y(p->Spread + inner * p->StDev)});
+        for (auto p = points.rbegin(); p != points.rend(); ++p)
+            band.push_back({x(p->Cycles), y(p->Spread + inner * p->StDev)});
         drawing.FillPolygon(std::move(band), ResultsBandColours[static_cast<std::size_t>(std::min(a, inner) + 3)]);
     }
 
@@ -73,7 +75,8 @@ TDrawing GumGraphDrawing(const TGumCalibrationData& gum) {
     for (const TPoint& p : points) line.push_back({x(p.Cycles), y(p.Spread)});
     drawing.Polyline(line, kBlack);
     for (const TLogicalPoint& at : line)
-        drawing.FillPolygon({{at.X - kDot, at.Y}, {at.X, at.Y + kDot}, {at.X + kDot, at.Y}, {at.X, at.Y - kDot}}, kBlack);
+        drawing.FillPolygon({{at.X - kDot, at.Y}, {at.X, at.Y + kDot}, {at.X + kDot, at.Y}, {at.X, at.Y - kDot}},
+                            kBlack);
 
     const std::int32_t left = Round32(kLeft), bottom = Round32(kBottom);
     drawing.Polyline({{left, Round32(kTop)}, {left, bottom}, {Round32(kRight), bottom}}, kGrey);
@@ -85,8 +88,8 @@ TDrawing GumGraphDrawing(const TGumCalibrationData& gum) {
     // Enough decimals to tell the two ends apart.
     const int decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(high - low))), 0, 6);
     for (const double value : {low, high})
-        drawing.Text({left - 120, y(value) + Round32(kTextHeight / 2)}, FormatFixed(value, decimals), kTextHeight, kGrey,
-                     TTextAnchor::Right);
+        drawing.Text({left - 120, y(value) + Round32(kTextHeight / 2)}, FormatFixed(value, decimals), kTextHeight,
+                     kGrey, TTextAnchor::Right);
     return drawing;
 }
 

@@ -44,7 +44,8 @@ TGumDraft ReadDraft(const TIniFile& ini, std::size_t section) {
     draft.Name = gum.name;
     draft.Space = ini.FindValueIn(section, GumSpaceKey).value_or("");
     draft.Channel = gum.channel;
-    for (std::size_t i = 0; i < gum.cycles.size(); ++i) draft.Points.push_back({gum.cycles[i], gum.means[i], gum.stdevs[i]});
+    for (std::size_t i = 0; i < gum.cycles.size(); ++i)
+        draft.Points.push_back({gum.cycles[i], gum.means[i], gum.stdevs[i]});
     draft.Section = section;
     return draft;
 }
@@ -72,7 +73,8 @@ void WritePoints(TIniFile& ini, std::size_t section, const std::vector<TGumPoint
     }
     for (std::size_t k = places.size(); k-- > common;) ini.RemoveKeyIn(section, places[k]);
     std::size_t at = places.empty() ? keys.size() : places.back() + 1;
-    for (std::size_t k = common; k < points.size(); ++k) ini.InsertKeyIn(section, at++, DataKeyName(k), DataValueText(points[k]));
+    for (std::size_t k = common; k < points.size(); ++k)
+        ini.InsertKeyIn(section, at++, DataKeyName(k), DataValueText(points[k]));
 }
 
 void WriteChanges(TIniFile& ini, std::size_t section, const TGumDraft& before, const TGumDraft& after) {
@@ -158,10 +160,10 @@ std::vector<TGumProblem> CheckGum(const TGumDraft& gum) {
 
     for (std::size_t i = 1; i < points.size(); ++i)
         if (points[i].Cycles < points[i - 1].Cycles) {
-            problems.push_back(Refusal(TGumCheck::OutOfOrder,
-                                       Format(StrRes::GumOutOfOrderFormat,
-                                              {static_cast<int>(i + 1), points[i].Cycles, points[i - 1].Cycles}),
-                                       static_cast<std::int32_t>(i)));
+            problems.push_back(Refusal(
+                TGumCheck::OutOfOrder,
+                Format(StrRes::GumOutOfOrderFormat, {static_cast<int>(i + 1), points[i].Cycles, points[i - 1].Cycles}),
+                static_cast<std::int32_t>(i)));
             break;
         }
 
@@ -174,9 +176,10 @@ std::vector<TGumProblem> CheckGum(const TGumDraft& gum) {
         const auto second = std::find_if(std::next(first), points.end(),
                                          [&](const TGumPoint& p) { return p.Cycles == points[i].Cycles; });
         if (count > 1 && second - points.begin() == static_cast<std::ptrdiff_t>(i))
-            problems.push_back(Refusal(TGumCheck::RepeatedCycles,
-                                       Format(StrRes::GumRepeatedCyclesFormat, {points[i].Cycles, static_cast<int>(count)}),
-                                       static_cast<std::int32_t>(i)));
+            problems.push_back(
+                Refusal(TGumCheck::RepeatedCycles,
+                        Format(StrRes::GumRepeatedCyclesFormat, {points[i].Cycles, static_cast<int>(count)}),
+                        static_cast<std::int32_t>(i)));
     }
 
     for (const auto& [check, format, field] :
@@ -199,11 +202,11 @@ std::vector<TGumProblem> CheckGum(const TGumDraft& gum) {
         const TGumPoint& low = points[order[k - 1]];
         const TGumPoint& high = points[order[k]];
         if (high.Cycles > low.Cycles && high.Spread >= low.Spread)
-            problems.push_back(Warning(TGumCheck::SpreadsRise,
-                                       Format(StrRes::GumSpreadsRiseFormat,
-                                              {low.Cycles, high.Cycles, GumNumberText(low.Spread),
-                                               GumNumberText(high.Spread)}),
-                                       static_cast<std::int32_t>(order[k])));
+            problems.push_back(
+                Warning(TGumCheck::SpreadsRise,
+                        Format(StrRes::GumSpreadsRiseFormat,
+                               {low.Cycles, high.Cycles, GumNumberText(low.Spread), GumNumberText(high.Spread)}),
+                        static_cast<std::int32_t>(order[k])));
     }
     return problems;
 }
@@ -256,7 +259,8 @@ std::optional<float> ReadGumNumber(std::string_view text, const TFormatSettings&
 }
 
 std::string DataValueText(const TGumPoint& point) {
-    return std::to_string(point.Cycles) + " " + SettingsNumberText(point.Spread) + " " + SettingsNumberText(point.StDev);
+    return std::to_string(point.Cycles) + " " + SettingsNumberText(point.Spread) + " " +
+           SettingsNumberText(point.StDev);
 }
 
 std::vector<TGumDraft> ReadGumDrafts(const TIniFile& ini) {
@@ -311,8 +315,9 @@ TGumFileRead ReadGumFile(const TSettingsFileLocation& file, TFileStore& store) {
     TGumFileRead read;
     const TGumSource source = ReadGumSource(file, store);
     if (source.Content.Result == TFileReadResult::Failed) {
-        read.Failure = TMessage{TMessageKind::Error, TMessageButton::Close,
-                                Format(StrRes::GumsFileUnreadableFormat, {Utf8FromPath(source.File), source.Content.Reason})};
+        read.Failure =
+            TMessage{TMessageKind::Error, TMessageButton::Close,
+                     Format(StrRes::GumsFileUnreadableFormat, {Utf8FromPath(source.File), source.Content.Reason})};
         return read;
     }
     read.Content.File = source.File;

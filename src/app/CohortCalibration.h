@@ -59,13 +59,13 @@ struct TCohortPoint {
     std::int32_t Cycles = 0;
     std::int32_t Specimens = 0;  // n
     double Mean = 0.0;
-    double StDev = 0.0;          // NaN for a single specimen
-    bool Few = false;            // fewer than FewSpecimens specimens
+    double StDev = 0.0;  // NaN for a single specimen
+    bool Few = false;    // fewer than FewSpecimens specimens
 };
 inline constexpr std::int32_t FewSpecimens = 3;
 
 struct TCohortCounts {
-    std::int32_t Rows = 0;        // data rows of every table (empty lines aside)
+    std::int32_t Rows = 0;  // data rows of every table (empty lines aside)
     std::int32_t Used = 0;
     std::int32_t Failed = 0;      // status error
     std::int32_t OtherSpace = 0;  // another colour space than the chosen one

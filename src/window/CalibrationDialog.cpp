@@ -242,7 +242,8 @@ TCalibrationDialog::TCalibrationDialog(TSettingsFileLocation file, std::int32_t 
         if (rows.empty() && m_points->currentRow() >= 0) rows.push_back(m_points->currentRow());
         std::sort(rows.rbegin(), rows.rend());
         for (const int row : rows)
-            if (row < static_cast<int>(Current()->Points.size())) Current()->Points.erase(Current()->Points.begin() + row);
+            if (row < static_cast<int>(Current()->Points.size()))
+                Current()->Points.erase(Current()->Points.begin() + row);
         ShowCurrentGum();
         GumEdited();
     });
@@ -295,8 +296,8 @@ std::string TCalibrationDialog::UniqueName(const std::string& wanted) const {
     };
     if (!taken(wanted)) return wanted;
     for (int n = 2;; ++n) {
-        const std::string name = wanted == StrRes::NewGumName ? Format(StrRes::NewGumNameFormat, {n})
-                                                              : wanted + " " + std::to_string(n);
+        const std::string name =
+            wanted == StrRes::NewGumName ? Format(StrRes::NewGumNameFormat, {n}) : wanted + " " + std::to_string(n);
         if (!taken(name)) return name;
     }
 }
@@ -383,9 +384,9 @@ void TCalibrationDialog::ShowChecks() {
             if (QTableWidgetItem* item = m_points->item(row, column)) item->setBackground(QBrush());
     for (const TGumProblem& p : own) {
         if (p.Point < 0 || p.Point >= m_points->rowCount()) continue;
-        const int column = p.Check == TGumCheck::StDev ? 2
+        const int column = p.Check == TGumCheck::StDev                                         ? 2
                            : p.Check == TGumCheck::Spread || p.Check == TGumCheck::SpreadsRise ? 1
-                                                                                                : 0;
+                                                                                               : 0;
         if (QTableWidgetItem* item = m_points->item(p.Point, column)) {
             if (p.Refusal || item->background().style() == Qt::NoBrush)
                 item->setBackground(p.Refusal ? kRefusalColour : kWarningColour);

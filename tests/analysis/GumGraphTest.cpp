@@ -51,8 +51,8 @@ TEST(GumGraph, PutsCyclesOnALogarithmicAxisInsideTheResultsGraphsBands) {
 
 TEST(GumGraph, SaysSoWhenFewerThanTwoPointsCanBeDrawn) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const TGumCalibrationData& gum : {Gum({}, {}, {}), Gum({5, 10}, {0.5f, 0.4f}, {0.1f, nan}),
-                                           Gum({10, 10}, {0.5f, 0.4f}, {0.1f, 0.1f})}) {
+    for (const TGumCalibrationData& gum :
+         {Gum({}, {}, {}), Gum({5, 10}, {0.5f, 0.4f}, {0.1f, nan}), Gum({10, 10}, {0.5f, 0.4f}, {0.1f, 0.1f})}) {
         const TDrawing drawing = GumGraphDrawing(gum);
         ASSERT_EQ(drawing.Shapes.size(), 1u);
         EXPECT_EQ(drawing.Shapes[0].Text, StrRes::GumGraphNoPoints);

@@ -37,7 +37,8 @@ struct TShape {
     std::int32_t Point;
     friend bool operator==(const TShape&, const TShape&) = default;
     friend std::ostream& operator<<(std::ostream& os, const TShape& s) {
-        return os << "{" << static_cast<int>(s.Check) << (s.Refusal ? " refusal" : " warning") << " @" << s.Point << "}";
+        return os << "{" << static_cast<int>(s.Check) << (s.Refusal ? " refusal" : " warning") << " @" << s.Point
+                  << "}";
     }
 };
 
@@ -61,7 +62,8 @@ TEST_P(GumChecks, NameWhatTheSettingsFileWouldReadWrongly) {
         ASSERT_FALSE(problems.empty());
         EXPECT_EQ(problems.front().Text, GetParam().Text);
     }
-    EXPECT_EQ(HasRefusal(problems), std::any_of(shapes.begin(), shapes.end(), [](const TShape& s) { return s.Refusal; }));
+    EXPECT_EQ(HasRefusal(problems),
+              std::any_of(shapes.begin(), shapes.end(), [](const TShape& s) { return s.Refusal; }));
 }
 
 using C = TGumCheck;
@@ -74,36 +76,58 @@ INSTANTIATE_TEST_SUITE_P(
         TBadGum{"NameWithLeadingBlank", [](TGumDraft& g) { g.Name = " Gum"; }, {{C::Name, true, -1}}, ""},
         TBadGum{"NameWithLineBreak", [](TGumDraft& g) { g.Name = "Gum\nB"; }, {{C::Name, true, -1}}, ""},
         TBadGum{"NoSpace", [](TGumDraft& g) { g.Space = ""; }, {{C::Space, true, -1}}, StrRes::GumNoSpace},
-        TBadGum{"UnknownSpace", [](TGumDraft& g) { g.Space = "Lab"; }, {{C::Space, true, -1}},
+        TBadGum{"UnknownSpace",
+                [](TGumDraft& g) { g.Space = "Lab"; },
+                {{C::Space, true, -1}},
                 Format(StrRes::GumUnknownSpaceFormat, {"Lab"})},
-        TBadGum{"ChannelThree", [](TGumDraft& g) { g.Channel = 3; }, {{C::Channel, true, -1}},
+        TBadGum{"ChannelThree",
+                [](TGumDraft& g) { g.Channel = 3; },
+                {{C::Channel, true, -1}},
                 Format(StrRes::GumBadChannelFormat, {3})},
         TBadGum{"ChannelNegative", [](TGumDraft& g) { g.Channel = -1; }, {{C::Channel, true, -1}}, ""},
-        TBadGum{"OnePoint", [](TGumDraft& g) { g.Points.resize(1); }, {{C::TooFewPoints, true, -1}},
+        TBadGum{"OnePoint",
+                [](TGumDraft& g) { g.Points.resize(1); },
+                {{C::TooFewPoints, true, -1}},
                 Format(StrRes::GumTooFewPointsFormat, {1})},
         TBadGum{"NoPoints", [](TGumDraft& g) { g.Points.clear(); }, {{C::TooFewPoints, true, -1}}, ""},
         // 5 after 10: the scan for the interval would skip it.
-        TBadGum{"OutOfOrder", [](TGumDraft& g) { std::swap(g.Points[0], g.Points[1]); }, {{C::OutOfOrder, true, 1}},
+        TBadGum{"OutOfOrder",
+                [](TGumDraft& g) { std::swap(g.Points[0], g.Points[1]); },
+                {{C::OutOfOrder, true, 1}},
                 Format(StrRes::GumOutOfOrderFormat, {2, 5, 10})},
-        TBadGum{"RepeatedCycles", [](TGumDraft& g) { g.Points[2].Cycles = 10; }, {{C::RepeatedCycles, true, 2}},
+        TBadGum{"RepeatedCycles",
+                [](TGumDraft& g) { g.Points[2].Cycles = 10; },
+                {{C::RepeatedCycles, true, 2}},
                 Format(StrRes::GumRepeatedCyclesFormat, {10, 2})},
-        TBadGum{"RepeatedAndOutOfOrder", [](TGumDraft& g) { g.Points[2].Cycles = 5; },
-                {{C::OutOfOrder, true, 2}, {C::RepeatedCycles, true, 2}, {C::SpreadsRise, false, 1}}, ""},
-        TBadGum{"ZeroSpread", [](TGumDraft& g) { g.Points[1].Spread = 0; }, {{C::Spread, true, 1}},
+        TBadGum{"RepeatedAndOutOfOrder",
+                [](TGumDraft& g) { g.Points[2].Cycles = 5; },
+                {{C::OutOfOrder, true, 2}, {C::RepeatedCycles, true, 2}, {C::SpreadsRise, false, 1}},
+                ""},
+        TBadGum{"ZeroSpread",
+                [](TGumDraft& g) { g.Points[1].Spread = 0; },
+                {{C::Spread, true, 1}},
                 Format(StrRes::GumBadSpreadFormat, {2, "0"})},
         TBadGum{"InfiniteSpread", [](TGumDraft& g) { g.Points[0].Spread = kInf; }, {{C::Spread, true, 0}}, ""},
-        TBadGum{"NegativeStDev", [](TGumDraft& g) { g.Points[2].StDev = -0.04f; }, {{C::StDev, true, 2}},
+        TBadGum{"NegativeStDev",
+                [](TGumDraft& g) { g.Points[2].StDev = -0.04f; },
+                {{C::StDev, true, 2}},
                 Format(StrRes::GumBadStDevFormat, {3, "-0.04"})},
         // A count of one specimen: no standard deviation.
-        TBadGum{"StDevNotANumber", [](TGumDraft& g) { g.Points[0].StDev = kNaN; }, {{C::StDev, true, 0}},
+        TBadGum{"StDevNotANumber",
+                [](TGumDraft& g) { g.Points[0].StDev = kNaN; },
+                {{C::StDev, true, 0}},
                 Format(StrRes::GumBadStDevFormat, {1, "NAN"})},
         TBadGum{"ZeroStDev", [](TGumDraft& g) { g.Points[1].StDev = 0; }, {{C::StDev, true, 1}}, ""},
         // Warnings only: judged in order of cycles.
-        TBadGum{"SpreadRises", [](TGumDraft& g) { g.Points[2].Spread = 0.8f; }, {{C::SpreadsRise, false, 2}},
+        TBadGum{"SpreadRises",
+                [](TGumDraft& g) { g.Points[2].Spread = 0.8f; },
+                {{C::SpreadsRise, false, 2}},
                 Format(StrRes::GumSpreadsRiseFormat, {10, 20, "0.7", "0.8"})},
         TBadGum{"SpreadStays", [](TGumDraft& g) { g.Points[1].Spread = 0.76f; }, {{C::SpreadsRise, false, 1}}, ""},
-        TBadGum{"OutOfOrderButFalling", [](TGumDraft& g) { std::swap(g.Points[1], g.Points[2]); },
-                {{C::OutOfOrder, true, 2}}, ""}),
+        TBadGum{"OutOfOrderButFalling",
+                [](TGumDraft& g) { std::swap(g.Points[1], g.Points[2]); },
+                {{C::OutOfOrder, true, 2}},
+                ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(GumListChecks, WarnOfANameThatAnotherGumHasToo) {
@@ -267,7 +291,8 @@ TEST(GumSections, ChangeOnlyWhatWasEditedAndKeepEverythingElse) {
 }
 
 TEST(GumSections, FewerPointsAndNewKeysStayInTheSection) {
-    TIniFile ini = TIniFile::FromBytes("[Calibration A]\nName=A\nData1=5 1 1\nX=1\nData2=9 1 1\nData3=12 1 1\n\n[B]\nK=V\n\n");
+    TIniFile ini =
+        TIniFile::FromBytes("[Calibration A]\nName=A\nData1=5 1 1\nX=1\nData2=9 1 1\nData3=12 1 1\n\n[B]\nK=V\n\n");
     const std::vector<TGumDraft> before = ReadGumDrafts(ini);
     std::vector<TGumDraft> after = before;
     after[0].Points = {{9, 1, 1}};
@@ -278,7 +303,8 @@ TEST(GumSections, FewerPointsAndNewKeysStayInTheSection) {
     // A file without gums takes the first at its end.
     TIniFile plain = TIniFile::FromBytes("[General]\nColourSpace=RGB\n\n");
     WriteGumDrafts(plain, {}, {TGumDraft{"N", "RGB", 0, {{1, 2, 3}}, {}}});
-    EXPECT_EQ(plain.ToBytes(), "[General]\nColourSpace=RGB\n\n[Calibration 1]\nName=N\nSpace=RGB\nChannel=0\nData1=1 2 3\n\n");
+    EXPECT_EQ(plain.ToBytes(),
+              "[General]\nColourSpace=RGB\n\n[Calibration 1]\nName=N\nSpace=RGB\nChannel=0\nData1=1 2 3\n\n");
 }
 
 class FailingRename : public TFileStore {

@@ -156,16 +156,20 @@ TEST_P(CliCalibrateRefusals, WriteNothingAndSayWhy) {
     WriteFileBytes(f.Dir / "singles.csv", "cycles,colour_space,ch0_stdev\n10,HSI,0.5\n20,HSI,0.4\n20,HSI,0.3\n");
     std::vector<std::string> args = {"calibrate"};
     for (std::string a : GetParam().Args) {
-        if (a == "COHORT") a = f.Cohort;
-        else if (a == "SETTINGS") a = f.Settings;
-        else if (a.rfind("DIR/", 0) == 0) a = (f.Dir / a.substr(4)).string();
+        if (a == "COHORT")
+            a = f.Cohort;
+        else if (a == "SETTINGS")
+            a = f.Settings;
+        else if (a.rfind("DIR/", 0) == 0)
+            a = (f.Dir / a.substr(4)).string();
         args.push_back(a);
     }
     const TRun run = RunCli(args);
     EXPECT_EQ(run.Exit, GetParam().Exit) << run.Err;
     EXPECT_NE(run.Err.find(GetParam().Mentions), std::string::npos) << run.Err;
     EXPECT_EQ(ReadFileBytes(f.Settings), kSettings);
-    EXPECT_EQ(test::FilesIn(f.Dir.Path()), (std::vector<std::string>{"cohort.csv", "mixalys.INI", "no-cycles.csv", "singles.csv"}));
+    EXPECT_EQ(test::FilesIn(f.Dir.Path()),
+              (std::vector<std::string>{"cohort.csv", "mixalys.INI", "no-cycles.csv", "singles.csv"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,20 +178,34 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusal{"NoResults", {"--name", "N", "--settings", "SETTINGS"}, 2, "no results table given"},
         TRefusal{"NoName", {"COHORT", "--settings", "SETTINGS"}, 2, "--name NAME is required"},
         TRefusal{"NoSettings", {"COHORT", "--name", "N"}, 2, "--settings FILE is required"},
-        TRefusal{"ChannelThree", {"COHORT", "--name", "N", "--settings", "SETTINGS", "--channel", "3"}, 2,
+        TRefusal{"ChannelThree",
+                 {"COHORT", "--name", "N", "--settings", "SETTINGS", "--channel", "3"},
+                 2,
                  "--channel needs 0, 1 or 2, not \"3\""},
-        TRefusal{"UnknownSpace", {"COHORT", "--name", "N", "--settings", "SETTINGS", "--colour-space", "Lab"}, 2,
+        TRefusal{"UnknownSpace",
+                 {"COHORT", "--name", "N", "--settings", "SETTINGS", "--colour-space", "Lab"},
+                 2,
                  "unknown colour space \"Lab\""},
-        TRefusal{"SettingsAreTheResults", {"COHORT", "--name", "N", "--settings", "DIR/./cohort.csv"}, 2,
+        TRefusal{"SettingsAreTheResults",
+                 {"COHORT", "--name", "N", "--settings", "DIR/./cohort.csv"},
+                 2,
                  "is the results table"},
-        TRefusal{"ResultsMissing", {"DIR/absent.csv", "--name", "N", "--settings", "SETTINGS"}, 1,
+        TRefusal{"ResultsMissing",
+                 {"DIR/absent.csv", "--name", "N", "--settings", "SETTINGS"},
+                 1,
                  "absent.csv\": no such file"},
-        TRefusal{"ResultsWithoutCycles", {"DIR/no-cycles.csv", "--name", "N", "--settings", "SETTINGS"}, 1,
+        TRefusal{"ResultsWithoutCycles",
+                 {"DIR/no-cycles.csv", "--name", "N", "--settings", "SETTINGS"},
+                 1,
                  "no-cycles.csv\" has no column \"cycles\""},
-        TRefusal{"ChannelOfNoColumn", {"DIR/singles.csv", "--name", "N", "--settings", "SETTINGS", "--channel", "1"}, 1,
+        TRefusal{"ChannelOfNoColumn",
+                 {"DIR/singles.csv", "--name", "N", "--settings", "SETTINGS", "--channel", "1"},
+                 1,
                  "has no column \"ch1_stdev\""},
         // One specimen at 10 cycles gives no standard deviation there.
-        TRefusal{"ASingleSpecimen", {"DIR/singles.csv", "--name", "N", "--settings", "SETTINGS", "--channel", "0"}, 1,
+        TRefusal{"ASingleSpecimen",
+                 {"DIR/singles.csv", "--name", "N", "--settings", "SETTINGS", "--channel", "0"},
+                 1,
                  "the gum \"N\" cannot be saved: point 1: the standard deviation NAN is not a positive number"},
         TRefusal{"SettingsAFolder", {"COHORT", "--name", "N", "--settings", "DIR/"}, 1, "cannot be read"}),
     [](const auto& info) { return std::string(info.param.Name); });

@@ -74,7 +74,9 @@ const std::string kSettings =
     "ErodeForeground=3\n"
     "\n"
     "[Calibration Example]\n"
-    "Name=" + kExampleGum + "\n"
+    "Name=" +
+    kExampleGum +
+    "\n"
     "Space=HSI\n"
     "Channel=0\n"
     "; cycles  expected hue spread  its standard deviation\n"
@@ -130,7 +132,8 @@ private:
     TCalibrationDialog* OpenEditor() {
         Controls().ActionCalibrationGums->trigger();
         auto* dialog = m_window->findChild<TCalibrationDialog*>();
-        if (dialog) [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(dialog);
+        if (dialog) [[maybe_unused]]
+            const bool exposed = QTest::qWaitForWindowExposed(dialog);
         return dialog;
     }
     template <class T>
@@ -266,9 +269,11 @@ private slots:
 
         // Every control is reached with the keyboard and named.
         for (QWidget* w : dialog->findChildren<QWidget*>())
-            if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractScrollArea*>(w->parentWidget()) &&
-                !w->inherits("QScrollBar") && !w->inherits("QHeaderView") && !w->objectName().startsWith("qt_"))
-                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->metaObject()->className() + (" " + w->objectName())));
+            if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) &&
+                !qobject_cast<QAbstractScrollArea*>(w->parentWidget()) && !w->inherits("QScrollBar") &&
+                !w->inherits("QHeaderView") && !w->objectName().startsWith("qt_"))
+                QVERIFY2(!w->accessibleName().isEmpty(),
+                         qPrintable(w->metaObject()->className() + (" " + w->objectName())));
 
         // A copy of the first, renamed, right below it.
         list->setCurrentRow(0);
@@ -300,10 +305,12 @@ private slots:
         QCOMPARE(Controls().CalibrationCB->itemText(2), QString("Lot 8"));
         QCOMPARE(Controls().CalibrationCB->currentText(), QString("Second"));
         const std::string written = test::ReadFileBytes(SettingsFile());
-        QVERIFY2(written.find("[Calibration 1]\nName=Lot 8\nSpace=HSI\nChannel=0\nData1=5 0.76 0.05\n") !=
-                     std::string::npos, written.c_str());
-        QVERIFY2(written.find("[Calibration 3]\nName=New gum\nSpace=HSI\nChannel=0\nData1=10 0.5 0.1\nData2=20 0.4 0.1\n\n; not a gum\n") !=
-                     std::string::npos, written.c_str());
+        QVERIFY2(
+            written.find("[Calibration 1]\nName=Lot 8\nSpace=HSI\nChannel=0\nData1=5 0.76 0.05\n") != std::string::npos,
+            written.c_str());
+        QVERIFY2(written.find("[Calibration 3]\nName=New gum\nSpace=HSI\nChannel=0\nData1=10 0.5 0.1\nData2=20 0.4 "
+                              "0.1\n\n; not a gum\n") != std::string::npos,
+                 written.c_str());
 
         // The selected gum deleted: the box shows none.
         list->setCurrentRow(2);
