@@ -1,7 +1,6 @@
 #include "window/CalibrationDialog.h"
 
 #include "analysis/GumGraph.h"
-#include "app/Hints.h"
 #include "common/NumberFormat.h"
 #include "common/ProgramConstants.h"
 #include "common/StrRes.h"

@@ -47,6 +47,7 @@ struct TBadGum {
     void (*Spoil)(TGumDraft&);
     std::vector<TShape> Expected;
     std::string Text;  // the first problem's words, where they matter
+    friend std::ostream& operator<<(std::ostream& os, const TBadGum& c) { return os << c.Name; }
 };
 
 class GumChecks : public ::testing::TestWithParam<TBadGum> {};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace mixalys {
 namespace {
@@ -97,6 +98,7 @@ struct TRefusalCase {
     std::string Text;
     TCohortChoice Choice;
     std::string Refusal;
+    friend std::ostream& operator<<(std::ostream& os, const TRefusalCase& c) { return os << c.Name; }
 };
 
 class CohortRefusals : public ::testing::TestWithParam<TRefusalCase> {};
