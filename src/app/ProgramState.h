@@ -27,6 +27,9 @@ struct TResultInputs {
     std::int32_t ErodeForeground = 0;
     std::int32_t CalibrationIndex = 0;
     std::string ChewCyclesText;
+    // The selected gum as it was: editing its points or space changes the
+    // results as choosing another gum does.
+    std::optional<TGumCalibrationData> Gum;
     friend bool operator==(const TResultInputs&, const TResultInputs&) = default;
 };
 

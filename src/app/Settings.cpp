@@ -29,14 +29,8 @@ constexpr std::string_view kBrushRadius = "BrushRadius";
 constexpr std::string_view kScaleBrush = "ScaleBrush";
 constexpr std::string_view kResultsPanelWidth = "ResultsPanelWidth";
 
-constexpr std::string_view kCalibrationPrefix = "Calibration ";
-constexpr std::string_view kDataPrefix = "Data";
-constexpr std::string_view kName = "Name";
-constexpr std::string_view kSpace = "Space";
-constexpr std::string_view kChannel = "Channel";
+}  // namespace
 
-// Cycles, mean and deviation from the tokens of one Data value. A token that
-// cannot be read ends the assignments; what was not assigned stays 0.
 void ReadDataValue(std::string_view value, TGumCalibrationData& gum) {
     gum.cycles.push_back(0);
     gum.means.push_back(0.0f);
@@ -56,18 +50,7 @@ void ReadDataValue(std::string_view value, TGumCalibrationData& gum) {
     gum.stdevs.back() = *stdev;
 }
 
-TGumCalibrationData ReadGum(const TIniFile& ini, std::size_t section, std::int32_t currentSpace) {
-    TGumCalibrationData gum;
-    gum.name = ini.FindValueIn(section, kName).value_or(StrRes::GenericGumName);
-    gum.space = currentSpace;
-    if (const auto space = ini.FindValueIn(section, kSpace))
-        gum.space = ColourSpaceIndexOfName(*space).value_or(currentSpace);
-    if (const auto channel = ini.FindValueIn(section, kChannel)) gum.channel = ParseIniInteger(*channel).value_or(0);
-    // Each Data line gives its own point, even where two carry the same name.
-    for (const TIniKey& key : ini.SectionKeys(section))
-        if (key.Name.starts_with(kDataPrefix)) ReadDataValue(key.Value, gum);
-    return gum;
-}
+namespace {
 
 // A file the settings could not be saved for, and why.
 struct TSaveFailure {
@@ -100,6 +83,31 @@ std::optional<TSaveFailure> SaveGeneral(const TSettingsFileLocation& file, const
 
 }  // namespace
 
+bool IsCalibrationSection(std::string_view name) { return name.starts_with(CalibrationSectionPrefix); }
+
+bool IsDataKey(std::string_view name) { return name.starts_with(DataKeyPrefix); }
+
+TGumCalibrationData ReadCalibrationGum(const TIniFile& ini, std::size_t section, std::int32_t currentSpace) {
+    TGumCalibrationData gum;
+    gum.name = ini.FindValueIn(section, GumNameKey).value_or(StrRes::GenericGumName);
+    gum.space = currentSpace;
+    if (const auto space = ini.FindValueIn(section, GumSpaceKey))
+        gum.space = ColourSpaceIndexOfName(*space).value_or(currentSpace);
+    if (const auto channel = ini.FindValueIn(section, GumChannelKey))
+        gum.channel = ParseIniInteger(*channel).value_or(0);
+    // Each Data line gives its own point, even where two carry the same name.
+    for (const TIniKey& key : ini.SectionKeys(section))
+        if (IsDataKey(key.Name)) ReadDataValue(key.Value, gum);
+    return gum;
+}
+
+std::vector<TGumCalibrationData> ReadCalibrationGums(const TIniFile& ini, std::int32_t currentSpace) {
+    std::vector<TGumCalibrationData> gums;
+    for (std::size_t i = 0; i < ini.SectionCount(); ++i)
+        if (IsCalibrationSection(ini.SectionName(i))) gums.push_back(ReadCalibrationGum(ini, i, currentSpace));
+    return gums;
+}
+
 std::array<std::uint8_t, 3> ColorToBGRTriple(std::int32_t colour) {
     const auto v = static_cast<std::uint32_t>(colour);
     return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
@@ -129,10 +137,7 @@ void ReadSettings(const TIniFile& ini, TSettings& settings) {
     g.ScaleBrush = ini.ReadBool(kGeneral, kScaleBrush, false);
     g.ResultsPanelWidth = std::max(0, ini.ReadInteger(kGeneral, kResultsPanelWidth, 0));
 
-    settings.CalibrationGums.clear();
-    for (std::size_t i = 0; i < ini.SectionCount(); ++i)
-        if (ini.SectionName(i).starts_with(kCalibrationPrefix))
-            settings.CalibrationGums.push_back(ReadGum(ini, i, g.ColourSpace));
+    settings.CalibrationGums = ReadCalibrationGums(ini, g.ColourSpace);
 }
 
 void WriteGeneralSettings(TIniFile& ini, const TGeneralSettings& general) {

@@ -3,6 +3,7 @@
 #include "analysis/Statistics.h"
 #include "app/CommandRules.h"
 #include "app/IniFile.h"
+#include "common/NumberFormat.h"
 #include "common/StrRes.h"
 
 #include <utility>
@@ -19,6 +20,7 @@ const char* const kGeneralHelp =
     "Commands:\n"
     "  analyse   analyse one specimen (one or two photographs)\n"
     "  batch     analyse every specimen listed in a CSV manifest\n"
+    "  calibrate build a calibration gum from the results of a reference cohort\n"
     "\n"
     "Run 'mixalys-cli COMMAND --help' for the options of a command.\n"
     "Exit status: 0 success, 1 analysis or file error, 2 usage error.\n";
@@ -70,7 +72,7 @@ const char* const kAnalyseHelp =
     "mixalys.INI beside the program; $XDG_CONFIG_HOME/mixalys/mixalys.INI\n"
     "(~/.config/mixalys/mixalys.INI when XDG_CONFIG_HOME is not set); mixalys.INI\n"
     "in the current folder. None there means the defaults; one that cannot be read\n"
-    "is an error. The tool never writes a settings file.\n";
+    "is an error. Only the calibrate command writes a settings file.\n";
 
 const char* const kBatchHelp =
     "Usage: mixalys-cli batch [options] MANIFEST.csv --out RESULTS.csv\n"
@@ -238,6 +240,47 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
     if (!manifest) throw EUsageError("no manifest given");
     if (!out) throw EUsageError("--out FILE is required");
     CheckSpecimenOptions(o.Specimen);
+    return o;
+}
+
+TCalibrateOptions ParseCalibrateOptions(const std::vector<std::string>& args) {
+    TCalibrateOptions o;
+    TArgReader reader(args);
+    bool named = false;
+    while (!reader.Done()) {
+        const std::string arg = reader.Next();
+        if (!reader.IsOption()) {
+            o.Results.emplace_back(arg);
+        } else if (arg == "--name") {
+            o.Name = reader.Value();
+            named = true;
+        } else if (arg == "--channel") {
+            const std::string text = reader.Value();
+            const auto channel = ParseDecimalInteger(text);
+            if (!channel || *channel < 0 || *channel > 2)
+                throw EUsageError(Format(StrRes::CalibrateChannelUsageFormat, {text}));
+            o.Channel = *channel;
+        } else if (arg == "--colour-space" || arg == "--color-space") {
+            try {
+                o.ColourSpace = ColourSpaceIndexOf(reader.Value());
+            } catch (const std::invalid_argument& e) {
+                throw EUsageError(e.what());
+            }
+        } else if (arg == "--settings") {
+            o.Settings = reader.Value();
+        } else if (arg == "--replace") {
+            reader.NoValue();
+            o.Replace = true;
+        } else if (arg == "--dry-run") {
+            reader.NoValue();
+            o.DryRun = true;
+        } else {
+            throw EUsageError("unknown option " + arg);
+        }
+    }
+    if (o.Results.empty()) throw EUsageError(StrRes::CalibrateNoResultsUsage);
+    if (!named) throw EUsageError(StrRes::CalibrateNoNameUsage);
+    if (!o.Settings && !o.DryRun) throw EUsageError(StrRes::CalibrateNoSettingsUsage);
     return o;
 }
 

@@ -51,9 +51,20 @@ struct TBatchOptions {
     int Jobs = 1;
 };
 
+struct TCalibrateOptions {
+    std::vector<std::filesystem::path> Results;
+    std::string Name;
+    std::optional<std::int32_t> Channel;
+    std::optional<std::int32_t> ColourSpace;
+    std::optional<std::filesystem::path> Settings;
+    bool Replace = false;
+    bool DryRun = false;
+};
+
 // Parse the arguments after the command name; throw EUsageError.
 TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args);
 TBatchOptions ParseBatchOptions(const std::vector<std::string>& args);
+TCalibrateOptions ParseCalibrateOptions(const std::vector<std::string>& args);
 
 // The settings file read: the one given, else the one the window reads at
 // start (its program lives beside this one).
@@ -105,5 +116,6 @@ std::variant<Options, int> ReadCommandLine(const std::vector<std::string>& args,
 extern const char* const kGeneralHelp;
 extern const char* const kAnalyseHelp;
 extern const char* const kBatchHelp;
+extern const char* const kCalibrateHelp;
 
 }  // namespace mixalys::cli

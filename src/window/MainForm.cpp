@@ -3,6 +3,7 @@
 
 #include "ui_MainForm.h"
 
+#include "app/CalibrationGums.h"
 #include "app/Hints.h"
 #include "app/ImageCommands.h"
 #include "app/Settings.h"
@@ -11,6 +12,7 @@
 #include "image/ImageErrors.h"
 #include "export/SpreadsheetSender.h"
 #include "qtgui/QtGui.h"
+#include "window/CalibrationDialog.h"
 #include "window/OrvaneMenus.h"
 
 #include <QApplication>
@@ -68,6 +70,7 @@ const TCommand kCommands[] = {
     {&Ui::TMainForm::ActionBrushSmaller, StrRes::ActionBrushSmallerCaption, StrRes::ActionBrushSmallerHint, -1, -1},
     {&Ui::TMainForm::ActionBrushLarger, StrRes::ActionBrushLargerCaption, StrRes::ActionBrushLargerHint, -1, 1},
     {&Ui::TMainForm::ActionScaleBrush, StrRes::ActionScaleBrushCaption, StrRes::ActionScaleBrushHint, -1, 0},
+    {&Ui::TMainForm::ActionCalibrationGums, StrRes::ActionCalibrationGumsCaption, StrRes::ActionCalibrationGumsHint, -1, 0},
 };
 
 // Gives a control a hint whose short part is its tool tip and whose long
@@ -332,6 +335,10 @@ void TMainForm::ConnectHandlers() {
         connect(step, &QAction::triggered, this, [this, step] { m_brushSize->stepBy(step->data().toInt()); });
     connect(f.ActionScaleBrush, &QAction::triggered, this,
             [this] { m_state.ScaleBrush = m_form->ActionScaleBrush->isChecked(); });
+    connect(f.ActionCalibrationGums, &QAction::triggered, this, [this] {
+        OpenCalibrationDialog(this, m_state,
+                              [this](std::vector<TGumCalibrationData> gums) { ShowCalibrationGums(std::move(gums)); });
+    });
     connect(f.BodySplitter, &QSplitter::splitterMoved, this, [this] {
         m_state.ResultsPanelWidth = m_form->PanelRight->width();
         FitResultsGraph();
@@ -354,6 +361,26 @@ void TMainForm::ConnectHandlers() {
     connect(f.PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (m_form->PageControl1->currentWidget() == m_form->TabPlot) ShowPlot();
     });
+}
+
+void TMainForm::ShowCalibrationGums(std::vector<TGumCalibrationData> gums) {
+    Ui::TMainForm& f = *m_form;
+    const std::int32_t index = CalibrationIndexAfterChange(m_state.CalibrationGums, m_state.CalibrationIndex, gums);
+    m_state.CalibrationGums = std::move(gums);
+    {
+        const QSignalBlocker block(f.CalibrationCB);
+        f.CalibrationCB->clear();
+        f.CalibrationCB->addItem(Text(StrRes::None));
+        for (const TGumCalibrationData& gum : m_state.CalibrationGums) {
+            f.CalibrationCB->addItem(QString::fromStdString(gum.name));
+            f.CalibrationCB->setItemData(f.CalibrationCB->count() - 1, QString::fromStdString(gum.name), Qt::ToolTipRole);
+        }
+        f.CalibrationCB->setCurrentIndex(index);
+        f.CalibrationCB->setToolTip(f.CalibrationCB->currentText());
+    }
+    // The results follow the gums at once; the rules decide whether they
+    // still belong to the options on screen.
+    CalibrationCBChange();
 }
 
 void TMainForm::FormCanResize(int& newWidth, int& newHeight, bool& resize) {

@@ -115,6 +115,10 @@ public:
 
     // Recomputes the statistics and shows the results text and graph.
     void CalcResults();
+    // Takes new calibration gums (the editor saved them): refills the
+    // calibration box, keeps the selected gum by name where one still has it
+    // (else "<none>"), and shows the results with it.
+    void ShowCalibrationGums(std::vector<TGumCalibrationData> gums);
     // Shows whether the results on hand belong to the picture, strokes and
     // options on screen: the results text greyed and a line in the status
     // bar when they do not, the reason when Calculate found no specimen.
