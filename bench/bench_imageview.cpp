@@ -6,7 +6,9 @@
 #include "SyntheticPhoto.h"
 #include "app/ImageCommands.h"
 #include "app/ImageViewCommands.h"
+#include "image/Rescale.h"
 #include "image/Scribbles.h"
+#include "image/ViewComposition.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +82,7 @@ void PaintDisplay(benchmark::State& bm, bool zoomIn) {
 void MainImageMouseMove_Fit_1000x750(benchmark::State& bm) {
     TScene& scene = Scene();
     ActionZoomFitExecute(scene.State, scene.View);
-    MainImageMouseDown(scene.State, scene.View);
+    MainImageMouseDown(scene.State, scene.View, 150, 200, {});
     int step = 0;
     for (auto _ : bm) {
         const int x = 150 + step % 400, y = 200 + (step / 400) % 100;
@@ -91,6 +93,54 @@ void MainImageMouseMove_Fit_1000x750(benchmark::State& bm) {
     MainImageMouseUp(scene.State, scene.View, 150, 200, {});
 }
 
+// The brush step as it was before strokes were joined and thin details
+// marked: one disc at the position, its pixels composed and stretched.
+void BrushDiscStep_Fit_1000x750(benchmark::State& bm) {
+    TScene& scene = Scene();
+    ActionZoomFitExecute(scene.State, scene.View);
+    PaintDisplay(scene.State, scene.View);
+    ProgramState& st = scene.State;
+    const TPixelRect area = scene.View.Shown.Area;
+    int step = 0;
+    for (auto _ : bm) {
+        const int x = 150 + step % 400, y = 200 + (step / 400) % 100;
+        const TPixelPoint centre = BrushCentre(x, y, st.ZoomFactor, 0, 0);
+        const TPixelRect changed = PaintBrushDisc(st.ScribbleMap, centre, st.ScribbleRadius, step % 2 == 0 ? 2 : 1);
+        ComposeViewPixels(*st.ViewBitmap, st.SourceBitmap, st.ScribbleMap, st.ForegroundMask, st.BorderColour, changed);
+        const TPixelRect window = StretchedPixelsOf(changed, area, scene.View.Screen.Width(), scene.View.Screen.Height());
+        if (!window.Empty()) StretchAreaAverage(*st.ViewBitmap, area, scene.View.Screen, window);
+        benchmark::DoNotOptimize(scene.View.Screen.Data());
+        ++step;
+    }
+}
+
+// A Ctrl+wheel step on a 4000 x 3000 picture opened at full size, shown in
+// a 700 x 525 view: in and out about a point in turn.
+void ZoomAboutStep_4000x3000(benchmark::State& bm) {
+    static TScene scene = [] {
+        TScene s;
+        ProgramState& st = s.State;
+        constexpr int w = 4000, h = 3000;
+        st.SourceBitmap = bench::SyntheticGumPhoto(w, h);
+        st.ImageWidth = w;
+        st.ImageHeight = h;
+        st.ScribbleMap.Resize(w, h, 0);
+        st.ForegroundMask.Resize(w, h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) st.ForegroundMask(x, y) = std::hypot(x - 2000.0, y - 1500.0) < 1100 ? 1 : 0;
+        for (int i = 0; i < 200; ++i) PaintBrushDisc(st.ScribbleMap, {1000 + 10 * i, 1500}, 28, 1);
+        st.ViewBitmap.emplace(700, 525);
+        FormResize(st, s.View, {700, 525});
+        return s;
+    }();
+    bool in = true;
+    for (auto _ : bm) {
+        ZoomAbout(scene.State, scene.View, 350, 260, in);
+        benchmark::DoNotOptimize(scene.View.Screen.Data());
+        in = !in;
+    }
+}
+
 void PaintDisplay_Fit_1000x750(benchmark::State& bm) { PaintDisplay(bm, false); }
 void PaintDisplay_Quarter_1000x750(benchmark::State& bm) { PaintDisplay(bm, true); }
 
@@ -98,6 +148,8 @@ BENCHMARK(GetPixelsFromImage_RGB_1000x750)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(PaintDisplay_Fit_1000x750)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(PaintDisplay_Quarter_1000x750)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MainImageMouseMove_Fit_1000x750)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BrushDiscStep_Fit_1000x750)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ZoomAboutStep_4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

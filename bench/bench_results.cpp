@@ -1,5 +1,7 @@
 // Times the results command on a working image of the usual size against one
-// pass of pixel extraction over the same image.
+// pass of pixel extraction over the same image, and the measures beside the
+// results (hue on the usual wheel, equivalent cycles, the sides of two
+// photographs) against the results command on the same image.
 //
 // The picture is made here: a marbled two-colour gum disc (blue and pink
 // swirled into each other) on a plain light background, with sensor noise;
@@ -7,6 +9,7 @@
 
 #include "app/AnalysisCommands.h"
 #include "app/ImageCommands.h"
+#include "app/SpecimenMeasures.h"
 
 #include <QGuiApplication>
 
@@ -87,6 +90,22 @@ void CalcResultsBench(benchmark::State& bs, std::int32_t colourSpace) {
 void BM_CalcResults_HSI(benchmark::State& bs) { CalcResultsBench(bs, csHSI); }
 void BM_CalcResults_RGB(benchmark::State& bs) { CalcResultsBench(bs, csRGB); }
 
+// The measures after the CalcResults they follow; `twoPhotographs` takes the
+// picture's halves for the photographs of the two sides.
+void CalcMeasuresBench(benchmark::State& bs, std::int32_t colourSpace, bool twoPhotographs) {
+    ProgramState state = MakeSpecimen(colourSpace);
+    if (twoPhotographs) state.SecondImageColumn = kWidth / 2;
+    const TResultStatistics stats = CalcResults(state);
+    for (auto _ : bs) {
+        const TSpecimenMeasures measures = CalcMeasures(state, stats);
+        benchmark::DoNotOptimize(measures.Hue.Voh);
+    }
+}
+
+void BM_CalcMeasures_HSI(benchmark::State& bs) { CalcMeasuresBench(bs, csHSI, false); }
+void BM_CalcMeasures_RGB(benchmark::State& bs) { CalcMeasuresBench(bs, csRGB, false); }
+void BM_CalcMeasures_TwoSides_HSI(benchmark::State& bs) { CalcMeasuresBench(bs, csHSI, true); }
+
 void BM_GetPixelsFromImage_RGB(benchmark::State& bs) {
     ProgramState state = MakeSpecimen(csRGB);
     for (auto _ : bs) {
@@ -106,6 +125,21 @@ BENCHMARK(mixalys::BM_CalcResults_HSI)
     ->ReportAggregatesOnly(true);
 BENCHMARK(mixalys::BM_CalcResults_RGB)
     ->Name("CalcResults_RGB_1000x750")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(mixalys::BM_CalcMeasures_HSI)
+    ->Name("CalcMeasures_HSI_1000x750")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(mixalys::BM_CalcMeasures_RGB)
+    ->Name("CalcMeasures_RGB_1000x750")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(mixalys::BM_CalcMeasures_TwoSides_HSI)
+    ->Name("CalcMeasures_TwoSides_HSI_1000x750")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

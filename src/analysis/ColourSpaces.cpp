@@ -158,6 +158,19 @@ vector3 ConvertColour(std::int32_t colourSpace, const vector3& rgb) {
     }
 }
 
+void ConvertColourRow(std::int32_t colourSpace, const vector3* rgb, vector3* out, int count) {
+    const TRowKernels& kernels = RowKernels();
+    if (colourSpace == csHSI) {
+        kernels.HSI(rgb, out, count);
+    } else if (colourSpace == csYCbCr) {
+        kernels.YCbCr(rgb, out, count);
+    } else if (colourSpace == csNormalisedRGB) {
+        kernels.NormalisedRGB(rgb, out, count);
+    } else {
+        for (int i = 0; i < count; ++i) out[i] = ConvertColour(colourSpace, rgb[i]);
+    }
+}
+
 void ConvertPixelRows(const TBitmap24& source, std::int32_t colourSpace, T2DV3Array& pixelRGB,
                       T2DV3Array& pixelColours, int yBegin, int yEnd) {
     const auto& unit = ByteToUnit();

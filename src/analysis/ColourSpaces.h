@@ -22,6 +22,11 @@ namespace mixalys {
 // the values unchanged.
 vector3 ConvertColour(std::int32_t colourSpace, const vector3& rgb);
 
+// `count` pixels' (R, G, B) values, extracted as for the grids, into
+// `colourSpace`: each exactly what ConvertColour gives, at the speed of the
+// picture's conversion.
+void ConvertColourRow(std::int32_t colourSpace, const vector3* rgb, vector3* out, int count);
+
 // Converts rows yBegin .. yEnd-1 of `source` into the two grids (which have
 // its size).
 void ConvertPixelRows(const TBitmap24& source, std::int32_t colourSpace, T2DV3Array& pixelRGB,

@@ -23,9 +23,7 @@ constexpr double kTitleHeight = 1067.0;
 constexpr TRgb kBlack{0, 0, 0};
 constexpr TRgb kGrey{128, 128, 128};
 constexpr TRgb kRed{255, 0, 0};
-// The band between k and k + 1 spreads has colour kBandColours[k + 3].
-constexpr std::array<TRgb, 6> kBandColours = {TRgb{128, 255, 255}, TRgb{128, 255, 192}, TRgb{128, 255, 128},
-                                              TRgb{192, 255, 128}, TRgb{255, 255, 128}, TRgb{255, 128, 128}};
+constexpr const std::array<TRgb, 6>& kBandColours = ResultsBandColours;
 
 // A marker beyond the picture: an arrowhead this long and twice as wide as
 // kArrowHalfWidth, its value this far beside it.

@@ -30,9 +30,15 @@
 #include "common/GumCalibrationData.h"
 #include "image/Drawing.h"
 
+#include <array>
 #include <cstdint>
 
 namespace mixalys {
+
+// The band between k and k + 1 spreads has colour ResultsBandColours[k + 3].
+inline constexpr std::array<TRgb, 6> ResultsBandColours = {TRgb{128, 255, 255}, TRgb{128, 255, 192},
+                                                           TRgb{128, 255, 128}, TRgb{192, 255, 128},
+                                                           TRgb{255, 255, 128}, TRgb{255, 128, 128}};
 
 // The graph's shapes for a picture of `width` x `height` pixels (the size
 // only decides where a marker beyond the picture is put at its edge).

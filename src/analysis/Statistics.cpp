@@ -1,5 +1,6 @@
 #include "analysis/Statistics.h"
 
+#include "analysis/ColourSpaces.h"
 #include "common/NumberFormat.h"
 #include "common/ParallelTasks.h"
 #include "common/Rounding.h"
@@ -26,14 +27,22 @@ struct TChannelSums {
     std::array<float, 3> sum{};
 };
 
-TChannelSums SumChannels(const T2DByteArray& mask, const T2DV3Array& colours) {
+// The columns of `range` that lie in a picture `width` wide.
+struct TColumns {
+    int begin, end;
+};
+TColumns Clip(TColumnRange range, int width) {
+    const int begin = std::clamp(range.Begin, 0, width);
+    return {begin, std::clamp(range.End, begin, width)};
+}
+
+TChannelSums SumChannels(const T2DByteArray& mask, const T2DV3Array& colours, TColumns cols) {
     std::int32_t n = 0;
     float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f;
-    const int w = mask.Width();
     for (int y = 0; y < mask.Height(); ++y) {
         const std::uint8_t* maskRow = mask.Row(y);
         const vector3* row = colours.Row(y);
-        for (int x = 0; x < w; ++x) {
+        for (int x = cols.begin; x < cols.end; ++x) {
             if (maskRow[x] != 1) continue;
             ++n;
             // Adding in double and rounding to a float gives exactly the float
@@ -88,20 +97,13 @@ private:
 
 // Sums of the unit vectors of the saturated specimen pixels' hues, in double.
 // Grey pixels have no hue: they stay out of the hue's statistics.
-struct THueSums {
-    double sc = 0.0;
-    double ss = 0.0;
-    std::int32_t m = 0;
-};
-
-THueSums SumHueVectors(const T2DByteArray& mask, const T2DV3Array& colours, THueAngleCache& cache) {
+THueSums SumHueVectors(const T2DByteArray& mask, const T2DV3Array& colours, TColumns cols, THueAngleCache& cache) {
     double sc = 0.0, ss = 0.0;
     std::int32_t m = 0;
-    const int w = mask.Width();
     for (int y = 0; y < mask.Height(); ++y) {
         const std::uint8_t* maskRow = mask.Row(y);
         const vector3* row = colours.Row(y);
-        for (int x = 0; x < w; ++x) {
+        for (int x = cols.begin; x < cols.end; ++x) {
             if (maskRow[x] != 1 || !(row[x][1] > 0.0f)) continue;
             double c, s;
             cache.CosSin(row[x][0], c, s);
@@ -117,14 +119,13 @@ THueSums SumHueVectors(const T2DByteArray& mask, const T2DV3Array& colours, THue
 // addition. The hue's is not needed when the circular spread replaces it.
 template <bool SkipFirst>
 std::array<float, 3> SquaredDeviations(const T2DByteArray& mask, const T2DV3Array& colours,
-                                       const std::array<float, 3>& averages) {
+                                       const std::array<float, 3>& averages, TColumns cols) {
     float q0 = 0.0f, q1 = 0.0f, q2 = 0.0f;
     const double a0 = averages[0], a1 = averages[1], a2 = averages[2];
-    const int w = mask.Width();
     for (int y = 0; y < mask.Height(); ++y) {
         const std::uint8_t* maskRow = mask.Row(y);
         const vector3* row = colours.Row(y);
-        for (int x = 0; x < w; ++x) {
+        for (int x = cols.begin; x < cols.end; ++x) {
             if (maskRow[x] != 1) continue;
             const vector3& v = row[x];
             if (!SkipFirst) {
@@ -212,9 +213,59 @@ std::optional<TCalibrationComparison> CompareWithCalibration(const TGumCalibrati
     return cmp;
 }
 
-TSpecimenMeasure MeasureSpecimen(const T2DByteArray& mask, const T2DV3Array& colours, bool hsi) {
-    if (mask.Width() != colours.Width() || mask.Height() != colours.Height())
+namespace {
+
+void CheckSameSize(const T2DByteArray& mask, const T2DV3Array& pixels) {
+    if (mask.Width() != pixels.Width() || mask.Height() != pixels.Height())
         throw std::logic_error("the mask and the pixel colours differ in size");
+}
+
+}  // namespace
+
+double MeanResultantLength(const THueSums& sums) {
+    const double c = sums.SC / sums.M, s = sums.SS / sums.M;
+    return std::sqrt(c * c + s * s);
+}
+
+THueSums SumHues(const T2DByteArray& mask, const T2DV3Array& hsiColours, TColumnRange columns) {
+    CheckSameSize(mask, hsiColours);
+    THueAngleCache cache;
+    return SumHueVectors(mask, hsiColours, Clip(columns, mask.Width()), cache);
+}
+
+THueSums SumHuesOfRGB(const T2DByteArray& mask, const T2DV3Array& pixelRGB, TColumnRange columns) {
+    CheckSameSize(mask, pixelRGB);
+    const TColumns cols = Clip(columns, mask.Width());
+    THueAngleCache cache;
+    // Row by row, the specimen's pixels are gathered and converted together,
+    // which lets the vector kernels of the conversion work on them.
+    std::vector<vector3> rgb(static_cast<std::size_t>(cols.end - cols.begin));
+    std::vector<vector3> hsi(rgb.size());
+    double sc = 0.0, ss = 0.0;
+    std::int32_t m = 0;
+    for (int y = 0; y < mask.Height(); ++y) {
+        const std::uint8_t* maskRow = mask.Row(y);
+        const vector3* row = pixelRGB.Row(y);
+        int count = 0;
+        for (int x = cols.begin; x < cols.end; ++x)
+            if (maskRow[x] == 1) rgb[static_cast<std::size_t>(count++)] = row[x];
+        ConvertColourRow(csHSI, rgb.data(), hsi.data(), count);
+        for (int i = 0; i < count; ++i) {
+            const vector3& v = hsi[static_cast<std::size_t>(i)];
+            if (!(v[1] > 0.0f)) continue;
+            double c, s;
+            cache.CosSin(v[0], c, s);
+            sc += c;
+            ss += s;
+            ++m;
+        }
+    }
+    return {sc, ss, m};
+}
+
+TSpecimenMeasure MeasureSpecimen(const T2DByteArray& mask, const T2DV3Array& colours, bool hsi, TColumnRange columns) {
+    CheckSameSize(mask, colours);
+    const TColumns cols = Clip(columns, mask.Width());
 
     // The hue's sums are independent of the channels' sums and deviations and
     // cost the most: they run on a second thread meanwhile. The cache is made
@@ -226,15 +277,16 @@ TSpecimenMeasure MeasureSpecimen(const T2DByteArray& mask, const T2DV3Array& col
     std::array<float, 3> averages{};
     std::array<float, 3> q{};
     auto channels = [&] {
-        sums = SumChannels(mask, colours);
+        sums = SumChannels(mask, colours, cols);
         if (sums.n == 0) return;
         for (int c = 0; c < 3; ++c) averages[c] = ToSingle(static_cast<double>(sums.sum[c]) / sums.n);
-        q = hsi ? SquaredDeviations<true>(mask, colours, averages) : SquaredDeviations<false>(mask, colours, averages);
+        q = hsi ? SquaredDeviations<true>(mask, colours, averages, cols)
+                : SquaredDeviations<false>(mask, colours, averages, cols);
     };
     if (hsi) {
         RunParallel(2, [&](std::size_t part) {
             if (part == 0)
-                hue = SumHueVectors(mask, colours, *cache);
+                hue = SumHueVectors(mask, colours, cols, *cache);
             else
                 channels();
         });
@@ -250,14 +302,14 @@ TSpecimenMeasure MeasureSpecimen(const T2DByteArray& mask, const T2DV3Array& col
     for (int c = 0; c < 3; ++c) variances[c] = ToSingle(static_cast<double>(q[c]) / (n - 1.0));
 
     if (hsi) {
-        averages[0] = ToSingle((std::atan2(hue.ss, hue.sc) + kPi) / (2.0 * kPi));
-        const double r = std::sqrt((hue.sc / hue.m) * (hue.sc / hue.m) + (hue.ss / hue.m) * (hue.ss / hue.m));
-        double v = 1.0 - r;
+        averages[0] = ToSingle((std::atan2(hue.SS, hue.SC) + kPi) / (2.0 * kPi));
+        double v = 1.0 - MeanResultantLength(hue);
         // R of a single hue can come out one rounding step above 1; the
         // spread of one hue is 0, not the square root of a negative number.
         // A NaN (no saturated pixel) stays NaN.
         if (v < 0.0) v = 0.0;
         variances[0] = ToSingle(v);
+        result.HueSums = hue;
     }
 
     result.N = n;

@@ -16,6 +16,7 @@
 #include "common/TypesMisc.h"
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,16 +33,53 @@ struct TCalibrationComparison {
     double ZScore = 0.0;       // as printed; the graph gets it rounded to a float
 };
 
+// Columns Begin .. End-1 of a picture; the default is every column. Two
+// photographs side by side are measured each on its own columns.
+struct TColumnRange {
+    int Begin = 0;
+    int End = INT_MAX;  // clipped to the picture's width
+};
+
+// The sums over a set of pixels of the unit vectors of their HSI hues, the
+// angle theta = hue * 2pi - pi (red 0, yellow pi/3, blue -2pi/3): SC the
+// cosines, SS the sines, in double in scan order; M the pixels that entered.
+// Grey pixels (saturation 0) have no hue and stay out.
+struct THueSums {
+    double SC = 0.0;
+    double SS = 0.0;
+    std::int32_t M = 0;
+};
+
+// The mean resultant length R = sqrt((SC/M)^2 + (SS/M)^2): 1 when every hue
+// is the same, 0 when they cancel; not a number when M = 0.
+double MeanResultantLength(const THueSums& sums);
+
+// The hue sums of the specimen pixels (mask value 1) of `hsiColours`, pixels
+// in HSI (hue, saturation, intensity), over `columns`.
+THueSums SumHues(const T2DByteArray& mask, const T2DV3Array& hsiColours, TColumnRange columns = {});
+
+// The same sums from `pixelRGB` (R, G, B each a byte / 255, as the pixel
+// grids hold them), every specimen pixel converted to HSI exactly as the
+// HSI colour space converts it: equal, bit for bit, to SumHues over the
+// picture converted to HSI.
+THueSums SumHuesOfRGB(const T2DByteArray& mask, const T2DV3Array& pixelRGB, TColumnRange columns = {});
+
 // The specimen's figures in one colour space.
 struct TSpecimenMeasure {
     std::int32_t N = 0;  // specimen pixels; 0 means nothing else was computed
     std::array<float, 3> Averages{};
     std::array<float, 3> StDevs{};  // sqrt of the variance, rounded to a float
+    // In HSI, the sums behind the hue's circular mean and spread; kept so
+    // that further hue figures need no second pass.
+    std::optional<THueSums> HueSums;
 };
 
-// Measures the pixels of `mask` value 1 in `colours` (same size). `hsi`: the
-// first channel is the HSI hue, an angle.
-TSpecimenMeasure MeasureSpecimen(const T2DByteArray& mask, const T2DV3Array& colours, bool hsi);
+// Measures the pixels of `mask` value 1 in `colours` (same size) within
+// `columns`. `hsi`: the first channel is the HSI hue, an angle. Over part of
+// the columns the figures are those of the whole picture's rules, rounded at
+// the same points, taken over those columns alone.
+TSpecimenMeasure MeasureSpecimen(const T2DByteArray& mask, const T2DV3Array& colours, bool hsi,
+                                 TColumnRange columns = {});
 
 // The figures of one CalcResults, for callers that want numbers rather than text.
 struct TResultStatistics : TSpecimenMeasure {

@@ -82,6 +82,7 @@ TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request) {
     Stage("analysing " + names, [&] {
         outcome.Segmentation = Calculate(state);
         outcome.Statistics = CalcResults(state);
+        outcome.Measures = CalcMeasures(state, outcome.Statistics);
     });
     for (std::string& note : CalibrationNotes(state, outcome.Statistics)) outcome.Notes.push_back(std::move(note));
     return outcome;

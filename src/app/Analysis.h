@@ -7,6 +7,7 @@
 #include "app/AnalysisCommands.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
+#include "app/SpecimenMeasures.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -39,6 +40,7 @@ struct TAnalysisOutcome {
     TSegmentationResult Segmentation;
     TResultStatistics Statistics;
     bool StrokesProposed = false;  // the strokes were the program's proposal
+    TSpecimenMeasures Measures;  // with their own notes
     // What the user should know beside the figures, in the order it arose:
     // the switch to the calibration gum's colour space, a gum that gave no z
     // score and why.

@@ -54,6 +54,7 @@ TSegmentationResult Calculate(ProgramState& state) {
         SegmentSpecimen(state.PixelColours, state.ScribbleMap, state.DensityBandwidth, state.ErodeForeground,
                         state.ThresholdThumbnail, state.ForegroundMask, state.Thumbnail);
     result.ColourSpaceChanged = switched;
+    ++state.MaskSerial;
     RecordCalculation(state, result.MaskCounts[1] > 0);
     return result;
 }

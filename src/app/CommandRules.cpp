@@ -43,8 +43,11 @@ std::optional<std::string> CalculateRefusal(const ProgramState& state) {
 }
 
 TResultInputs CurrentResultInputs(const ProgramState& state) {
-    return {state.PictureSerial,   state.ScribbleSerial,   state.ColourSpace,
-            state.ErodeForeground, state.CalibrationIndex, state.ChewCyclesText};
+    std::optional<TGumCalibrationData> gum;
+    if (const TGumCalibrationData* selected = SelectedCalibrationGum(state.CalibrationGums, state.CalibrationIndex))
+        gum = *selected;
+    return {state.PictureSerial,    state.ScribbleSerial,   state.ColourSpace,         state.ErodeForeground,
+            state.CalibrationIndex, state.ChewCyclesText,   std::move(gum)};
 }
 
 TResultsStanding ResultsStanding(const ProgramState& state) {

@@ -45,7 +45,7 @@ enum class TResultsStanding {
     None,          // no Calculate yet
     Current,       // the last Calculate ran on what the state holds now
     OtherPicture,  // a picture was opened since
-    OtherInputs,   // the strokes, colour space, constriction, cycles or gum changed since
+    OtherInputs,   // the strokes, colour space, constriction, cycles or gum (chosen or edited) changed since
     NoSpecimen,    // current, but that Calculate found no specimen pixel
 };
 TResultInputs CurrentResultInputs(const ProgramState& state);

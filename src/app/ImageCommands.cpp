@@ -9,7 +9,7 @@
 #include "image/ImageLoading.h"
 #include "image/Rescale.h"
 
-#include <cmath>
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -152,12 +152,12 @@ private:
     std::exception_ptr m_error;
 };
 
-
-// A column of a picture `from` pixels wide, on the same picture resampled
-// to `to` pixels.
-std::int32_t ScaledColumn(int column, int from, int to) {
-    if (column <= 0 || from <= 0) return 0;
-    return static_cast<std::int32_t>(std::lround(static_cast<double>(column) * to / from));
+// Where the second photograph begins once a picture of `width` x `height`
+// holding it at `column` has been prepared (and rescaled when `rescale`).
+std::optional<std::int32_t> PreparedColumn(std::optional<std::int32_t> column, int width, int height, bool rescale) {
+    if (!column || !rescale || width <= 0 || height <= 0) return column;
+    return std::clamp(RescaledLength(*column, width, height, RescaleSize), 0,
+                      RescaledSize(width, height, RescaleSize).Width);
 }
 
 }  // namespace
@@ -179,22 +179,22 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
         TPreparedImage prepared = sink.Finish();
         state.ImageFileName1 = AbsoluteFileName(fileNames[0]);
         state.ImageFileName2.clear();
+        state.SecondImageColumn.reset();
         CommitPreparedImage(state, std::move(prepared), view);
-        state.SecondPhotographLeft = 0;
         report[0].Used = true;
         return report;
     }
 
     std::optional<TBitmap24> working;  // empty while it is still the state's picture
     std::string name1 = state.ImageFileName1, name2 = state.ImageFileName2;
-    int seam = 0;  // where the second photograph begins, before rescaling
+    std::optional<std::int32_t> secondColumn;
     for (std::size_t i = 0; i < taken; ++i) {
         TDecodedImage decoded = MainOpenImage(fileNames[i]);
-        int left = 0;
+        int leftWidth = 0;
         if (decoded.Picture && i == 1) {
-            const TBitmap24& leftPicture = working ? *working : state.SourceBitmap;
-            left = leftPicture.Width();
-            TDecodedImage composed = PlaceSideBySide(leftPicture, *decoded.Picture, fileNames[i]);
+            const TBitmap24& left = working ? *working : state.SourceBitmap;
+            leftWidth = left.Width();
+            TDecodedImage composed = PlaceSideBySide(left, *decoded.Picture, fileNames[i]);
             decoded = std::move(composed);
         }
         if (!decoded.Picture) {
@@ -202,25 +202,25 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
             continue;
         }
         working = std::move(*decoded.Picture);
-        seam = left;
         if (i == 0) {
             name1 = AbsoluteFileName(fileNames[0]);
             name2.clear();
         } else {
             name2 = AbsoluteFileName(fileNames[i]);
+            // Beside no picture at all, the second is the only photograph.
+            if (leftWidth > 0) secondColumn = leftWidth;
         }
         report[i].Used = true;
     }
 
     // Nothing usable: the picture, strokes and results the user had stay.
     if (!working) return report;
-    const int composedWidth = working->Width();
+    secondColumn = PreparedColumn(secondColumn, working->Width(), working->Height(), state.RescaleImage);
     TPreparedImage prepared = PrepareImage(std::move(*working), state.RescaleImage, DescribeImageFiles(name1, name2));
     state.ImageFileName1 = std::move(name1);
     state.ImageFileName2 = std::move(name2);
-    const std::int32_t second = ScaledColumn(seam, composedWidth, prepared.Picture.Width());
+    state.SecondImageColumn = secondColumn;
     CommitPreparedImage(state, std::move(prepared), view);
-    state.SecondPhotographLeft = second;
     GetPixelsFromImage(state);
     return report;
 }
@@ -240,6 +240,7 @@ void CommitPreparedImage(ProgramState& state, TPreparedImage&& prepared, std::op
     state.ForegroundMask = std::move(prepared.ForegroundMask);
     ++state.PictureSerial;
     ++state.ScribbleSerial;
+    ++state.MaskSerial;
     if (view) FitView(state, *view);
     state.ZoomFactor = state.ZoomToFit;
 }
@@ -252,12 +253,13 @@ void FitView(ProgramState& state, TViewSize view) {
 }
 
 void InitializeImage(ProgramState& state, std::optional<TViewSize> view) {
-    const int oldWidth = state.SourceBitmap.Width();
-    TPreparedImage prepared = PrepareImage(state.SourceBitmap, state.RescaleImage,
-                                           DescribeImageFiles(state.ImageFileName1, state.ImageFileName2));
-    const std::int32_t second = ScaledColumn(state.SecondPhotographLeft, oldWidth, prepared.Picture.Width());
-    CommitPreparedImage(state, std::move(prepared), view);
-    state.SecondPhotographLeft = second;
+    const std::optional<std::int32_t> secondColumn = PreparedColumn(
+        state.SecondImageColumn, state.SourceBitmap.Width(), state.SourceBitmap.Height(), state.RescaleImage);
+    CommitPreparedImage(state,
+                        PrepareImage(state.SourceBitmap, state.RescaleImage,
+                                     DescribeImageFiles(state.ImageFileName1, state.ImageFileName2)),
+                        view);
+    state.SecondImageColumn = secondColumn;
 }
 
 void GetPixelsFromImage(ProgramState& state) {

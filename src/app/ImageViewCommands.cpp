@@ -6,12 +6,15 @@
 
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
+#include "common/Rounding.h"
 #include "common/StrRes.h"
 #include "image/ImageErrors.h"
 #include "image/Rescale.h"
 #include "image/ScribbleFile.h"
 #include "image/Scribbles.h"
 
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace mixalys {
@@ -30,30 +33,65 @@ TImageViewState::TShown ShownNow(const ProgramState& state, const TImageViewStat
             state.BorderColour};
 }
 
-// Paints a disc at the view position (x, y), the rows it can change saved
-// for the stroke first. Returns the picture pixels it may have changed.
-TPixelRect PaintAt(ProgramState& state, TImageViewState& view, int x, int y, TBrushKeys keys) {
+TImageViewState::TComposed ComposedNow(const ProgramState& state) {
+    return {state.PictureSerial,
+            state.ScribbleSerial,
+            state.MaskSerial,
+            state.BorderColour,
+            state.ViewBitmap ? state.ViewBitmap->Width() : -1,
+            state.ViewBitmap ? state.ViewBitmap->Height() : -1};
+}
+
+// Paints from the stroke's last disc to the view position (x, y), the rows
+// it can change saved for the stroke first. Returns the picture pixels it
+// may have changed.
+TPixelRect PaintTo(ProgramState& state, TImageViewState& view, int x, int y, TBrushKeys keys) {
     const TPixelPoint centre =
         BrushCentre(x, y, state.ZoomFactor, view.ScrollHorz.Position, view.ScrollVert.Position);
-    const TPixelRect bounds = BrushBounds(centre, state.ScribbleRadius, state.ScribbleMap.Width(),
-                                          state.ScribbleMap.Height());
+    const TPixelRect bounds = BrushSegmentBounds(view.LastBrushCentre, centre, state.ScribbleRadius,
+                                                 state.ScribbleMap.Width(), state.ScribbleMap.Height());
     view.Stroke.SaveRows(state.ScribbleMap, bounds.Top, bounds.Bottom);
-    return PaintBrushDisc(state.ScribbleMap, centre, state.ScribbleRadius, BrushLabel(keys.Shift, keys.Ctrl));
+    const TPixelRect changed = PaintBrushSegment(state.ScribbleMap, view.LastBrushCentre, centre, state.ScribbleRadius,
+                                                 BrushLabel(keys.Shift, keys.Ctrl));
+    view.LastBrushCentre = centre;
+    ++state.ScribbleSerial;
+    return changed;
+}
+
+// Stretches the composed view buffer over Screen again, as PaintDisplay
+// would, for commands that change only the part shown (zoom, scroll).
+void ShowComposedBuffer(ProgramState& state, TImageViewState& view) {
+    if (!state.ViewBitmap || view.Composed != ComposedNow(state) || state.SourceBitmap.Empty()) {
+        PaintDisplay(state, view);
+        return;
+    }
+    view.Shown.Valid = false;
+    const TImageViewState::TShown shown = ShownNow(state, view);
+    if (view.Screen.Empty() || shown.Area.Empty()) return;
+    StretchAreaAverage(*state.ViewBitmap, shown.Area, view.Screen);
+    MarkThinDetails(view.Screen, shown.Area, state.ScribbleMap, state.ForegroundMask, state.BorderColour);
+    view.Shown = shown;
 }
 
 // Redraws what the scribbles in `changed` alter, when the view shows what
 // it showed at the last PaintDisplay; otherwise the whole view.
 void RedrawScribbles(ProgramState& state, TImageViewState& view, TPixelRect changed) {
-    if (!view.Shown.Valid || !state.ViewBitmap || view.Shown != ShownNow(state, view)) {
+    // The buffer must hold everything else as it is now: only the strokes moved on.
+    TImageViewState::TComposed now = ComposedNow(state);
+    now.Strokes = view.Composed.Strokes;
+    if (!view.Shown.Valid || !state.ViewBitmap || view.Shown != ShownNow(state, view) || view.Composed != now) {
         PaintDisplay(state, view);
         return;
     }
     TBitmap24& buffer = *state.ViewBitmap;
     ComposeViewPixels(buffer, state.SourceBitmap, state.ScribbleMap, state.ForegroundMask, state.BorderColour,
                       changed);
+    view.Composed = ComposedNow(state);
     const TPixelRect window =
         StretchedPixelsOf(changed, view.Shown.Area, view.Screen.Width(), view.Screen.Height());
-    if (!window.Empty()) StretchAreaAverage(buffer, view.Shown.Area, view.Screen, window);
+    if (window.Empty()) return;
+    StretchAreaAverage(buffer, view.Shown.Area, view.Screen, window);
+    MarkThinDetails(view.Screen, view.Shown.Area, state.ScribbleMap, state.ForegroundMask, state.BorderColour, window);
 }
 
 }  // namespace
@@ -63,11 +101,13 @@ bool PaintDisplay(ProgramState& state, TImageViewState& view) {
     if (!state.ViewBitmap) return false;
     ComposeViewBuffer(*state.ViewBitmap, state.SourceBitmap, state.ScribbleMap, state.ForegroundMask,
                       state.BorderColour);
+    view.Composed = ComposedNow(state);
     if (view.Screen.Width() != view.View.Width || view.Screen.Height() != view.View.Height)
         view.Screen.SetSize(view.View.Width, view.View.Height);
     const TImageViewState::TShown shown = ShownNow(state, view);
     if (state.SourceBitmap.Empty() || view.Screen.Empty() || shown.Area.Empty()) return false;
     StretchAreaAverage(*state.ViewBitmap, shown.Area, view.Screen);
+    MarkThinDetails(view.Screen, shown.Area, state.ScribbleMap, state.ForegroundMask, state.BorderColour);
     view.Shown = shown;
     return true;
 }
@@ -91,35 +131,62 @@ void ActionZoomExecute(ProgramState& state, TImageViewState& view, bool zoomIn) 
     state.ZoomStep = choice.ZoomStep;
     state.ZoomFactor = choice.ZoomFactor;
     AdjustScrollBars(state, view);
-    PaintDisplay(state, view);
+    ShowComposedBuffer(state, view);
 }
 
 void ActionZoomFitExecute(ProgramState& state, TImageViewState& view) {
     state.ZoomFactor = state.ZoomToFit;
     AdjustScrollBars(state, view);
-    PaintDisplay(state, view);
+    ShowComposedBuffer(state, view);
+}
+
+void ZoomAbout(ProgramState& state, TImageViewState& view, int x, int y, bool zoomIn) {
+    // The picture point under (x, y) before, in picture pixels.
+    const double px = static_cast<double>(x) * state.ZoomFactor + view.ScrollHorz.Position;
+    const double py = static_cast<double>(y) * state.ZoomFactor + view.ScrollVert.Position;
+    const TZoomChoice choice = ZoomOneStep(state.ZoomFactor, state.ZoomToFit, zoomIn);
+    state.ZoomStep = choice.ZoomStep;
+    state.ZoomFactor = choice.ZoomFactor;
+    AdjustScrollBars(state, view);
+    for (auto [setup, point, at] : {std::tuple{&view.ScrollHorz, px, x}, std::tuple{&view.ScrollVert, py, y}})
+        if (setup->Enabled)
+            setup->Position = ClampScrollPosition(*setup, RoundToInt<int>(point - static_cast<double>(at) * state.ZoomFactor));
+    ShowComposedBuffer(state, view);
 }
 
 int ScrollHorzVertScroll(ProgramState& state, TImageViewState& view, TScrollBarKind bar, int requested) {
     TScrollBarSetup& setup = bar == TScrollBarKind::Horizontal ? view.ScrollHorz : view.ScrollVert;
     setup.Position = ClampScrollPosition(setup, requested);
-    PaintDisplay(state, view);
+    ShowComposedBuffer(state, view);
     return setup.Position;
 }
 
-void MainImageMouseDown(ProgramState& state, TImageViewState& view) {
+void ScrollByWheel(ProgramState& state, TImageViewState& view, TScrollBarKind bar, int notches) {
+    const TScrollBarSetup& setup = bar == TScrollBarKind::Horizontal ? view.ScrollHorz : view.ScrollVert;
+    if (!setup.Enabled || notches == 0) return;
+    const int step = std::max(1, setup.PageSize / 8);
+    ScrollHorzVertScroll(state, view, bar, setup.Position - notches * step);
+}
+
+void MainImageMouseDown(ProgramState& state, TImageViewState& view, int x, int y, TBrushKeys keys) {
     // A second button pressed during a stroke continues it: the stroke's
     // undo step keeps what it painted before.
     if (state.Scribbling) return;
     state.Scribbling = true;
     view.Stroke.Begin(state.ScribbleMap);
-    view.Shown.Valid = false;  // anything may have changed since the last stroke
+    view.LastBrushCentre = BrushCentre(x, y, state.ZoomFactor, view.ScrollHorz.Position, view.ScrollVert.Position);
+    // The press paints where it is; the moves join on from there.
+    const TPixelRect bounds = BrushBounds(view.LastBrushCentre, state.ScribbleRadius, state.ScribbleMap.Width(),
+                                          state.ScribbleMap.Height());
+    view.Stroke.SaveRows(state.ScribbleMap, bounds.Top, bounds.Bottom);
+    PaintBrushDisc(state.ScribbleMap, view.LastBrushCentre, state.ScribbleRadius, BrushLabel(keys.Shift, keys.Ctrl));
+    ++state.ScribbleSerial;
+    PaintDisplay(state, view);  // anything may have changed since the last stroke
 }
 
 bool MainImageMouseMove(ProgramState& state, TImageViewState& view, int x, int y, TBrushKeys keys) {
     if (!state.Scribbling) return false;
-    ++state.ScribbleSerial;
-    RedrawScribbles(state, view, PaintAt(state, view, x, y, keys));
+    RedrawScribbles(state, view, PaintTo(state, view, x, y, keys));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "common/Bitmap24.h"
 #include "common/Message.h"
 #include "image/ImagePreparation.h"
+#include "image/Scribbles.h"
 #include "image/ViewComposition.h"
 #include "image/ViewGeometry.h"
 
@@ -31,6 +32,17 @@ struct TImageViewState {
     TBitmap24 Screen;
     TScribbleHistory History;
     TStrokeRecorder Stroke;  // the stroke of the button held down
+    // The picture pixel of the stroke's last disc, which the next brush
+    // position is joined to.
+    TPixelPoint LastBrushCentre;
+    // What the view buffer was last composed from, so that zooming and
+    // scrolling only stretch it again.
+    struct TComposed {
+        std::uint64_t Picture = 0, Strokes = 0, Mask = 0;
+        TBgrColour Border{};
+        int Width = -1, Height = -1;
+        friend bool operator==(const TComposed&, const TComposed&) = default;
+    } Composed;
     // How PaintDisplay last drew Screen. While a stroke goes on and none of
     // this has changed, a brush move redraws only the pixels it touched.
     struct TShown {
@@ -72,21 +84,32 @@ void ActionZoomExecute(ProgramState& state, TImageViewState& view, bool zoomIn);
 // "Fit All": ZoomFactor := ZoomToFit, then the bars and the view.
 void ActionZoomFitExecute(ProgramState& state, TImageViewState& view);
 
+// Zoom In or Out one step (as ActionZoomExecute) about the view position
+// (x, y): the picture point under it stays there, as far as the scroll
+// bars' ranges let it.
+void ZoomAbout(ProgramState& state, TImageViewState& view, int x, int y, bool zoomIn);
+
+// The wheel on the picture: `notches` (positive: up or left) scroll the bar
+// by an eighth of its page each, at least one picture pixel; then the view.
+void ScrollByWheel(ProgramState& state, TImageViewState& view, TScrollBarKind bar, int notches);
+
 // A scroll event of either bar, thumb dragging included: the requested
 // position is clamped to 0 .. Maximum - PageSize and taken, the view drawn.
 // Returns the position taken.
 int ScrollHorzVertScroll(ProgramState& state, TImageViewState& view, TScrollBarKind bar, int requested);
 
-// The brush. A press starts a stroke (Scribbling); each move while it lasts
-// paints a disc of ScribbleRadius around the picture pixel under the view
-// position (x, y) with label 1, 2 with Shift, 0 with Ctrl, and draws the
-// view; the release paints at its own position first and ends the stroke,
-// which becomes one step of the history. The mouse button plays no part.
-// The first move of a stroke draws the whole view; the next ones only the
-// screen pixels that their disc changed, the same pixels as a whole
-// PaintDisplay, as long as nothing else changed the view meanwhile (every
-// command here that does draws the whole view again).
-void MainImageMouseDown(ProgramState& state, TImageViewState& view);
+// The brush. A press starts a stroke (Scribbling) and paints a disc of
+// ScribbleRadius around the picture pixel under the view position (x, y)
+// with label 1, 2 with Shift, 0 with Ctrl; each move while it lasts paints
+// discs along the way from the last disc to the pixel under its position
+// (PaintBrushSegment: a continuous line however fast the mouse went) and
+// draws the view; the release paints up to its own position first and ends
+// the stroke, which becomes one step of the history. The mouse button plays
+// no part; a second press during a stroke continues it. The press draws the
+// whole view; the moves only the screen pixels that their discs changed, the
+// same pixels as a whole PaintDisplay, as long as nothing else changed the
+// view meanwhile (every command here that does draws the whole view again).
+void MainImageMouseDown(ProgramState& state, TImageViewState& view, int x, int y, TBrushKeys keys);
 // False when not scribbling (nothing painted).
 bool MainImageMouseMove(ProgramState& state, TImageViewState& view, int x, int y, TBrushKeys keys);
 void MainImageMouseUp(ProgramState& state, TImageViewState& view, int x, int y, TBrushKeys keys);

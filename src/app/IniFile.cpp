@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <stdexcept>
 #include <system_error>
 
 namespace mixalys {
@@ -436,6 +437,78 @@ void TIniFile::WriteInteger(std::string_view section, std::string_view key, std:
 
 void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
     WriteString(section, key, value ? "1" : "0");
+}
+
+std::size_t TIniFile::LineOfKey(const TSection& section, std::size_t key) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < section.Lines.size(); ++i)
+        if (section.Lines[i].IsKey && seen++ == key) return i;
+    return section.Lines.size();
+}
+
+std::size_t TIniFile::InsertSection(std::size_t index, std::string_view name) {
+    if (index > m_sections.size()) throw std::out_of_range("no section at that place");
+    TSection section;
+    section.Name = name;
+    // Before the comments above the section that was here: they introduce it.
+    m_sections.insert(m_sections.begin() + static_cast<std::ptrdiff_t>(index), std::move(section));
+    return index;
+}
+
+void TIniFile::RemoveSection(std::size_t index) {
+    if (index >= m_sections.size()) throw std::out_of_range("no section at that place");
+    m_sections.erase(m_sections.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TIniFile::WriteStringIn(std::size_t section, std::string_view key, std::string_view value) {
+    TSection& s = m_sections.at(section);
+    for (TLine& line : s.Lines)
+        if (line.IsKey && SameTextIgnoringCase(line.Name, key)) {
+            line.Text = value;
+            return;
+        }
+    std::size_t keys = 0;
+    for (const TLine& line : s.Lines) keys += line.IsKey ? 1 : 0;
+    InsertKeyIn(section, keys, key, value);
+}
+
+void TIniFile::SetKeyIn(std::size_t section, std::size_t key, std::string_view name, std::string_view value) {
+    TSection& s = m_sections.at(section);
+    const std::size_t line = LineOfKey(s, key);
+    if (line == s.Lines.size()) throw std::out_of_range("no key at that place");
+    s.Lines[line].Name = name;
+    s.Lines[line].Text = value;
+}
+
+void TIniFile::InsertKeyIn(std::size_t section, std::size_t key, std::string_view name, std::string_view value) {
+    TSection& s = m_sections.at(section);
+    std::size_t at = 0;
+    if (key == 0) {
+        at = LineOfKey(s, 0);
+    } else {
+        at = LineOfKey(s, key - 1);
+        if (at == s.Lines.size()) throw std::out_of_range("no key at that place");
+        ++at;
+    }
+    TLine line;
+    line.IsKey = true;
+    line.Name = name;
+    line.Text = value;
+    s.Lines.insert(s.Lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+}
+
+void TIniFile::RemoveKeyIn(std::size_t section, std::size_t key) {
+    TSection& s = m_sections.at(section);
+    const std::size_t line = LineOfKey(s, key);
+    if (line == s.Lines.size()) throw std::out_of_range("no key at that place");
+    s.Lines.erase(s.Lines.begin() + static_cast<std::ptrdiff_t>(line));
+}
+
+std::string TIniFile::SectionText(std::size_t index) const {
+    const TSection& s = m_sections.at(index);
+    std::string text = "[" + s.Name + "]\n";
+    for (const TLine& line : s.Lines) text += (line.IsKey ? line.Name + "=" + line.Text : line.Text) + "\n";
+    return text;
 }
 
 TFileReadResult TFileStore::ReadAll(const fs::path& path, std::string& bytes, std::string& reason) {

@@ -94,6 +94,30 @@ public:
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
+    // Editing one section by its place among all sections, for records that
+    // live in sections of their own (the calibration gums). A key's place
+    // counts the section's key lines only, in file order.
+    //
+    // Inserts an empty section before the section at `index` (SectionCount():
+    // at the end of the file) and returns its place. The comment lines above
+    // the section at `index` stay above that section.
+    std::size_t InsertSection(std::size_t index, std::string_view name);
+    // Removes the section with all its lines and the comment lines above it.
+    void RemoveSection(std::size_t index);
+    // Replaces the value of the first key of that name in the section, or
+    // adds the key after its last key.
+    void WriteStringIn(std::size_t section, std::string_view key, std::string_view value);
+    // Renames the key line at place `key` and sets its value.
+    void SetKeyIn(std::size_t section, std::size_t key, std::string_view name, std::string_view value);
+    // Adds a key line that takes place `key`: right after the key line at
+    // place key - 1, or for place 0 before the first key line (at the end of
+    // a section that has none).
+    void InsertKeyIn(std::size_t section, std::size_t key, std::string_view name, std::string_view value);
+    void RemoveKeyIn(std::size_t section, std::size_t key);
+    // The section's lines as ToBytes writes them (its header first, its
+    // comment lines above it left out), each ended by "\n", in UTF-8.
+    std::string SectionText(std::size_t index) const;
+
 private:
     struct TLine {
         bool IsKey = false;
@@ -107,6 +131,9 @@ private:
     };
 
     const TLine* FindKey(std::string_view section, std::string_view key) const;
+    // The place in Lines of the key line at place `key` of a section; the
+    // number of lines when there is no such key.
+    static std::size_t LineOfKey(const TSection& section, std::size_t key);
 
     TTextEncoding m_encoding = TTextEncoding::Utf8;
     std::string m_lineEnd = "\n";

@@ -27,6 +27,9 @@ struct TResultInputs {
     std::int32_t ErodeForeground = 0;
     std::int32_t CalibrationIndex = 0;
     std::string ChewCyclesText;
+    // The selected gum as it was: editing its points or space changes the
+    // results as choosing another gum does.
+    std::optional<TGumCalibrationData> Gum;
     friend bool operator==(const TResultInputs&, const TResultInputs&) = default;
 };
 
@@ -41,25 +44,27 @@ struct ProgramState {
     T2DByteArray ForegroundMask;
     std::string ImageFileName1;
     std::string ImageFileName2;
-    // The column of the working picture where the second photograph begins
-    // (after any rescaling); 0 when the picture is one photograph.
-    std::int32_t SecondPhotographLeft = 0;
+    // Where the second photograph begins in the working picture, its first
+    // column; nothing when the picture holds one. The columns before it are
+    // the first photograph's (side 1 of the specimen), after any rescaling.
+    std::optional<std::int32_t> SecondImageColumn;
     std::int32_t ColourSpace = csHSI;
     std::int32_t ErodeForeground = 0;
     std::vector<TGumCalibrationData> CalibrationGums;
     std::array<std::string, 11> ResultNumbers{};
     float DensityBandwidth = 0.1f;
-    std::int32_t ScribbleRadius = 7;
+    std::int32_t ScribbleRadius = DefaultBrushRadius;  // the brush, 1 .. 60 as the user sets it
     bool Scribbling = false;
     std::array<std::uint8_t, 3> BorderColour{0, 0, 0};  // blue, green, red
 
     // Serial numbers: PictureSerial grows with every picture put into the
     // state, ScribbleSerial with every change of ScribbleMap (a new picture
-    // included). CalculatedFrom is what the last Calculate ran on, and
+    // included), MaskSerial with every change of ForegroundMask. CalculatedFrom is what the last Calculate ran on, and
     // CalculatedSpecimen whether it found specimen pixels; see
     // app/CommandRules.h for what they decide.
     std::uint64_t PictureSerial = 0;
     std::uint64_t ScribbleSerial = 0;
+    std::uint64_t MaskSerial = 0;  // grows with every Calculate and every new picture
     std::optional<TResultInputs> CalculatedFrom;
     bool CalculatedSpecimen = false;
     // What the results last sent to a spreadsheet were calculated from.
@@ -94,6 +99,8 @@ struct ProgramState {
     std::string ChewCyclesText = "20";
     std::int32_t CalibrationIndex = 0;  // item of the calibration box: 0 "<none>", k the gum k-1
     std::int32_t GraphType = gtGaussCurve;
+    bool ScaleBrush = false;            // the brush grows with a large picture opened unscaled
+    std::int32_t ResultsPanelWidth = 0;  // the window's results panel (0: its smallest)
 };
 
 }  // namespace mixalys

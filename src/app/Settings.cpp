@@ -3,6 +3,8 @@
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
 
+#include <algorithm>
+
 #include <QStandardPaths>
 #include <QString>
 
@@ -23,15 +25,12 @@ constexpr std::string_view kColourSpace = "ColourSpace";
 constexpr std::string_view kDefaultCycles = "DefaultCycles";
 constexpr std::string_view kBorderColour = "BorderColour";
 constexpr std::string_view kExportFullPath = "ExportFullPath";
+constexpr std::string_view kBrushRadius = "BrushRadius";
+constexpr std::string_view kScaleBrush = "ScaleBrush";
+constexpr std::string_view kResultsPanelWidth = "ResultsPanelWidth";
 
-constexpr std::string_view kCalibrationPrefix = "Calibration ";
-constexpr std::string_view kDataPrefix = "Data";
-constexpr std::string_view kName = "Name";
-constexpr std::string_view kSpace = "Space";
-constexpr std::string_view kChannel = "Channel";
+}  // namespace
 
-// Cycles, mean and deviation from the tokens of one Data value. A token that
-// cannot be read ends the assignments; what was not assigned stays 0.
 void ReadDataValue(std::string_view value, TGumCalibrationData& gum) {
     gum.cycles.push_back(0);
     gum.means.push_back(0.0f);
@@ -51,18 +50,7 @@ void ReadDataValue(std::string_view value, TGumCalibrationData& gum) {
     gum.stdevs.back() = *stdev;
 }
 
-TGumCalibrationData ReadGum(const TIniFile& ini, std::size_t section, std::int32_t currentSpace) {
-    TGumCalibrationData gum;
-    gum.name = ini.FindValueIn(section, kName).value_or(StrRes::GenericGumName);
-    gum.space = currentSpace;
-    if (const auto space = ini.FindValueIn(section, kSpace))
-        gum.space = ColourSpaceIndexOfName(*space).value_or(currentSpace);
-    if (const auto channel = ini.FindValueIn(section, kChannel)) gum.channel = ParseIniInteger(*channel).value_or(0);
-    // Each Data line gives its own point, even where two carry the same name.
-    for (const TIniKey& key : ini.SectionKeys(section))
-        if (key.Name.starts_with(kDataPrefix)) ReadDataValue(key.Value, gum);
-    return gum;
-}
+namespace {
 
 // A file the settings could not be saved for, and why.
 struct TSaveFailure {
@@ -95,6 +83,31 @@ std::optional<TSaveFailure> SaveGeneral(const TSettingsFileLocation& file, const
 
 }  // namespace
 
+bool IsCalibrationSection(std::string_view name) { return name.starts_with(CalibrationSectionPrefix); }
+
+bool IsDataKey(std::string_view name) { return name.starts_with(DataKeyPrefix); }
+
+TGumCalibrationData ReadCalibrationGum(const TIniFile& ini, std::size_t section, std::int32_t currentSpace) {
+    TGumCalibrationData gum;
+    gum.name = ini.FindValueIn(section, GumNameKey).value_or(StrRes::GenericGumName);
+    gum.space = currentSpace;
+    if (const auto space = ini.FindValueIn(section, GumSpaceKey))
+        gum.space = ColourSpaceIndexOfName(*space).value_or(currentSpace);
+    if (const auto channel = ini.FindValueIn(section, GumChannelKey))
+        gum.channel = ParseIniInteger(*channel).value_or(0);
+    // Each Data line gives its own point, even where two carry the same name.
+    for (const TIniKey& key : ini.SectionKeys(section))
+        if (IsDataKey(key.Name)) ReadDataValue(key.Value, gum);
+    return gum;
+}
+
+std::vector<TGumCalibrationData> ReadCalibrationGums(const TIniFile& ini, std::int32_t currentSpace) {
+    std::vector<TGumCalibrationData> gums;
+    for (std::size_t i = 0; i < ini.SectionCount(); ++i)
+        if (IsCalibrationSection(ini.SectionName(i))) gums.push_back(ReadCalibrationGum(ini, i, currentSpace));
+    return gums;
+}
+
 std::array<std::uint8_t, 3> ColorToBGRTriple(std::int32_t colour) {
     const auto v = static_cast<std::uint32_t>(colour);
     return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
@@ -119,11 +132,12 @@ void ReadSettings(const TIniFile& ini, TSettings& settings) {
     g.ChewCyclesText = std::to_string(ini.ReadInteger(kGeneral, kDefaultCycles, DefaultChewingCycles));
     g.BorderColour = ColorToBGRTriple(ini.ReadInteger(kGeneral, kBorderColour, BGRTripleToColor(g.BorderColour)));
     g.ExportFullPath = ini.ReadBool(kGeneral, kExportFullPath, false);
+    g.BrushRadius =
+        std::clamp(ini.ReadInteger(kGeneral, kBrushRadius, DefaultBrushRadius), MinBrushRadius, MaxBrushRadius);
+    g.ScaleBrush = ini.ReadBool(kGeneral, kScaleBrush, false);
+    g.ResultsPanelWidth = std::max(0, ini.ReadInteger(kGeneral, kResultsPanelWidth, 0));
 
-    settings.CalibrationGums.clear();
-    for (std::size_t i = 0; i < ini.SectionCount(); ++i)
-        if (ini.SectionName(i).starts_with(kCalibrationPrefix))
-            settings.CalibrationGums.push_back(ReadGum(ini, i, g.ColourSpace));
+    settings.CalibrationGums = ReadCalibrationGums(ini, g.ColourSpace);
 }
 
 void WriteGeneralSettings(TIniFile& ini, const TGeneralSettings& general) {
@@ -135,6 +149,9 @@ void WriteGeneralSettings(TIniFile& ini, const TGeneralSettings& general) {
         ini.WriteInteger(kGeneral, kDefaultCycles, *cycles);
     ini.WriteInteger(kGeneral, kBorderColour, BGRTripleToColor(general.BorderColour));
     ini.WriteBool(kGeneral, kExportFullPath, general.ExportFullPath);
+    ini.WriteInteger(kGeneral, kBrushRadius, general.BrushRadius);
+    ini.WriteBool(kGeneral, kScaleBrush, general.ScaleBrush);
+    ini.WriteInteger(kGeneral, kResultsPanelWidth, general.ResultsPanelWidth);
 }
 
 TSettingsFileContent ReadSettingsFile(const std::filesystem::path& file, TFileStore& store) {
@@ -228,6 +245,9 @@ TGeneralSettings GeneralSettingsOf(const ProgramState& state) {
     g.ChewCyclesText = state.ChewCyclesText;
     g.BorderColour = state.BorderColour;
     g.ExportFullPath = state.ExportFullPath;
+    g.BrushRadius = state.ScribbleRadius;
+    g.ScaleBrush = state.ScaleBrush;
+    g.ResultsPanelWidth = state.ResultsPanelWidth;
     return g;
 }
 
@@ -239,6 +259,9 @@ void ApplyGeneralSettings(const TGeneralSettings& general, ProgramState& state) 
     state.ChewCyclesText = general.ChewCyclesText;
     state.BorderColour = general.BorderColour;
     state.ExportFullPath = general.ExportFullPath;
+    state.ScribbleRadius = general.BrushRadius;
+    state.ScaleBrush = general.ScaleBrush;
+    state.ResultsPanelWidth = general.ResultsPanelWidth;
 }
 
 std::int32_t InitialCalibrationIndex(std::size_t gumCount) { return gumCount >= 1 ? 1 : 0; }

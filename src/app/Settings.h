@@ -1,7 +1,7 @@
 #pragma once
 // The settings file: the options of section General, read at start and
-// written on every close, and the calibration gums, which the user authors
-// in the file and the program only reads.
+// written on every close, and the calibration gums, which the user writes
+// by hand or with the gum editor (app/CalibrationGums.h).
 //
 //   [General]
 //   RescaleImage=1            0 or 1
@@ -11,6 +11,11 @@
 //   DefaultCycles=20          specimen chewing cycles
 //   BorderColour=0            red + 256 x green + 65536 x blue
 //   ExportFullPath=0          0 or 1: full paths of the photographs in the results
+//   BrushRadius=7             the brush's radius in picture pixels, 1 to 60
+//   ScaleBrush=0              0 or 1: on opening a large picture unscaled, the
+//                             brush grows with it (7 per 1000 pixels)
+//   ResultsPanelWidth=0       the window's results panel, in screen pixels
+//                             (0: its smallest)
 //
 //   [Calibration <anything>]  one section per gum, in file order
 //   Name=...                  shown in the calibration box
@@ -32,6 +37,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mixalys {
@@ -47,6 +53,9 @@ struct TGeneralSettings {
     std::string ChewCyclesText = "20";
     std::array<std::uint8_t, 3> BorderColour{0, 0, 0};  // blue, green, red
     bool ExportFullPath = false;
+    std::int32_t BrushRadius = DefaultBrushRadius;
+    bool ScaleBrush = false;
+    std::int32_t ResultsPanelWidth = 0;
 
     friend bool operator==(const TGeneralSettings&, const TGeneralSettings&) = default;
 };
@@ -67,6 +76,25 @@ std::array<std::uint8_t, 3> ColorToBGRTriple(std::int32_t colour);
 std::int32_t SwapRedBlue(std::int32_t value);
 // The inverse of ColorToBGRTriple: {255, 0, 0} (blue) gives 16711680.
 std::int32_t BGRTripleToColor(const std::array<std::uint8_t, 3>& triple);
+
+// The calibration gums' sections and keys, letter case as written.
+inline constexpr std::string_view CalibrationSectionPrefix = "Calibration ";
+inline constexpr std::string_view DataKeyPrefix = "Data";
+inline constexpr std::string_view GumNameKey = "Name";
+inline constexpr std::string_view GumSpaceKey = "Space";
+inline constexpr std::string_view GumChannelKey = "Channel";
+bool IsCalibrationSection(std::string_view name);
+bool IsDataKey(std::string_view name);
+
+// Appends the point of one Data value to the gum: cycles, mean and
+// deviation from its first three tokens. A token that cannot be read ends
+// the assignments; what was not assigned stays 0 ("12" gives (12, 0, 0)).
+void ReadDataValue(std::string_view value, TGumCalibrationData& gum);
+// One calibration section (its place among all sections) by the rules
+// above; a missing or unknown Space gives `currentSpace`.
+TGumCalibrationData ReadCalibrationGum(const TIniFile& ini, std::size_t section, std::int32_t currentSpace);
+// Every calibration section, in file order.
+std::vector<TGumCalibrationData> ReadCalibrationGums(const TIniFile& ini, std::int32_t currentSpace);
 
 // The rules on content already parsed: General into settings.General (its
 // present values serve as the defaults named above), every calibration

@@ -7,7 +7,7 @@
 namespace mixalys {
 
 std::vector<TPhotographColumns> PhotographColumns(const ProgramState& state) {
-    const int seam = state.SecondPhotographLeft;
+    const int seam = state.SecondImageColumn.value_or(0);
     if (seam <= 0 || seam >= state.ImageWidth) return {{0, state.ImageWidth}};
     return {{0, seam}, {seam, state.ImageWidth}};
 }

@@ -11,7 +11,7 @@
 namespace mixalys {
 
 // The columns of each photograph in the working picture, left first: one
-// range over the whole width, or two split at SecondPhotographLeft.
+// range over the whole width, or two split at SecondImageColumn.
 std::vector<TPhotographColumns> PhotographColumns(const ProgramState& state);
 
 // The strokes proposed for the state's picture (ProposeStrokes with the

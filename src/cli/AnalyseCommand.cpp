@@ -2,6 +2,7 @@
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
 #include "cli/Json.h"
+#include "cli/MeasuresOutput.h"
 #include "cli/OutputTargets.h"
 
 #include "common/StrRes.h"
@@ -95,6 +96,7 @@ std::string JsonOf(const TAnalysisOutcome& outcome, const std::vector<std::strin
     json.Key("specimen").Integer(counts[1]);
     json.Key("constricted").Integer(counts[2]);
     json.EndObject();
+    WriteMeasuresJson(json, outcome.Measures, s);
     json.Key("notes").BeginArray();
     for (const auto& note : notes) json.String(note);
     json.EndArray();
@@ -215,7 +217,8 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
             outputs.Commit();
             return kExitOk;
         }
-        const std::vector<std::string>& notes = outcome.Notes;
+        std::vector<std::string> notes = outcome.Notes;
+        if (options.Json || options.Measures) AddMeasureNotes(notes, outcome.Measures);
         for (const auto& note : notes) std::cerr << "mixalys-cli: note: " << note << "\n";
         if (outcome.Statistics.N == 0) {
             std::cerr << "mixalys-cli analyse: " << NoSpecimenReason(outcome.State) << "\n";
@@ -227,6 +230,11 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
             std::cout << JsonOf(outcome, notes);
         } else {
             for (const auto& line : outcome.State.MemoResults) std::cout << line << "\n";
+            if (options.Measures) {
+                std::cout << "\n";
+                for (const auto& [name, value] : MeasureFields(outcome.Measures))
+                    std::cout << name << "\t" << value << "\n";
+            }
         }
         std::cout.flush();
         if (!std::cout) {

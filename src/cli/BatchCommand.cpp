@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/Csv.h"
 #include "cli/Manifest.h"
+#include "cli/MeasuresOutput.h"
 #include "cli/OutputTargets.h"
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
@@ -45,18 +46,24 @@ enum TResultColumn : std::size_t {
     kStatusColumn,
     kErrorColumn,
     kNotesColumn,
-    kStrokesColumn,  // only with --propose-strokes
+    kFirstMeasureColumn,  // then the measures (kMeasureColumns)
+    kStrokesColumn = kFirstMeasureColumn + kMeasureColumns.size(),  // whose strokes: file or proposed
     kColumnCount
 };
 
-constexpr std::array<const char*, kColumnCount> kColumnNames = {
+constexpr std::array<const char*, kFirstMeasureColumn> kColumnNames = {
     "row",          "image",      "image2",     "scribbles",  "file",       "cycles",
     "colour_space", "pixels",     "ch0_average", "ch0_stdev", "ch1_average", "ch1_stdev",
     "ch2_average",  "ch2_stdev",  "constriction", "calibration_gum", "calibration_channel", "expected_stdev",
-    "stdev_spread", "z_score",    "status",     "error",      "notes",       "strokes"};
+    "stdev_spread", "z_score",    "status",     "error",      "notes"};
 static_assert(kColumnNames.back() != nullptr, "a column has no name");
 
-const TCsvRecord kResultsHeader(kColumnNames.begin(), kColumnNames.end());
+const TCsvRecord kResultsHeader = [] {
+    TCsvRecord header(kColumnNames.begin(), kColumnNames.end());
+    header.insert(header.end(), kMeasureColumns.begin(), kMeasureColumns.end());
+    header.emplace_back("strokes");
+    return header;
+}();
 
 TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& manifest, const TSettings& settings,
                       const TBatchOptions& batch) {
@@ -92,9 +99,13 @@ TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& mani
             out[kStdevSpreadColumn] = FormatScientific(c->Spread);
             out[kZScoreColumn] = FormatScientific(c->ZScore);
         }
+        const std::vector<std::string> measures = MeasureColumns(outcome.Measures);
+        std::copy(measures.begin(), measures.end(), out.begin() + kFirstMeasureColumn);
         out[kStatusColumn] = "ok";
+        std::vector<std::string> notes = outcome.Notes;
+        AddMeasureNotes(notes, outcome.Measures);
         std::string& joined = out[kNotesColumn];
-        for (const auto& note : outcome.Notes) joined += (joined.empty() ? "" : "; ") + note;
+        for (const auto& note : notes) joined += (joined.empty() ? "" : "; ") + note;
         return out;
     } catch (const std::bad_alloc&) {
         return fail("out of memory");
@@ -197,16 +208,13 @@ std::vector<TCsvRecord> AnalyseRows(const std::vector<TManifestRow>& rows, const
     return results;
 }
 
-// Writes the header and the results and commits the file; the strokes
-// column only when strokes may be proposed. Returns the exit status: a
+// Writes the header and the results and commits the file. Returns the exit status: a
 // failure when the file cannot be written or any row failed.
-int WriteResults(const std::vector<TCsvRecord>& results, bool strokesColumn, TAtomicFile& resultsFile) {
-    const std::size_t columns = strokesColumn ? kColumnCount : kStrokesColumn;
-    auto line = [&](const TCsvRecord& r) { return CsvLine(TCsvRecord(r.begin(), r.begin() + columns)); };
-    std::string table = line(kResultsHeader);
+int WriteResults(const std::vector<TCsvRecord>& results, TAtomicFile& resultsFile) {
+    std::string table = CsvLine(kResultsHeader);
     bool anyFailed = false;
     for (const auto& r : results) {
-        table += line(r);
+        table += CsvLine(r);
         anyFailed = anyFailed || r[kStatusColumn] != "ok";
     }
     try {
@@ -265,7 +273,7 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
     }
 
     const std::vector<TCsvRecord> results = AnalyseRows(rows, options, settings);
-    return WriteResults(results, options.ProposeStrokes, *resultsFile);
+    return WriteResults(results, *resultsFile);
 }
 
 }  // namespace mixalys::cli

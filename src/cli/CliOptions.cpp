@@ -3,6 +3,7 @@
 #include "analysis/Statistics.h"
 #include "app/CommandRules.h"
 #include "app/IniFile.h"
+#include "common/NumberFormat.h"
 #include "common/StrRes.h"
 
 #include <utility>
@@ -19,6 +20,7 @@ const char* const kGeneralHelp =
     "Commands:\n"
     "  analyse   analyse one specimen (one or two photographs)\n"
     "  batch     analyse every specimen listed in a CSV manifest\n"
+    "  calibrate build a calibration gum from the results of a reference cohort\n"
     "\n"
     "Run 'mixalys-cli COMMAND --help' for the options of a command.\n"
     "Exit status: 0 success, 1 analysis or file error, 2 usage error.\n";
@@ -54,7 +56,11 @@ const char* const kAnalyseHelp =
     "                         their file names only\n"
     "  --graph-type TYPE      results graph: full (Full Cycle Range) or gauss (default)\n"
     "Output:\n"
-    "  --json                 print one JSON object instead of the results text\n"
+    "  --json                 print one JSON object instead of the results text,\n"
+    "                         the measures (see --measures) included\n"
+    "  --measures             after the results text, one empty line and the measures\n"
+    "                         as name<TAB>value lines: the hue's mean, VOH and SDHue,\n"
+    "                         equivalent cycles, mixing ratio, each side's figures\n"
     "  --mask-out FILE        the mask as an 8-bit grey PNG of the values 0, 1, 2\n"
     "  --thumbnail-out FILE   the thumbnail picture (PNG)\n"
     "  --graph-out FILE       the results graph (PNG)\n"
@@ -72,7 +78,7 @@ const char* const kAnalyseHelp =
     "mixalys.INI beside the program; $XDG_CONFIG_HOME/mixalys/mixalys.INI\n"
     "(~/.config/mixalys/mixalys.INI when XDG_CONFIG_HOME is not set); mixalys.INI\n"
     "in the current folder. None there means the defaults; one that cannot be read\n"
-    "is an error. The tool never writes a settings file.\n";
+    "is an error. Only the calibrate command writes a settings file.\n";
 
 const char* const kBatchHelp =
     "Usage: mixalys-cli batch [options] MANIFEST.csv --out RESULTS.csv\n"
@@ -81,11 +87,13 @@ const char* const kBatchHelp =
     "The manifest's header row names its columns: image, image2, scribbles, cycles\n"
     "and optionally colour_space, gum, constriction. Paths are relative to the\n"
     "manifest's folder. A non-empty cell overrides the option of the same meaning\n"
-    "for its row. Every row is analysed even when another fails.\n"
+    "for its row. Every row is analysed even when another fails. The results\n"
+    "table's columns after the results' figures hold the measures (hue_mean_deg\n"
+    "to mixing_ratio, then side1_... and side2_..., empty for one photograph).\n"
     "\n"
     "  --out FILE             results table (CSV, RFC 4180), required\n"
-    "  --propose-strokes      rows with an empty scribbles cell get proposed strokes;\n"
-    "                         the results get a last column strokes (file or proposed)\n"
+    "  --propose-strokes      rows with an empty scribbles cell get proposed strokes\n"
+    "                         (the results' last column, strokes: file or proposed)\n"
     "  --jobs N               analyse N rows at a time, each on one thread (default 1);\n"
     "                         the results are the same, in manifest order\n"
     "  --settings FILE, --colour-space NAME, --gum NAME|INDEX, --cycles N,\n"
@@ -192,6 +200,7 @@ TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args) {
         else if (arg == "--propose-strokes") reader.NoValue(), o.ProposeStrokes = true;
         else if (arg == "--scribbles-out") o.ScribblesOut = reader.Value();
         else if (arg == "--json") reader.NoValue(), o.Json = true;
+        else if (arg == "--measures") reader.NoValue(), o.Measures = true;
         else if (arg == "--mask-out") o.MaskOut = reader.Value();
         else if (arg == "--thumbnail-out") o.ThumbnailOut = reader.Value();
         else if (arg == "--graph-out") o.GraphOut = reader.Value();
@@ -203,8 +212,8 @@ TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args) {
     if (scribbles && o.ProposeStrokes) throw EUsageError("--scribbles and --propose-strokes cannot be used together");
     if (!scribbles && !o.ProposeStrokes) {
         // The working picture alone is what a scribble file is painted on.
-        const bool onlyWorkingImage = o.WorkingImageOut && !o.Json && !o.MaskOut && !o.ThumbnailOut && !o.GraphOut &&
-                                      !o.RgbOut && !o.MaskedPng && !o.ScribblesOut;
+        const bool onlyWorkingImage = o.WorkingImageOut && !o.Json && !o.Measures && !o.MaskOut && !o.ThumbnailOut &&
+                                      !o.GraphOut && !o.RgbOut && !o.MaskedPng && !o.ScribblesOut;
         if (!onlyWorkingImage)
             throw EUsageError(o.WorkingImageOut ? "--scribbles FILE or --propose-strokes is required (only "
                                                   "--working-image-out can be written without them)"
@@ -243,6 +252,47 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
     if (!manifest) throw EUsageError("no manifest given");
     if (!out) throw EUsageError("--out FILE is required");
     CheckSpecimenOptions(o.Specimen);
+    return o;
+}
+
+TCalibrateOptions ParseCalibrateOptions(const std::vector<std::string>& args) {
+    TCalibrateOptions o;
+    TArgReader reader(args);
+    bool named = false;
+    while (!reader.Done()) {
+        const std::string arg = reader.Next();
+        if (!reader.IsOption()) {
+            o.Results.emplace_back(arg);
+        } else if (arg == "--name") {
+            o.Name = reader.Value();
+            named = true;
+        } else if (arg == "--channel") {
+            const std::string text = reader.Value();
+            const auto channel = ParseDecimalInteger(text);
+            if (!channel || *channel < 0 || *channel > 2)
+                throw EUsageError(Format(StrRes::CalibrateChannelUsageFormat, {text}));
+            o.Channel = *channel;
+        } else if (arg == "--colour-space" || arg == "--color-space") {
+            try {
+                o.ColourSpace = ColourSpaceIndexOf(reader.Value());
+            } catch (const std::invalid_argument& e) {
+                throw EUsageError(e.what());
+            }
+        } else if (arg == "--settings") {
+            o.Settings = reader.Value();
+        } else if (arg == "--replace") {
+            reader.NoValue();
+            o.Replace = true;
+        } else if (arg == "--dry-run") {
+            reader.NoValue();
+            o.DryRun = true;
+        } else {
+            throw EUsageError("unknown option " + arg);
+        }
+    }
+    if (o.Results.empty()) throw EUsageError(StrRes::CalibrateNoResultsUsage);
+    if (!named) throw EUsageError(StrRes::CalibrateNoNameUsage);
+    if (!o.Settings && !o.DryRun) throw EUsageError(StrRes::CalibrateNoSettingsUsage);
     return o;
 }
 

@@ -41,6 +41,7 @@ struct TAnalyseOptions {
     std::optional<std::filesystem::path> Settings;
     TSpecimenOptions Specimen;
     bool Json = false;
+    bool Measures = false;  // the measures after the results text
     std::optional<std::filesystem::path> MaskOut, ThumbnailOut, GraphOut, RgbOut, MaskedPng, WorkingImageOut;
 };
 
@@ -53,9 +54,20 @@ struct TBatchOptions {
     bool ProposeStrokes = false;  // rows without a scribble file get proposed strokes
 };
 
+struct TCalibrateOptions {
+    std::vector<std::filesystem::path> Results;
+    std::string Name;
+    std::optional<std::int32_t> Channel;
+    std::optional<std::int32_t> ColourSpace;
+    std::optional<std::filesystem::path> Settings;
+    bool Replace = false;
+    bool DryRun = false;
+};
+
 // Parse the arguments after the command name; throw EUsageError.
 TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args);
 TBatchOptions ParseBatchOptions(const std::vector<std::string>& args);
+TCalibrateOptions ParseCalibrateOptions(const std::vector<std::string>& args);
 
 // The settings file read: the one given, else the one the window reads at
 // start (its program lives beside this one).
@@ -107,5 +119,6 @@ std::variant<Options, int> ReadCommandLine(const std::vector<std::string>& args,
 extern const char* const kGeneralHelp;
 extern const char* const kAnalyseHelp;
 extern const char* const kBatchHelp;
+extern const char* const kCalibrateHelp;
 
 }  // namespace mixalys::cli

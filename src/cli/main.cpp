@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
         status = RunAnalyseCommand(args, executable);
     } else if (command == "batch") {
         status = RunBatchCommand(args, executable);
+    } else if (command == "calibrate") {
+        status = RunCalibrateCommand(args);
     } else if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kGeneralHelp;
         status = kExitOk;

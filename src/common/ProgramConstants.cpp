@@ -3,6 +3,9 @@
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace mixalys {
 
 std::string ColourSpaceName(std::int32_t space) {
@@ -21,6 +24,12 @@ std::vector<std::string> ConstrictionItemTexts() {
     for (const std::int32_t r : ConstrictionRadii)
         items.push_back(r == 0 ? StrRes::None : Format(StrRes::PixelsFormat, {r}));
     return items;
+}
+
+int BrushRadiusForPicture(int width, int height) {
+    const double longer = std::max(width, height);
+    const double radius = std::nearbyint(DefaultBrushRadius * longer / RescaleSize);
+    return static_cast<int>(std::clamp(radius, static_cast<double>(MinBrushRadius), static_cast<double>(MaxBrushRadius)));
 }
 
 }  // namespace mixalys

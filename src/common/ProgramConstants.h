@@ -33,6 +33,16 @@ inline constexpr int MinWindowHeight = 692;
 inline constexpr int ResultsGraphWidth = 246;
 inline constexpr int ResultsGraphHeight = 214;
 
+// The scribble brush's radius in picture pixels: the default and the range
+// the user may choose from.
+inline constexpr int DefaultBrushRadius = 7;
+inline constexpr int MinBrushRadius = 1;
+inline constexpr int MaxBrushRadius = 60;
+// The radius offered for a picture opened at full size when the brush grows
+// with the picture: DefaultBrushRadius per 1000 pixels of its longer side,
+// rounded, within the range.
+int BrushRadiusForPicture(int width, int height);
+
 // Results graph type (item index of the graph-type radio group).
 enum TGraphType : std::int32_t { gtFullCycleRange = 0, gtGaussCurve = 1 };
 

@@ -97,6 +97,33 @@ inline constexpr const char* ResultStDevSpreadFormat = "St. Dev. for %d cycles\t
 inline constexpr const char* ResultZScoreFormat = "Z score\t%.3f";
 inline constexpr const char* ScientificFormat = "%e";
 
+// The measures table: its columns, its rows, and the equivalent cycles
+// outside the calibration points (the end's count).
+inline constexpr const char* MeasuresColumnMeasure = "Measure";
+inline constexpr const char* MeasuresColumnSpecimen = "Specimen";
+inline constexpr const char* MeasuresColumnSide1 = "Side 1";
+inline constexpr const char* MeasuresColumnSide2 = "Side 2";
+inline constexpr const char* MeasuresColumnMeanOfSides = "Mean of sides";
+inline constexpr const char* MeasurePixels = "Number of Pixels";
+inline constexpr const char* MeasureChannelAverageFormat = "Ch %d Average";
+inline constexpr const char* MeasureChannelStDevFormat = "Ch %d St. Dev.";
+inline constexpr const char* MeasureHueMean = "Mean Hue (\u00b0)";
+inline constexpr const char* MeasureVoh = "VOH";
+inline constexpr const char* MeasureSdHue = "SDHue (\u00b0)";
+inline constexpr const char* MeasureEquivalentCycles = "Equivalent Cycles";
+inline constexpr const char* MeasureMixingRatio = "Mixing Ratio";
+inline constexpr const char* MeasureBelowFormat = "< %s";
+inline constexpr const char* MeasureAboveFormat = "> %s";
+
+// Why there are no equivalent cycles (notes beside the measures): the
+// format, then one of the reasons (or a calibration reason below).
+inline constexpr const char* NoEquivalentCyclesFormat = "no equivalent cycles: %s";
+inline constexpr const char* EquivalentTooFewPointsFormat =
+    "the calibration gum [%s] has fewer than two points of more than 0 cycles";
+inline constexpr const char* EquivalentNotMonotoneFormat =
+    "the expected spreads of the calibration gum [%s] neither fall nor rise steadily with the cycles";
+inline constexpr const char* EquivalentNoSpread = "the specimen's spread is not a number (one pixel)";
+
 // Why a calibration gum gives no z score (notes of the command-line tool)
 inline constexpr const char* CalibrationNoPointsFormat = "the calibration gum [%s] has no calibration points";
 inline constexpr const char* CalibrationUnevenFormat = "the calibration points of [%s] are incomplete";
@@ -104,6 +131,84 @@ inline constexpr const char* CalibrationBadChannelFormat =
     "the calibration gum [%s] names channel %d, but only the channels 0, 1 and 2 exist";
 inline constexpr const char* CalibrationCyclesOutsideFormat =
     "the calibration gum [%s] has no values for %d chewing cycles (its points cover %d to %d)";
+
+// Calibration gums: the checks before saving, as clauses (a point is
+// numbered from 1).
+inline constexpr const char* GumNoName = "the gum has no name";
+inline constexpr const char* GumNameNotKept =
+    "the name begins or ends with a blank or holds a line break, which the settings file cannot keep";
+inline constexpr const char* GumNoSpace = "no colour space is named (RGB, Normalised RGB, HSI or YCbCr)";
+inline constexpr const char* GumUnknownSpaceFormat =
+    "the colour space \"%s\" is not one the program knows (RGB, Normalised RGB, HSI or YCbCr)";
+inline constexpr const char* GumBadChannelFormat = "the reference channel is %d; only the channels 0, 1 and 2 exist";
+inline constexpr const char* GumTooFewPointsFormat = "the gum has %d points; a z score needs at least two";
+inline constexpr const char* GumOutOfOrderFormat =
+    "the points are not in increasing order of chewing cycles (point %d, at %d cycles, follows %d cycles): "
+    "sort them";
+inline constexpr const char* GumRepeatedCyclesFormat = "%d chewing cycles are given by %d points";
+inline constexpr const char* GumBadSpreadFormat = "point %d: the expected spread %s is not a positive number";
+inline constexpr const char* GumBadStDevFormat = "point %d: the standard deviation %s is not a positive number";
+// Warnings, which do not stop saving.
+inline constexpr const char* GumSpreadsRiseFormat =
+    "the expected spread does not fall from %d to %d chewing cycles (%s, then %s)";
+inline constexpr const char* GumSameNameFormat =
+    "another gum is named \"%s\" too; the calibration box and --gum find the first";
+// Saving the gums into the settings file.
+inline constexpr const char* GumsNotSaved = "The calibration gums could not be saved.";
+inline constexpr const char* GumsFileUnreadableFormat =
+    "The settings file \"%s\" cannot be read: %s. Its calibration gums cannot be edited.";
+inline constexpr const char* GumsFileChangedFormat =
+    "Nothing was saved: the settings file \"%s\" has changed since its calibration gums were opened. "
+    "Open them again to see the changes.";
+inline constexpr const char* GumRefusedFormat =
+    "Nothing was saved: the calibration gum \"%s\" would not be read back as it is shown (%s).";
+
+// Building a gum from the results of a reference cohort. Refusals and notes
+// are clauses; a table is named by its file.
+inline constexpr const char* ResultsNoTables = "no results table was given";
+inline constexpr const char* ResultsTableErrorFormat = "\"%s\": %s";
+inline constexpr const char* ResultsTableEmptyFormat = "\"%s\" holds no header row";
+inline constexpr const char* ResultsColumnMissingFormat = "\"%s\" has no column \"%s\"";
+inline constexpr const char* ResultsSpreadColumnsMissingFormat =
+    "\"%s\" has none of the columns \"ch0_stdev\", \"ch1_stdev\" and \"ch2_stdev\"";
+inline constexpr const char* ResultsNoSpaceColumnFormat =
+    "\"%s\" has no column \"colour_space\": choose the colour space of its specimens";
+inline constexpr const char* ResultsNoKnownSpace = "no row of the results names a colour space the program knows";
+inline constexpr const char* ResultsSeveralSpacesFormat =
+    "the results hold specimens of several colour spaces (%s): choose one";
+inline constexpr const char* ResultsSpaceCountFormat = "%s: %d";
+inline constexpr const char* ResultsNoChannel =
+    "the reference channel cannot be chosen from these results (that needs two cycles counts or more and a count "
+    "of two specimens or more): choose one";
+inline constexpr const char* ResultsNoRowsFormat =
+    "no row holds a specimen in %s with its chewing cycles and a channel %d spread (%d rows read)";
+inline constexpr const char* ResultsFailedRowsFormat = "rows with the status \"error\" left out: %d";
+inline constexpr const char* ResultsOtherSpaceRowsFormat = "rows of another colour space than %s left out: %d";
+inline constexpr const char* ResultsNotNumericRowsFormat =
+    "rows whose chewing cycles or channel %d spread is not a number left out: %d";
+inline constexpr const char* ResultsFewSpecimensFormat =
+    "at %d chewing cycles the number of specimens is only %d (fewer than 3)";
+
+// What the builder shows: the channels' separation and the points, as tables
+// whose columns are separated by tabs.
+inline constexpr const char* CohortChannelColumns = "Channel\tSpecimens\tBetween\tWithin\tRatio";
+inline constexpr const char* CohortPointColumns = "Cycles\tSpecimens\tExpected Spread\tSt. Dev.";
+inline constexpr const char* CohortSpaceFormat = "Colour Space\t%s";
+inline constexpr const char* CohortChannelChosenFormat =
+    "Reference Channel\t%d (its spread varies most between the cycles counts against within them)";
+inline constexpr const char* CohortChannelGivenFormat = "Reference Channel\t%d";
+// The command-line tool's calibrate command.
+inline constexpr const char* CalibrateNoResultsUsage = "no results table given";
+inline constexpr const char* CalibrateNoNameUsage = "--name NAME is required";
+inline constexpr const char* CalibrateNoSettingsUsage = "--settings FILE is required (or --dry-run)";
+inline constexpr const char* CalibrateChannelUsageFormat = "--channel needs 0, 1 or 2, not \"%s\"";
+inline constexpr const char* CalibrateResultsRole = "the results table";
+inline constexpr const char* CalibrateNoSuchFileFormat = "\"%s\": no such file";
+inline constexpr const char* CalibrateUnreadableFormat = "\"%s\": %s";
+inline constexpr const char* CalibrateNameTakenFormat =
+    "the settings file \"%s\" has a gum named \"%s\" already: give --replace to replace it, or another --name";
+inline constexpr const char* CalibrateRefusedFormat = "the gum \"%s\" cannot be saved: %s";
+inline constexpr const char* CalibrateSavedFormat = "Saved the gum \"%s\" as [%s] in \"%s\"";
 
 // Whether a command may run, as clauses: the command-line tool prints them
 // after its name, the window as sentences (AsSentence).
@@ -167,6 +272,8 @@ inline constexpr const char* GraphZScoreFormat = "Z score: %.3f";
 inline constexpr const char* GraphOffScaleZFormat = "%.3f";
 inline constexpr const char* GraphOffScaleCyclesFormat = "%d";
 inline constexpr const char* GraphOffScaleValueFormat = "%.5f";
+inline constexpr const char* GumGraphNoPoints = "Two points of different cycles are needed";
+inline constexpr const char* GumGraphCyclesFormat = "%d";
 inline constexpr const char* GraphTypeCaption = "Graph Type:";
 inline constexpr const char* GraphTypeFullCycleRange = "Full Cycle Range";
 inline constexpr const char* GraphTypeGaussCurve = "Gauss Curve";
@@ -214,6 +321,10 @@ inline constexpr const char* AccessibleTabs = "Pages";
 // Window: tabs, labels, buttons
 inline constexpr const char* TabImage = "Image";
 inline constexpr const char* TabPlot = "Plot";
+inline constexpr const char* TabMeasures = "Measures";
+inline constexpr const char* CopyMeasuresHint = "Copy|Copy the measures to the Clipboard as a table.";
+inline constexpr const char* AccessibleMeasures = "Measures";
+inline constexpr const char* MeasuresEmpty = "The measures appear here after Calculate.";
 inline constexpr const char* LabelColourSpace = "Colour Space:";
 inline constexpr const char* LabelCalibrationGum = "Calibration Gum:";
 inline constexpr const char* LabelConstriction = "Foreground Constriction:";
@@ -271,6 +382,61 @@ inline constexpr const char* CopyHint = "Copy|Copy all text to Clipboard.";
 inline constexpr const char* SendToExcelHint = "Send to Excel|Send to Excel in one Row.";
 inline constexpr const char* PointSizeHint = "Point Size|Point Size.";
 
+// Window: the calibration gum editor (Options > "Calibration Gums...")
+inline constexpr const char* ActionCalibrationGumsCaption = "Calibration Gums...";
+inline constexpr const char* ActionCalibrationGumsHint =
+    "Calibration Gums|Edit the calibration gums of the settings file, or build one from a reference cohort's "
+    "results.";
+inline constexpr const char* GumsSettingsKept =
+    "The calibration gums cannot be edited: the settings file could not be read when Mixalys started, and it is "
+    "kept as it is.";
+inline constexpr const char* GumsDialogTitle = "Calibration Gums";
+inline constexpr const char* LabelGums = "&Gums:";
+inline constexpr const char* ButtonAddGum = "&Add";
+inline constexpr const char* ButtonDuplicateGum = "D&uplicate";
+inline constexpr const char* ButtonRenameGum = "&Rename";
+inline constexpr const char* ButtonDeleteGum = "&Delete";
+inline constexpr const char* ButtonBuildGum = "&Build from Results...";
+inline constexpr const char* LabelGumName = "&Name:";
+inline constexpr const char* LabelGumSpace = "Colour &Space:";
+inline constexpr const char* LabelGumChannel = "Reference C&hannel:";
+inline constexpr const char* LabelGumPoints = "&Points:";
+inline constexpr const char* LabelGumChecks = "Chec&ks:";
+inline constexpr const char* GumPointColumns = "Cycles\tExpected Spread\tSt. Dev.";
+inline constexpr const char* ButtonAddPoint = "Add P&oint";
+inline constexpr const char* ButtonDeletePoint = "Delete Poin&t";
+inline constexpr const char* ButtonSortPoints = "Sort by C&ycles";
+inline constexpr const char* ButtonSave = "&Save";
+inline constexpr const char* GumSpaceNoneNamed = "(none named)";
+inline constexpr const char* GumChecksPassed = "The gum reads back as it is shown.";
+inline constexpr const char* AccessibleGumGraph = "Graph of the Gum";
+inline constexpr const char* NewGumName = "New gum";
+inline constexpr const char* NewGumNameFormat = "New gum %d";
+inline constexpr const char* DuplicateGumNameFormat = "%s (copy)";
+inline constexpr const char* GumCellRefusedFormat =
+    "\"%s\" was not taken: the cycles are a whole number, a spread a number such as 0.25.";
+inline constexpr const char* GumsDiscardQuestion =
+    "The changes to the calibration gums have not been saved. Close and lose them?";
+inline constexpr const char* ButtonDiscard = "Discard";
+inline constexpr const char* GumsSortQuestionFormat =
+    "The points of \"%s\" are not in increasing order of chewing cycles, so the z score would use the wrong pair "
+    "of points. Sort them by cycles and save?";
+inline constexpr const char* ButtonSortAndSave = "Sort and Save";
+// The builder's dialog.
+inline constexpr const char* BuildGumTitle = "Build a Calibration Gum from Results";
+inline constexpr const char* LabelResultsTables = "Results &Tables:";
+inline constexpr const char* ButtonAddResults = "&Add Files...";
+inline constexpr const char* ButtonRemoveResults = "&Remove";
+inline constexpr const char* ResultsFileFilter = "CSV files (*.csv)|*.csv|All files|*";
+inline constexpr const char* ResultsDialogTitle = "Select results tables";
+inline constexpr const char* BuildSpaceFromResults = "As the results name it";
+inline constexpr const char* BuildChannelLargestRatio = "Largest ratio";
+inline constexpr const char* LabelChannelTable = "Channels:";
+inline constexpr const char* LabelPointTable = "Points:";
+inline constexpr const char* BuiltGumName = "Reference cohort";
+inline constexpr const char* ButtonAddBuiltGum = "Add to the Gums";
+inline constexpr const char* AccessibleBuildNotes = "Notes on the Build";
+
 // TIFF files that give no picture: why, in plain words, to follow "Could not
 // load Tiff file" where there is room for it (the command-line tool).
 inline constexpr const char* TiffReasonNotTiff = "the file does not begin like a TIFF file";
@@ -311,6 +477,18 @@ inline constexpr const char* GLSetupFailed = "The 3D plot cannot be shown: OpenG
 inline constexpr const char* GLNoContextReason = "No OpenGL rendering context could be created.";
 
 // Image view: undo, scribble files
+inline constexpr const char* ActionBrushSmallerCaption = "Smaller Brush";
+inline constexpr const char* ActionBrushSmallerHint = "Smaller Brush|Make the scribble brush smaller ([).";
+inline constexpr const char* ActionBrushLargerCaption = "Larger Brush";
+inline constexpr const char* ActionBrushLargerHint = "Larger Brush|Make the scribble brush larger (]).";
+inline constexpr const char* ActionScaleBrushCaption = "Scale Brush to Large Pictures";
+inline constexpr const char* ActionScaleBrushHint =
+    "Scale Brush to Large Pictures|On opening a picture at full size, make the brush 7 pixels per 1000 pixels of "
+    "its longer side.";
+inline constexpr const char* BrushSizeHint = "Brush Size|The scribble brush's radius in picture pixels ([ and ]).";
+inline constexpr const char* AccessibleBrushSize = "Brush Size";
+inline constexpr const char* BrushSizeSuffix = " px";
+inline constexpr const char* EmptyViewText = "Open Images... (Ctrl+O) or drop photographs here";
 inline constexpr const char* ActionUndoCaption = "Undo";
 inline constexpr const char* ActionUndoHint = "Undo|Undo the last scribble stroke or clearing.";
 inline constexpr const char* ActionRedoCaption = "Redo";

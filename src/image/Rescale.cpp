@@ -14,13 +14,26 @@
 
 namespace mixalys {
 
+namespace {
+
+float RescaleFactor(int width, int height, int rescaleSize) {
+    const int longer = width > height ? width : height;
+    return ToSingle(static_cast<double>(rescaleSize) / longer);
+}
+
+}  // namespace
+
 TImageSize RescaledSize(int width, int height, int rescaleSize) {
     if (width <= 0 || height <= 0) return {};
-    const int longer = width > height ? width : height;
-    const float s = ToSingle(static_cast<double>(rescaleSize) / longer);
+    const float s = RescaleFactor(width, height, rescaleSize);
     // A very long, thin picture must not collapse to nothing.
     auto side = [s](int length) { return std::max(1, RoundToInt<int>(static_cast<double>(length) * s)); };
     return {side(width), side(height)};
+}
+
+int RescaledLength(int length, int width, int height, int rescaleSize) {
+    if (width <= 0 || height <= 0) return 0;
+    return RoundToInt<int>(static_cast<double>(length) * RescaleFactor(width, height, rescaleSize));
 }
 
 namespace {

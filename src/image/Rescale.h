@@ -26,6 +26,11 @@ struct TImageSize {
 };
 TImageSize RescaledSize(int width, int height, int rescaleSize);
 
+// A length within that picture (a column's position, the width of a part)
+// scaled by the same s: Round(length * s). Example: in 800 + 400 photographs
+// side by side (1200 x 600), the first one's 800 columns become 667 of 1000.
+int RescaledLength(int length, int width, int height, int rescaleSize);
+
 // Receives the source rows one by one, top first, and writes the destination
 // rows as soon as they are complete; so a large picture can be reduced while
 // it is being decoded, without holding it whole.

@@ -36,6 +36,15 @@ TPixelRect BrushBounds(TPixelPoint centre, int radius, int width, int height);
 // Returns the clipped bounding rectangle (BrushBounds).
 TPixelRect PaintBrushDisc(T2DIntegerArray& labels, TPixelPoint centre, int radius, std::int32_t label);
 
+// Discs of `radius` along the segment from `from` to `to`: at `to` and at
+// points between, rounded to pixels, no two successive ones further apart
+// than half the radius (half a pixel for radius 1), so that a fast drag
+// leaves a continuous line; `from` itself is not painted again. A segment of
+// length 0 paints the disc at `to`. Returns the clipped bounding rectangle of
+// every disc (BrushSegmentBounds).
+TPixelRect PaintBrushSegment(T2DIntegerArray& labels, TPixelPoint from, TPixelPoint to, int radius, std::int32_t label);
+TPixelRect BrushSegmentBounds(TPixelPoint from, TPixelPoint to, int radius, int width, int height);
+
 // Whether clearing with the clearing command's tag removes `label`: tag 1 or
 // 2 clears that label only, any other tag every label.
 inline bool ClearedByTag(std::int32_t label, int tag) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace mixalys {
 
@@ -18,6 +19,18 @@ struct TRowContext {
     TBgrColour Border;
 };
 
+// The outline of an unscribbled pixel, away from the picture's outermost
+// rows and columns: the specimen's rim (mask 1 beside anything else) or the
+// outer rim of the constricted band (mask 2 beside the background).
+bool OnOutline(const TRowContext& r, int x) {
+    const std::uint8_t m = r.Mask[x];
+    if (m == 0 || !r.InsideRow || x == 0 || x == r.Width - 1) return false;
+    const std::uint8_t n[4] = {r.Mask[x + 1], r.Mask[x - 1], r.MaskBelow[x], r.MaskAbove[x]};
+    if (m == 1) return n[0] != 1 || n[1] != 1 || n[2] != 1 || n[3] != 1;
+    if (m == 2) return n[0] == 0 || n[1] == 0 || n[2] == 0 || n[3] == 0;
+    return false;
+}
+
 void ComposePixel(const TRowContext& r, int x, std::uint8_t* px) {
     const std::int32_t label = r.Labels[x];
     if (label == 1 || label == 2) {
@@ -27,15 +40,7 @@ void ComposePixel(const TRowContext& r, int x, std::uint8_t* px) {
         px[2] = static_cast<std::uint8_t>(px[2] / 2 + tint.Red / 2);
         return;
     }
-    const std::uint8_t m = r.Mask[x];
-    if (m == 0 || !r.InsideRow || x == 0 || x == r.Width - 1) return;
-    const std::uint8_t n[4] = {r.Mask[x + 1], r.Mask[x - 1], r.MaskBelow[x], r.MaskAbove[x]};
-    bool rim = false;
-    if (m == 1)
-        rim = n[0] != 1 || n[1] != 1 || n[2] != 1 || n[3] != 1;
-    else if (m == 2)
-        rim = n[0] == 0 || n[1] == 0 || n[2] == 0 || n[3] == 0;
-    if (rim) std::memcpy(px, r.Border.data(), 3);
+    if (OnOutline(r, x)) std::memcpy(px, r.Border.data(), 3);
 }
 
 std::uint64_t Load8(const std::uint8_t* p) {
@@ -50,25 +55,24 @@ bool NoLabels8(const std::int32_t* labels) {
     return (l[0] | l[1] | l[2] | l[3]) == 0;
 }
 
-// Most pixels are left as copied: those of the background without a stroke,
-// and those inside the specimen whose four neighbours are specimen too.
-// Eight of them are recognised at once.
-void ComposeRow(const TRowContext& r, int x, int end, std::uint8_t* out) {
+// Most pixels show the picture alone: those of the background without a
+// stroke, and those inside the specimen whose four neighbours are specimen
+// too. Whether pixels x .. x+7 all are, at once.
+bool PlainEight(const TRowContext& r, int x) {
     constexpr std::uint64_t kAllSpecimen = 0x0101010101010101ull;
-    const int w = r.Width;
+    if (!NoLabels8(r.Labels + x)) return false;
+    const std::uint64_t m = Load8(r.Mask + x);
+    if (m == 0) return true;
+    return m == kAllSpecimen && r.InsideRow && x >= 1 && x + 9 <= r.Width && Load8(r.Mask + x - 1) == kAllSpecimen &&
+           Load8(r.Mask + x + 1) == kAllSpecimen && Load8(r.MaskAbove + x) == kAllSpecimen &&
+           Load8(r.MaskBelow + x) == kAllSpecimen;
+}
+
+void ComposeRow(const TRowContext& r, int x, int end, std::uint8_t* out) {
     while (x < end) {
-        if (x + 8 <= end && NoLabels8(r.Labels + x)) {
-            const std::uint64_t m = Load8(r.Mask + x);
-            if (m == 0) {
-                x += 8;
-                continue;
-            }
-            if (m == kAllSpecimen && r.InsideRow && x >= 1 && x + 9 <= w && Load8(r.Mask + x - 1) == kAllSpecimen &&
-                Load8(r.Mask + x + 1) == kAllSpecimen && Load8(r.MaskAbove + x) == kAllSpecimen &&
-                Load8(r.MaskBelow + x) == kAllSpecimen) {
-                x += 8;
-                continue;
-            }
+        if (x + 8 <= end && PlainEight(r, x)) {
+            x += 8;
+            continue;
         }
         for (const int stop = std::min(x + 8, end); x < stop; ++x) ComposePixel(r, x, out + static_cast<std::size_t>(x) * 3);
     }
@@ -113,7 +117,69 @@ struct TComposition {
     }
 };
 
+// What a picture pixel shows that must not thin away: 0 nothing, 1 a gum
+// stroke, 2 a background stroke, 3 the outline (higher wins on a screen pixel).
+std::uint8_t DetailOf(const TRowContext& r, int x) {
+    const std::int32_t label = r.Labels[x];
+    if (label == 1 || label == 2) return static_cast<std::uint8_t>(label);
+    return OnOutline(r, x) ? 3 : 0;
+}
+
 }  // namespace
+
+void MarkThinDetails(TBitmap24& screen, TPixelRect area, const T2DIntegerArray& scribbles, const T2DByteArray& mask,
+                     TBgrColour border, std::optional<TPixelRect> window) {
+    const std::int64_t sw = area.Width(), sh = area.Height(), dw = screen.Width(), dh = screen.Height();
+    if (screen.Empty() || sw <= dw || sh <= dh || scribbles.Empty()) return;
+    const TPixelRect all{0, 0, static_cast<int>(dw), static_cast<int>(dh)};
+    const TPixelRect w = window.value_or(all);
+    const int left = std::clamp(w.Left, 0, all.Right), right = std::clamp(w.Right, left, all.Right);
+    const int top = std::clamp(w.Top, 0, all.Bottom), bottom = std::clamp(w.Bottom, top, all.Bottom);
+    if (left >= right || top >= bottom) return;
+    // The picture pixels whose position, scaled to the screen, falls in
+    // screen pixels `from` .. `to`-1: from ceil(from x s / d).
+    const auto firstOf = [](std::int64_t d, std::int64_t s, std::int64_t dst) { return (d * s + dst - 1) / dst; };
+    const int pw = scribbles.Width(), ph = scribbles.Height();
+    const int sx0 = static_cast<int>(std::max<std::int64_t>(firstOf(left, sw, dw) + area.Left, 0));
+    const int sx1 = static_cast<int>(std::min<std::int64_t>(firstOf(right, sw, dw) + area.Left, pw));
+    std::vector<std::uint8_t> marks(static_cast<std::size_t>(dw));
+    for (int dy = top; dy < bottom; ++dy) {
+        std::fill(marks.begin() + left, marks.begin() + right, 0);
+        bool any = false;
+        const std::int64_t syEnd = firstOf(dy + 1, sh, dh) + area.Top;
+        for (std::int64_t sy = firstOf(dy, sh, dh) + area.Top; sy < syEnd; ++sy) {
+            if (sy < 0 || sy >= ph || sx0 >= sx1) continue;
+            const int y = static_cast<int>(sy);
+            const bool insideRow = y > 0 && y < ph - 1;
+            const TRowContext row{pw,          insideRow, scribbles.Row(y), mask.Row(y), insideRow ? mask.Row(y - 1) : nullptr,
+                                  insideRow ? mask.Row(y + 1) : nullptr, border};
+            for (int x = sx0; x < sx1; ++x) {
+                if (x + 8 <= sx1 && PlainEight(row, x)) {
+                    x += 7;
+                    continue;
+                }
+                const std::uint8_t detail = DetailOf(row, x);
+                if (detail == 0) continue;
+                std::uint8_t& mark = marks[static_cast<std::size_t>((x - area.Left) * dw / sw)];
+                mark = std::max(mark, detail);
+                any = true;
+            }
+        }
+        if (!any) continue;
+        std::uint8_t* out = screen.ScanLine(dy);
+        for (int dx = left; dx < right; ++dx) {
+            std::uint8_t* px = out + static_cast<std::size_t>(dx) * 3;
+            if (marks[dx] == 3) {
+                std::memcpy(px, border.data(), 3);
+            } else if (marks[dx] != 0) {
+                const TRgb& tint = ScribbleTints[marks[dx] - 1];
+                px[0] = static_cast<std::uint8_t>(px[0] / 2 + tint.Blue / 2);
+                px[1] = static_cast<std::uint8_t>(px[1] / 2 + tint.Green / 2);
+                px[2] = static_cast<std::uint8_t>(px[2] / 2 + tint.Red / 2);
+            }
+        }
+    }
+}
 
 void ComposeViewBuffer(TBitmap24& buffer, const TBitmap24& picture, const T2DIntegerArray& scribbles,
                        const T2DByteArray& mask, TBgrColour border) {

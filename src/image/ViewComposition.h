@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace mixalys {
 
@@ -40,5 +41,18 @@ void ComposeViewBuffer(TBitmap24& buffer, const TBitmap24& picture, const T2DInt
 // outline depend on its own label and the mask alone).
 void ComposeViewPixels(TBitmap24& buffer, const TBitmap24& picture, const T2DIntegerArray& scribbles,
                        const T2DByteArray& mask, TBgrColour border, TPixelRect area);
+
+// Where the view shows the picture reduced (a picture pixel smaller than a
+// screen pixel, `area` larger than `screen` both ways), strokes and the
+// specimen's outline would thin away in the stretch: every screen pixel of
+// `window` (all of `screen` when none) that a stroke or outline pixel of the
+// picture falls on, by the floor of its position scaled to the screen,
+// becomes the border colour (outline) or takes the stroke's tint over its
+// stretched colour (byte div 2 + tint byte div 2; a background stroke wins
+// over a gum stroke, the outline over both). The outline is the one
+// ComposeViewBuffer draws. Does nothing at other zooms, so a view at or
+// above the picture's size stays exactly the stretch of the view buffer.
+void MarkThinDetails(TBitmap24& screen, TPixelRect area, const T2DIntegerArray& scribbles, const T2DByteArray& mask,
+                     TBgrColour border, std::optional<TPixelRect> window = std::nullopt);
 
 }  // namespace mixalys

@@ -3,6 +3,7 @@
 
 #include "ui_MainForm.h"
 
+#include "app/CalibrationGums.h"
 #include "app/Hints.h"
 #include "app/ImageCommands.h"
 #include "app/Settings.h"
@@ -11,13 +12,18 @@
 #include "image/ImageErrors.h"
 #include "export/SpreadsheetSender.h"
 #include "qtgui/QtGui.h"
+#include "window/CalibrationDialog.h"
 #include "window/OrvaneMenus.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QHeaderView>
 #include <QSignalBlocker>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QSplitter>
 #include <QTimer>
 
 // Outside any namespace, as the resource system wants it.
@@ -61,6 +67,10 @@ const TCommand kCommands[] = {
     {&Ui::TMainForm::ActionSaveScribbles, StrRes::ActionSaveScribblesCaption, StrRes::ActionSaveScribblesHint, -1, 0},
     {&Ui::TMainForm::ActionUndo, StrRes::ActionUndoCaption, StrRes::ActionUndoHint, -1, 0},
     {&Ui::TMainForm::ActionRedo, StrRes::ActionRedoCaption, StrRes::ActionRedoHint, -1, 0},
+    {&Ui::TMainForm::ActionBrushSmaller, StrRes::ActionBrushSmallerCaption, StrRes::ActionBrushSmallerHint, -1, -1},
+    {&Ui::TMainForm::ActionBrushLarger, StrRes::ActionBrushLargerCaption, StrRes::ActionBrushLargerHint, -1, 1},
+    {&Ui::TMainForm::ActionScaleBrush, StrRes::ActionScaleBrushCaption, StrRes::ActionScaleBrushHint, -1, 0},
+    {&Ui::TMainForm::ActionCalibrationGums, StrRes::ActionCalibrationGumsCaption, StrRes::ActionCalibrationGumsHint, -1, 0},
 };
 
 // Gives a control a hint whose short part is its tool tip and whose long
@@ -104,6 +114,7 @@ void TMainForm::FormCreate() {
     setFont(font);
     for (QMenu* menu : {f.MenuFile, f.MenuEdit, f.MenuCalculate, f.MenuOptions, f.MenuHelp}) menu->setFont(font);
 
+    setAcceptDrops(true);
     SetUpCommands();
     SetUpTexts();
     ConnectHandlers();
@@ -156,6 +167,11 @@ void TMainForm::FormCreate() {
     f.ActionRescaleImageTog->setChecked(m_state.RescaleImage);
     f.ActionThresholdThumb->setChecked(m_state.ThresholdThumbnail);
     f.ActionExportFullPath->setChecked(m_state.ExportFullPath);
+    f.ActionScaleBrush->setChecked(m_state.ScaleBrush);
+    {
+        const QSignalBlocker block(m_brushSize);
+        m_brushSize->setValue(m_state.ScribbleRadius);
+    }
     {
         const QSignalBlocker block(f.ColorSpaceCB);
         f.ColorSpaceCB->setCurrentIndex(m_state.ColourSpace);
@@ -165,9 +181,14 @@ void TMainForm::FormCreate() {
     {
         const QSignalBlocker block(f.CalibrationCB);
         f.CalibrationCB->addItem(Text(StrRes::None));
-        for (const TGumCalibrationData& gum : m_state.CalibrationGums) f.CalibrationCB->addItem(QString::fromStdString(gum.name));
+        // Long gum names are cut in the box: the whole name is its tool tip.
+        for (const TGumCalibrationData& gum : m_state.CalibrationGums) {
+            f.CalibrationCB->addItem(QString::fromStdString(gum.name));
+            f.CalibrationCB->setItemData(f.CalibrationCB->count() - 1, QString::fromStdString(gum.name), Qt::ToolTipRole);
+        }
         m_state.CalibrationIndex = InitialCalibrationIndex(m_state.CalibrationGums.size());
         f.CalibrationCB->setCurrentIndex(m_state.CalibrationIndex);
+        f.CalibrationCB->setToolTip(f.CalibrationCB->currentText());
     }
     {
         // A radius that is none of the items leaves "<none>" shown; the
@@ -192,6 +213,8 @@ void TMainForm::SetUpCommands() {
     f.ActionZoomOut->setShortcut(QKeySequence::ZoomOut);
     f.ActionZoomFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     f.ActionCalculate->setShortcut(QKeySequence(Qt::Key_F5));
+    f.ActionBrushSmaller->setShortcut(QKeySequence(Qt::Key_BracketLeft));
+    f.ActionBrushLarger->setShortcut(QKeySequence(Qt::Key_BracketRight));
     // Shortcuts work wherever the focus is in the window.
     for (const TCommand& c : kCommands) addAction(f.*c.Action);
 
@@ -200,12 +223,31 @@ void TMainForm::SetUpCommands() {
         for (QAction* action : bar->actions())
             if (QWidget* button = bar->widgetForAction(action); button && !action->isSeparator())
                 button->setFixedSize(29, 28);
+    // The brush's size, beside the commands that clear strokes.
+    f.ToolBar1->addSeparator();
+    m_brushSize = new QSpinBox(f.ToolBar1);
+    m_brushSize->setObjectName(QStringLiteral("BrushSizeSB"));
+    m_brushSize->setRange(MinBrushRadius, MaxBrushRadius);
+    m_brushSize->setSuffix(Text(StrRes::BrushSizeSuffix));
+    m_brushSize->setMinimumWidth(m_brushSize->fontMetrics().horizontalAdvance(QStringLiteral("60 px")) + 36);
+    m_brushSize->setAccessibleName(Text(StrRes::AccessibleBrushSize));
+    if (auto* edit = m_brushSize->findChild<QLineEdit*>()) edit->setAccessibleName(Text(StrRes::AccessibleBrushSize));
+    SetHint(m_brushSize, StrRes::BrushSizeHint);
+    f.ToolBar1->addWidget(m_brushSize);
 }
 
 void TMainForm::SetUpTexts() {
     Ui::TMainForm& f = *m_form;
     f.PageControl1->setTabText(f.PageControl1->indexOf(f.TabImage), Text(StrRes::TabImage));
     f.PageControl1->setTabText(f.PageControl1->indexOf(f.TabPlot), Text(StrRes::TabPlot));
+    f.PageControl1->setTabText(f.PageControl1->indexOf(f.TabMeasures), Text(StrRes::TabMeasures));
+    f.CopyMeasuresBut->setText(Text(StrRes::ButtonCopy));
+    SetHint(f.CopyMeasuresBut, StrRes::CopyMeasuresHint);
+    f.MeasuresTable->setAccessibleName(Text(StrRes::AccessibleMeasures));
+    f.MeasuresTable->verticalHeader()->hide();
+    f.MeasuresTable->verticalHeader()->setDefaultSectionSize(f.MeasuresTable->fontMetrics().height() + 8);
+    f.MeasuresTable->horizontalHeader()->setStretchLastSection(false);
+    f.MeasuresNotesLbl->setText(Text(StrRes::MeasuresEmpty));
     f.MenuFile->setTitle(Text(StrRes::MenuFile));
     f.MenuCalculate->setTitle(Text(StrRes::MenuCalculate));
     f.MenuOptions->setTitle(Text(StrRes::MenuOptions));
@@ -270,6 +312,12 @@ void TMainForm::SetUpTexts() {
     // A press on the picture takes the keyboard focus, so that Undo's key
     // undoes a stroke rather than the last edit of a text box.
     f.MainImage->setFocusPolicy(Qt::StrongFocus);
+    f.MainImage->SetEmptyText(Text(StrRes::EmptyViewText));
+    // A wider window widens the picture; the results panel keeps its width
+    // until the user drags the splitter.
+    f.BodySplitter->setStretchFactor(0, 1);
+    f.BodySplitter->setStretchFactor(1, 0);
+    f.PanelRight->installEventFilter(this);
     f.PageControl1->setAccessibleName(Text(StrRes::AccessibleTabs));
     f.PageControl1->tabBar()->setAccessibleName(Text(StrRes::AccessibleTabs));
 }
@@ -282,10 +330,24 @@ void TMainForm::ConnectHandlers() {
     connect(f.ActionThresholdThumb, &QAction::triggered, this, &TMainForm::ActionThresholdThumbExecute);
     connect(f.ActionExportFullPath, &QAction::triggered, this, &TMainForm::ActionExportFullPathExecute);
     connect(f.ActionCalculate, &QAction::triggered, this, &TMainForm::ActionCalculateExecute);
+    connect(m_brushSize, &QSpinBox::valueChanged, this, &TMainForm::BrushSizeSBChange);
+    for (QAction* step : {f.ActionBrushSmaller, f.ActionBrushLarger})
+        connect(step, &QAction::triggered, this, [this, step] { m_brushSize->stepBy(step->data().toInt()); });
+    connect(f.ActionScaleBrush, &QAction::triggered, this,
+            [this] { m_state.ScaleBrush = m_form->ActionScaleBrush->isChecked(); });
+    connect(f.ActionCalibrationGums, &QAction::triggered, this, [this] {
+        OpenCalibrationDialog(this, m_state,
+                              [this](std::vector<TGumCalibrationData> gums) { ShowCalibrationGums(std::move(gums)); });
+    });
+    connect(f.BodySplitter, &QSplitter::splitterMoved, this, [this] {
+        m_state.ResultsPanelWidth = m_form->PanelRight->width();
+        FitResultsGraph();
+    });
     connect(f.CalcBut, &QPushButton::clicked, this, &TMainForm::ActionCalculateExecute);
     connect(f.ColorSpaceCB, &QComboBox::currentIndexChanged, this, &TMainForm::ColorSpaceCBChange);
     connect(f.ErodeCB, &QComboBox::currentIndexChanged, this, &TMainForm::ErodeCBChange);
     connect(f.CalibrationCB, &QComboBox::currentIndexChanged, this, &TMainForm::CalibrationCBChange);
+    connect(f.CalibrationCB, &QComboBox::currentTextChanged, f.CalibrationCB, &QWidget::setToolTip);
     connect(f.GraphTypeFullRB, &QRadioButton::clicked, this, &TMainForm::GraphTypeRGClick);
     connect(f.GraphTypeGaussRB, &QRadioButton::clicked, this, &TMainForm::GraphTypeRGClick);
     connect(f.ChewCyclesEd, &QLineEdit::textChanged, this, &TMainForm::ChewCyclesEdChange);
@@ -299,6 +361,26 @@ void TMainForm::ConnectHandlers() {
     connect(f.PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (m_form->PageControl1->currentWidget() == m_form->TabPlot) ShowPlot();
     });
+}
+
+void TMainForm::ShowCalibrationGums(std::vector<TGumCalibrationData> gums) {
+    Ui::TMainForm& f = *m_form;
+    const std::int32_t index = CalibrationIndexAfterChange(m_state.CalibrationGums, m_state.CalibrationIndex, gums);
+    m_state.CalibrationGums = std::move(gums);
+    {
+        const QSignalBlocker block(f.CalibrationCB);
+        f.CalibrationCB->clear();
+        f.CalibrationCB->addItem(Text(StrRes::None));
+        for (const TGumCalibrationData& gum : m_state.CalibrationGums) {
+            f.CalibrationCB->addItem(QString::fromStdString(gum.name));
+            f.CalibrationCB->setItemData(f.CalibrationCB->count() - 1, QString::fromStdString(gum.name), Qt::ToolTipRole);
+        }
+        f.CalibrationCB->setCurrentIndex(index);
+        f.CalibrationCB->setToolTip(f.CalibrationCB->currentText());
+    }
+    // The results follow the gums at once; the rules decide whether they
+    // still belong to the options on screen.
+    CalibrationCBChange();
 }
 
 void TMainForm::FormCanResize(int& newWidth, int& newHeight, bool& resize) {
@@ -329,7 +411,14 @@ void TMainForm::FormShow() {
     setWindowTitle(Text(StrRes::ProductName));
     m_state.ImageFileName1.clear();
     m_state.ImageFileName2.clear();
-    f.ImageSizeLbl->setText(QString::fromStdString(Format(StrRes::ImageSizeFormat, {0, 0, "", ""})));
+    // Nothing to describe before the first picture.
+    f.ImageSizeLbl->clear();
+    // The results panel as wide as the user left it, else at its smallest.
+    {
+        const int panel = std::max(m_state.ResultsPanelWidth, f.PanelRight->minimumWidth());
+        const int total = f.BodySplitter->width();
+        f.BodySplitter->setSizes({std::max(0, total - panel - f.BodySplitter->handleWidth()), panel});
+    }
     m_state.ColourSpace = f.ColorSpaceCB->currentIndex();
     SetUpPlot();
     CalcResults();

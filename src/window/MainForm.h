@@ -6,9 +6,11 @@
 #include "app/AnalysisCommands.h"
 #include "app/ImageViewCommands.h"
 #include "app/ProgramState.h"
+#include "app/SpecimenMeasures.h"
 #include "window/WindowUserInterface.h"
 
 #include <QLabel>
+#include <QSpinBox>
 #include <QMainWindow>
 #include <QString>
 
@@ -62,6 +64,9 @@ public:
     // Loads the strokes of a scribble file; false (the user told, nothing
     // changed) when it cannot be used.
     bool LoadScribbleFile(const std::filesystem::path& file);
+    // What dropping `files` does: one scribble file of the working picture's
+    // size loads its strokes, anything else opens as photographs.
+    void OpenDroppedFiles(const std::vector<std::filesystem::path>& files);
     // The image view's own state: its size, scroll bars, bitmap and history.
     const TImageViewState& View() const { return m_view; }
 
@@ -79,6 +84,7 @@ public:
     void ActionSaveRGBExecute();
     void ActionSavePNGExecute();
     void CopyAllButClick();
+    void CopyMeasuresButClick();
     void SendExcelButClick();
     void CalcAndSendButClick();
     void ActionAboutExecute();
@@ -91,6 +97,7 @@ public:
     void MainImageMouseDown(QMouseEvent* event);
     void MainImageMouseMove(QMouseEvent* event);
     void MainImageMouseUp(QMouseEvent* event);
+    void MainImageMouseWheel(QWheelEvent* event);
     void ScrollHorzVertScroll(TScrollBarKind kind);
     void FormResize();
     void ColorSpaceCBChange();
@@ -98,6 +105,7 @@ public:
     void CalibrationCBChange();
     void GraphTypeRGClick();
     void ChewCyclesEdChange();
+    void BrushSizeSBChange();
 
     // The Plot tab's controls
     void PointSizeTBChange();
@@ -107,6 +115,10 @@ public:
 
     // Recomputes the statistics and shows the results text and graph.
     void CalcResults();
+    // Takes new calibration gums (the editor saved them): refills the
+    // calibration box, keeps the selected gum by name where one still has it
+    // (else "<none>"), and shows the results with it.
+    void ShowCalibrationGums(std::vector<TGumCalibrationData> gums);
     // Shows whether the results on hand belong to the picture, strokes and
     // options on screen: the results text greyed and a line in the status
     // bar when they do not, the reason when Calculate found no specimen.
@@ -117,6 +129,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // FormMouseWheel: the wheel zooms the plot while its tab is on top.
     void wheelEvent(QWheelEvent* event) override;
+    // The results panel's resizing, for the graph that fills its width.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Files dropped on the window: photographs open as "Open Images..."
+    // opens them; a scribble file of the picture's size is loaded.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -150,6 +168,11 @@ private:
     // Whether the specimen's pixels may be saved: a picture, and results that
     // belong to it; otherwise the user is told why.
     bool MaySaveResults();
+    // The results graph at the width of the results panel, the graph's
+    // proportions kept; redrawn at that size.
+    void FitResultsGraph();
+    // Fills the Measures tab from the statistics of the last CalcResults.
+    void ShowMeasures(const TResultStatistics& statistics);
 
     std::unique_ptr<Ui::TMainForm> m_form;
     ProgramState m_state;
@@ -161,6 +184,9 @@ private:
     std::unique_ptr<TSpreadsheetSender> m_sender;  // made at the first transfer
     bool m_shown = false;
     QLabel* m_standingLabel = nullptr;  // the status bar's line on the results
+    QSpinBox* m_brushSize = nullptr;    // the brush's radius, in the tool bar
+    TResultStatistics m_shownStatistics;  // what the results graph shows
+    TMeasuresTable m_measuresTable;       // what the Measures tab shows
     std::optional<bool> m_shownStale;   // whether the results text is shown greyed
 };
 

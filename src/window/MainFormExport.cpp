@@ -20,6 +20,7 @@ namespace mixalys {
 void TMainForm::SetUpExports() {
     Ui::TMainForm& f = *m_form;
     connect(f.CopyAllBut, &QPushButton::clicked, this, &TMainForm::CopyAllButClick);
+    connect(f.CopyMeasuresBut, &QPushButton::clicked, this, &TMainForm::CopyMeasuresButClick);
     connect(f.SendExcelBut, &QPushButton::clicked, this, &TMainForm::SendExcelButClick);
     connect(f.CalcAndSendBut, &QPushButton::clicked, this, &TMainForm::CalcAndSendButClick);
     connect(f.ActionSaveRGB, &QAction::triggered, this, &TMainForm::ActionSaveRGBExecute);
@@ -37,6 +38,13 @@ void TMainForm::CopyAllButClick() {
     if (m_state.MemoResults.empty()) return;
     m_form->MemoResults->selectAll();
     QGuiApplication::clipboard()->setText(ResultsText(m_state));
+}
+
+void TMainForm::CopyMeasuresButClick() {
+    const std::string text = MeasuresTableText(m_measuresTable);
+    if (text.empty()) return;  // nothing measured: the clipboard keeps what it has
+    m_form->MeasuresTable->selectAll();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void TMainForm::SendExcelButClick() {

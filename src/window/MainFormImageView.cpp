@@ -7,6 +7,8 @@
 #include "app/ImageCommands.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
+#include "image/ImageLoading.h"
+#include "image/ScribbleFile.h"
 #include "window/OpenPictureDialog.h"
 #include "window/Pictures.h"
 
@@ -14,6 +16,12 @@
 #include <QFileDialog>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
 
 namespace mixalys {
 
@@ -45,14 +53,10 @@ void TMainForm::SetUpImageView() {
     connect(f.MainImage, &TImageView::MouseMove, this, &TMainForm::MainImageMouseMove);
     connect(f.MainImage, &TImageView::MouseUp, this, &TMainForm::MainImageMouseUp);
     connect(f.MainImage, &TImageView::Resized, this, &TMainForm::FormResize);
+    connect(f.MainImage, &TImageView::Wheel, this, &TMainForm::MainImageMouseWheel);
     for (QScrollBar* bar : {f.ScrollHorz, f.ScrollVert}) {
+        // The arrows move one picture pixel, the trough the visible page.
         bar->setSingleStep(1);
-        // The trough moves the view by one picture pixel too; the bar's page
-        // step gives only the thumb its size.
-        connect(bar, &QScrollBar::actionTriggered, this, [bar](int action) {
-            if (action == QAbstractSlider::SliderPageStepAdd) bar->setSliderPosition(bar->value() + 1);
-            if (action == QAbstractSlider::SliderPageStepSub) bar->setSliderPosition(bar->value() - 1);
-        });
         connect(bar, &QScrollBar::valueChanged, this,
                 [this, bar] { ScrollHorzVertScroll(bar == m_form->ScrollHorz ? TScrollBarKind::Horizontal
                                                                               : TScrollBarKind::Vertical); });
@@ -71,7 +75,9 @@ void TMainForm::ShowView() {
         bar->setPageStep(std::max(1, setup->PageSize));
         bar->setValue(setup->Position);
     }
-    f.MainImage->SetPicture(ToQImage(m_view.Screen));
+    const bool picture = m_state.ImageWidth > 0 && m_state.ImageHeight > 0;
+    f.MainImage->SetPicture(picture ? ToQImage(m_view.Screen) : QImage());
+    f.MainImage->SetBrushRadius(picture && m_state.ZoomFactor > 0 ? m_state.ScribbleRadius / m_state.ZoomFactor : 0.0);
     UpdateUndoActions();
     // Everything that changes the picture or its strokes shows it here.
     ShowResultsStanding();
@@ -119,6 +125,9 @@ bool TMainForm::OpenImageFiles(const std::vector<std::filesystem::path>& files) 
     const bool anyUsed = std::any_of(report.begin(), report.end(), [](const TOpenedFile& f) { return f.Used; });
     if (anyUsed) {
         m_form->ImageSizeLbl->setText(QString::fromStdString(m_state.ImageSizeCaption));
+        // A large picture at full size gets a brush it shows, when the user asked for that.
+        if (m_state.ScaleBrush && !m_state.RescaleImage)
+            m_brushSize->setValue(BrushRadiusForPicture(m_state.ImageWidth, m_state.ImageHeight));
         AfterImageOpened(m_state, m_view);
         ShowView();
         PlotPictureChanged();
@@ -126,6 +135,36 @@ bool TMainForm::OpenImageFiles(const std::vector<std::filesystem::path>& files) 
     if (!lines.empty())
         m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, Format(StrRes::FilesNotUsedFormat, {lines}));
     return anyUsed;
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    std::vector<std::filesystem::path> files;
+    for (const QUrl& url : event->mimeData()->urls()) files.emplace_back(url.toLocalFile().toStdString());
+    event->acceptProposedAction();
+    // Told after the drop has ended, so that the source is not kept waiting.
+    QTimer::singleShot(0, this, [this, files] { OpenDroppedFiles(files); });
+}
+
+void TMainForm::OpenDroppedFiles(const std::vector<std::filesystem::path>& files) {
+    if (files.size() == 1 && m_state.ImageWidth > 0 && ImageKindOfFileName(files[0]) == TImageFileKind::Png) {
+        bool strokes = false;
+        try {
+            strokes = !ReadScribbleFileFor(files[0], m_state.ImageWidth, m_state.ImageHeight).Empty();
+        } catch (const std::exception&) {
+            // Not strokes for this picture: a photograph, then.
+        }
+        if (strokes) {
+            LoadScribbleFile(files[0]);
+            return;
+        }
+    }
+    OpenImageFiles(files);
 }
 
 void TMainForm::ActionZoomExecute(bool zoomIn) {
@@ -144,7 +183,28 @@ void TMainForm::ScrollHorzVertScroll(TScrollBarKind kind) {
     ShowView();
 }
 
-void TMainForm::MainImageMouseDown(QMouseEvent*) { mixalys::MainImageMouseDown(m_state, m_view); }
+void TMainForm::MainImageMouseDown(QMouseEvent* event) {
+    const QPoint at = ViewPoint(event);
+    mixalys::MainImageMouseDown(m_state, m_view, at.x(), at.y(), KeysOf(event));
+    ShowView();
+}
+
+void TMainForm::MainImageMouseWheel(QWheelEvent* event) {
+    if (m_state.ImageWidth <= 0) return;
+    const QPoint angle = event->angleDelta();
+    // Ctrl zooms about the mouse, a notch a step; Shift turns the wheel sideways.
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (angle.y() == 0) return;
+        const QPoint at = event->position().toPoint();
+        ZoomAbout(m_state, m_view, at.x(), at.y(), angle.y() > 0);
+    } else {
+        const bool sideways = (event->modifiers() & Qt::ShiftModifier) || angle.y() == 0;
+        const int notches = (sideways ? (angle.x() != 0 ? angle.x() : angle.y()) : angle.y()) / 120;
+        if (notches == 0) return;
+        ScrollByWheel(m_state, m_view, sideways ? TScrollBarKind::Horizontal : TScrollBarKind::Vertical, notches);
+    }
+    ShowView();
+}
 
 void TMainForm::MainImageMouseMove(QMouseEvent* event) {
     const QPoint at = ViewPoint(event);

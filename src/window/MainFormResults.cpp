@@ -13,6 +13,10 @@
 
 #include <QApplication>
 #include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <cmath>
 
 namespace mixalys {
 
@@ -77,9 +81,9 @@ void TMainForm::CalcResults() {
         if (const qsizetype tab = line.indexOf('\t'); tab >= 0) widest = std::max(widest, metrics.horizontalAdvance(line.left(tab)));
     if (widest > 0) f.MemoResults->setTabStopDistance(widest + metrics.horizontalAdvance(QStringLiteral("  ")));
     f.MemoResults->setPlainText(lines.join('\n'));
-    TBitmap24 graph(ResultsGraphWidth, ResultsGraphHeight, 255);
-    PaintResultsGraph(m_state, statistics, graph);
-    f.Image2->setPixmap(QPixmap::fromImage(ToQImage(graph)));
+    m_shownStatistics = statistics;
+    FitResultsGraph();
+    ShowMeasures(statistics);
     // What the tool prints as notes: why the gum gives no (finite) z score.
     QStringList notes;
     for (const std::string& note : CalibrationNotes(m_state, statistics))
@@ -87,6 +91,62 @@ void TMainForm::CalcResults() {
     f.GraphNotesLbl->setText(notes.join('\n'));
     f.GraphNotesLbl->setVisible(!notes.isEmpty());
     ShowResultsStanding();
+}
+
+void TMainForm::ShowMeasures(const TResultStatistics& statistics) {
+    Ui::TMainForm& f = *m_form;
+    TSpecimenMeasures measures;
+    try {
+        measures = CalcMeasures(m_state, statistics);
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
+    m_measuresTable = MeasuresTable(measures, statistics);
+    QTableWidget* table = f.MeasuresTable;
+    table->clear();
+    table->setColumnCount(static_cast<int>(m_measuresTable.Header.size()));
+    table->setRowCount(static_cast<int>(m_measuresTable.Rows.size()));
+    QStringList header;
+    for (const std::string& cell : m_measuresTable.Header) header << QString::fromStdString(cell);
+    table->setHorizontalHeaderLabels(header);
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(m_measuresTable.Rows[r][c]));
+            // Figures line up at the right, labels at the left.
+            item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            table->setItem(r, c, item);
+        }
+    table->resizeColumnsToContents();
+    for (int c = 0; c < table->columnCount(); ++c) table->setColumnWidth(c, table->columnWidth(c) + 24);
+    QStringList notes;
+    for (const std::string& note : measures.Notes) notes << QString::fromStdString(AsSentence(note));
+    f.MeasuresNotesLbl->setText(m_measuresTable.Rows.empty() ? QString::fromUtf8(StrRes::MeasuresEmpty) : notes.join(QChar(10)));
+}
+
+void TMainForm::FitResultsGraph() {
+    Ui::TMainForm& f = *m_form;
+    // The panel's margins and frames take 12 pixels of its width.
+    const int width = std::max(ResultsGraphWidth, f.PanelRight->width() - 12);
+    const int height = static_cast<int>(std::lround(static_cast<double>(width) * ResultsGraphHeight / ResultsGraphWidth));
+    if (f.Image2->size() != QSize(width, height)) {
+        f.Image2->setFixedSize(width, height);
+        // Asked for while the panel itself is being laid out: lay it out again.
+        QTimer::singleShot(0, f.PanelRight, [panel = f.PanelRight] { panel->layout()->activate(); });
+    }
+    TBitmap24 graph(width, height, 255);
+    PaintResultsGraph(m_state, m_shownStatistics, graph);
+    f.Image2->setPixmap(QPixmap::fromImage(ToQImage(graph)));
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_form->PanelRight && event->type() == QEvent::Resize) FitResultsGraph();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::BrushSizeSBChange() {
+    m_state.ScribbleRadius = m_brushSize->value();
+    const bool picture = m_state.ImageWidth > 0 && m_state.ZoomFactor > 0;
+    m_form->MainImage->SetBrushRadius(picture ? m_state.ScribbleRadius / m_state.ZoomFactor : 0.0);
 }
 
 void TMainForm::ShowResultsStanding() {
@@ -112,10 +172,12 @@ void TMainForm::ShowResultsStanding() {
     const bool stale = standing == TResultsStanding::OtherPicture || standing == TResultsStanding::OtherInputs;
     if (m_shownStale == stale) return;
     m_shownStale = stale;
-    QPalette palette = f.MemoResults->palette();
-    palette.setColor(QPalette::Text, QApplication::palette().color(stale ? QPalette::Disabled : QPalette::Active,
-                                                                   QPalette::Text));
-    f.MemoResults->setPalette(palette);
+    for (QWidget* shown : {static_cast<QWidget*>(f.MemoResults), static_cast<QWidget*>(f.MeasuresTable)}) {
+        QPalette palette = shown->palette();
+        palette.setColor(QPalette::Text, QApplication::palette().color(stale ? QPalette::Disabled : QPalette::Active,
+                                                                       QPalette::Text));
+        shown->setPalette(palette);
+    }
 }
 
 void TMainForm::ColorSpaceCBChange() {

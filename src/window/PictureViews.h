@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
+
 namespace mixalys {
 
 // The image view: shows its picture 1:1 at its top-left corner and passes
@@ -13,13 +15,20 @@ class TImageView : public QWidget {
     Q_OBJECT
 public:
     explicit TImageView(QWidget* parent = nullptr);
+    // The picture drawn 1:1 at the top-left corner; a null picture shows
+    // the empty text centred on a light background instead.
     void SetPicture(QImage picture);
     const QImage& Picture() const { return m_picture; }
+    void SetEmptyText(const QString& text);
+    // The brush's radius in screen pixels, shown as a circle around the
+    // mouse while it is over a picture (0: none).
+    void SetBrushRadius(double radius);
 
 signals:
     void MouseDown(QMouseEvent* event);
     void MouseMove(QMouseEvent* event);
     void MouseUp(QMouseEvent* event);
+    void Wheel(QWheelEvent* event);
     void Resized();
 
 protected:
@@ -27,10 +36,19 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The screen rectangle the brush circle at `centre` covers.
+    QRect BrushArea(QPointF centre) const;
+    void MoveBrush(std::optional<QPointF> centre);
+
     QImage m_picture;
+    QString m_emptyText;
+    double m_brushRadius = 0.0;
+    std::optional<QPointF> m_brushAt;  // the mouse, while it is over the view
 };
 
 // The thumbnail: its picture scaled to fit, proportions kept, centred.

@@ -126,7 +126,7 @@ TEST_P(ResultsAfterAChange, FollowWhatTheResultsWereCalculatedFrom) {
 }
 
 void Brush(TSpecimen& s, int x, int y) {
-    MainImageMouseDown(s.State, s.View);
+    MainImageMouseDown(s.State, s.View, x, y, {});
     MainImageMouseUp(s.State, s.View, x, y, {});
 }
 
@@ -160,6 +160,28 @@ INSTANTIATE_TEST_SUITE_P(
         TChangeCase{"PictureOpened", [](TSpecimen& s) { InitializeImage(s.State, std::nullopt); },
                     TResultsStanding::OtherPicture, nullptr}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Saving edited gums changes the selected gum in place: its results are then
+// those of other options, as if another gum had been chosen.
+TEST(ResultsAfterAGumEdit, BelongToTheGumAsItWasCalculated) {
+    TSpecimen s;
+    TGumCalibrationData gum;
+    gum.name = "Gum";
+    gum.space = csHSI;
+    gum.cycles = {10, 30};
+    gum.means = {0.5f, 0.3f};
+    gum.stdevs = {0.05f, 0.05f};
+    s.State.CalibrationGums = {gum};
+    s.State.CalibrationIndex = 1;
+    s.Calculate();
+    ASSERT_EQ(ResultsStanding(s.State), TResultsStanding::Current);
+    s.State.CalibrationGums[0].means[1] = 0.25f;
+    EXPECT_EQ(ResultsStanding(s.State), TResultsStanding::OtherInputs);
+    s.State.CalibrationGums[0] = gum;
+    EXPECT_EQ(ResultsStanding(s.State), TResultsStanding::Current);
+    s.State.CalibrationGums[0].name = "Renamed";
+    EXPECT_EQ(ResultsStanding(s.State), TResultsStanding::OtherInputs);
+}
 
 TEST(ResultsSent, AreKnownUntilTheResultsAreOfSomethingElse) {
     TSpecimen s;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <random>
 
@@ -31,10 +32,12 @@ struct TViewFixture {
         FormResize(State, View, {vw, vh});
     }
 
+    // A press at the first position, moves through the others, the release
+    // at the last.
     void Stroke(std::initializer_list<std::pair<int, int>> moves, TBrushKeys keys = {}) {
-        MainImageMouseDown(State, View);
+        MainImageMouseDown(State, View, moves.begin()->first, moves.begin()->second, keys);
         auto last = *std::prev(moves.end());
-        for (auto it = moves.begin(); it != std::prev(moves.end()); ++it)
+        for (auto it = std::next(moves.begin()); it < std::prev(moves.end()); ++it)
             MainImageMouseMove(State, View, it->first, it->second, keys);
         MainImageMouseUp(State, View, last.first, last.second, keys);
     }
@@ -110,9 +113,15 @@ TEST(ImageViewFit, ResizingReturnsToTheFit) {
 TEST(PaintDisplay, ShowsTheVisibleRectangleOfTheBuffer) {
     TViewFixture f(1000, 400, 700, 350);
     f.State.ScribbleMap(300, 50) = 1;
-    // At the fit the whole buffer is averaged into the view.
+    // At the fit the whole buffer is averaged into the view, and the screen
+    // pixel the stroke's pixel falls on keeps its tint.
     ASSERT_TRUE(PaintDisplay(f.State, f.View));
-    EXPECT_EQ(f.View.Screen, RescaleAreaAverage(*f.State.ViewBitmap, 700, 350));
+    TBitmap24 expected = RescaleAreaAverage(*f.State.ViewBitmap, 700, 350);
+    std::uint8_t* tinted = expected.ScanLine(35) + 210 * 3;  // the buffer, 1000 x 500, onto 700 x 350
+    tinted[0] = static_cast<std::uint8_t>(tinted[0] / 2);
+    tinted[1] = static_cast<std::uint8_t>(tinted[1] / 2 + 127);
+    tinted[2] = static_cast<std::uint8_t>(tinted[2] / 2 + 127);
+    EXPECT_EQ(f.View.Screen, expected);
     // At zoom 1, scrolled to (300, 50), the tinted pixel is the top-left one.
     ActionZoomExecute(f.State, f.View, true);
     ActionZoomExecute(f.State, f.View, true);
@@ -138,22 +147,116 @@ TEST(PaintDisplay, DoesNothingWithoutAViewBufferOrAPicture) {
     EXPECT_FALSE(view.ScrollHorz.Enabled);
 }
 
+// Ctrl+wheel zooms about the mouse: the picture point under it stays put,
+// as far as the scroll range allows; the plain wheel scrolls by an eighth
+// of the page. Zooming and scrolling only stretch the composed buffer again,
+// which shows exactly what a whole redraw shows.
+TEST(ImageViewZoom, AboutThePointUnderTheMouse) {
+    TViewFixture f(1000, 750, 500, 375);  // fit 2
+    f.State.ForegroundMask(500, 375) = 1;
+    f.Stroke({{250, 180}});
+    const auto pictureAt = [&](int x, int y) {
+        return std::pair<double, double>{x * f.State.ZoomFactor + f.View.ScrollHorz.Position,
+                                         y * f.State.ZoomFactor + f.View.ScrollVert.Position};
+    };
+    const auto expectWholeRedraw = [&](const char* after) {
+        ProgramState whole = f.State;
+        TImageViewState wholeView = f.View;
+        PaintDisplay(whole, wholeView);
+        EXPECT_EQ(f.View.Screen, wholeView.Screen) << after;
+    };
+    for (const std::pair<int, int>& at : {std::pair{100, 80}, {400, 300}, {250, 187}}) {
+        const auto before = pictureAt(at.first, at.second);
+        ZoomAbout(f.State, f.View, at.first, at.second, true);
+        EXPECT_EQ(f.State.ZoomFactor, 1.5f);
+        const auto after = pictureAt(at.first, at.second);
+        EXPECT_NEAR(after.first, before.first, 0.5) << at.first;
+        EXPECT_NEAR(after.second, before.second, 0.5) << at.second;
+        expectWholeRedraw("zoom in");
+        ZoomAbout(f.State, f.View, at.first, at.second, false);
+        EXPECT_EQ(f.State.ZoomFactor, 2.0f);
+        EXPECT_FALSE(f.View.ScrollHorz.Enabled);
+    }
+    // At the picture's corner the scroll range stops it.
+    ZoomAbout(f.State, f.View, 0, 0, true);
+    ZoomAbout(f.State, f.View, 0, 0, true);
+    EXPECT_EQ(f.View.ScrollHorz.Position, 0);
+    EXPECT_EQ(f.View.ScrollVert.Position, 0);
+
+    ScrollByWheel(f.State, f.View, TScrollBarKind::Vertical, -2);
+    EXPECT_EQ(f.View.ScrollVert.Position, 2 * (f.View.ScrollVert.PageSize / 8));
+    ScrollByWheel(f.State, f.View, TScrollBarKind::Horizontal, -1);
+    EXPECT_EQ(f.View.ScrollHorz.Position, f.View.ScrollHorz.PageSize / 8);
+    ScrollByWheel(f.State, f.View, TScrollBarKind::Horizontal, 5);
+    EXPECT_EQ(f.View.ScrollHorz.Position, 0);
+    expectWholeRedraw("wheel");
+}
+
+// Reduced on the screen, the outline and a thin stroke stay visible: every
+// screen column the specimen's rim crosses shows the border colour.
+TEST(PaintDisplay, KeepsTheOutlineAndStrokesVisibleWhenReduced) {
+    TViewFixture f(800, 800, 100, 100);  // fit 8
+    f.State.BorderColour = {0, 0, 255};
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 800; ++x) f.State.ForegroundMask(x, y) = std::hypot(x - 400, y - 400) < 300 ? 1 : 0;
+    f.State.ScribbleRadius = 1;
+    f.Stroke({{10, 95}, {90, 95}});  // a line three picture pixels wide, under half a screen pixel
+    ASSERT_TRUE(PaintDisplay(f.State, f.View));
+    const auto isBorder = [&](int x, int y) { return RgbAt(f.View.Screen, x, y) == (std::array<int, 3>{255, 0, 0}); };
+    EXPECT_TRUE(isBorder(50, 12));   // the top of the rim, y = 100 / 8
+    EXPECT_TRUE(isBorder(12, 50));   // its left
+    EXPECT_FALSE(isBorder(50, 50));  // inside
+    int rimPixels = 0;
+    for (int x = 0; x < 100; ++x) rimPixels += isBorder(x, 50) ? 1 : 0;
+    EXPECT_EQ(rimPixels, 2);
+    // The stroke: gum tint, blue at most half what the picture's grey has.
+    for (int x = 12; x < 88; ++x) EXPECT_LE(RgbAt(f.View.Screen, x, 95)[2], 50) << x;
+}
+
 TEST(Brush, PaintsDiscsOnlyWhileTheButtonIsHeld) {
     TViewFixture f(100, 100, 100, 100);  // zoom 1
     EXPECT_FALSE(MainImageMouseMove(f.State, f.View, 50, 50, {}));
     EXPECT_EQ(f.Count(1), 0);
 
-    // A click marks one disc at the release point.
+    // A click marks one disc where it is.
     f.Stroke({{50, 50}});
     EXPECT_EQ(f.Count(1), 149);
     EXPECT_EQ(f.State.ScribbleMap(50, 50), 1);
     EXPECT_FALSE(f.State.Scribbling);
 
-    f.Stroke({{20, 20}, {80, 80}}, {true, false});  // Shift: background, two discs
-    EXPECT_EQ(f.Count(2), 2 * 149);
-    f.Stroke({{50, 50}, {20, 20}}, {true, true});  // Ctrl wins over Shift: erase
+    f.Stroke({{50, 50}}, {true, true});  // Ctrl wins over Shift: erase
     EXPECT_EQ(f.Count(1), 0);
-    EXPECT_EQ(f.Count(2), 149);
+}
+
+// However fast the mouse went, a drag leaves a continuous band: every pixel
+// within the radius of the way (less the rounding of the disc centres) is
+// marked, none beyond it.
+TEST(Brush, JoinsSuccessivePositionsIntoOneBand) {
+    for (const int radius : {1, 3, 7, 20}) {
+        TViewFixture f(300, 200, 300, 200);  // zoom 1
+        f.State.ScribbleRadius = radius;
+        const std::pair<int, int> a{20, 30}, b{270, 170};
+        f.Stroke({a, {150, 20}, b}, {true, false});
+        const auto distanceToWay = [&](int x, int y) {
+            const auto toSegment = [&](std::pair<int, int> p, std::pair<int, int> q) {
+                const double dx = q.first - p.first, dy = q.second - p.second;
+                const double t = std::clamp(((x - p.first) * dx + (y - p.second) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                return std::hypot(x - p.first - t * dx, y - p.second - t * dy);
+            };
+            return std::min(toSegment(a, {150, 20}), toSegment({150, 20}, b));
+        };
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const double d = distanceToWay(x, y);
+                if (d <= radius - 0.75) {
+                    ASSERT_EQ(f.State.ScribbleMap(x, y), 2) << radius << ": " << x << "," << y;
+                } else if (d > radius + 0.75) {
+                    ASSERT_EQ(f.State.ScribbleMap(x, y), 0) << radius << ": " << x << "," << y;
+                }
+            }
+        EXPECT_TRUE(ActionUndoExecute(f.State, f.View));
+        EXPECT_EQ(f.Count(2), 0);
+    }
 }
 
 TEST(Brush, MapsTheViewPositionThroughZoomAndScroll) {
@@ -193,7 +296,7 @@ TEST_P(BrushRedraw, ShowsWhatAWholeRedrawShows) {
     ScrollHorzVertScroll(f.State, f.View, TScrollBarKind::Vertical, c.scrollY);
     std::mt19937 rng(12);
     for (int stroke = 0; stroke < 6; ++stroke) {
-        MainImageMouseDown(f.State, f.View);
+        MainImageMouseDown(f.State, f.View, static_cast<int>(rng() % c.vw), static_cast<int>(rng() % c.vh), {});
         for (int move = 0; move < 8; ++move) {
             const int x = static_cast<int>(rng() % (c.vw + 20)) - 10, y = static_cast<int>(rng() % (c.vh + 20)) - 10;
             MainImageMouseMove(f.State, f.View, x, y, {rng() % 3 == 0, rng() % 4 == 0});
@@ -236,7 +339,7 @@ TEST(UndoRedo, RestoreEveryStepExactly) {
         if (step % 9 == 8) {
             ActionClearScribble(f.State, f.View, static_cast<int>(rng() % 3));
         } else {
-            MainImageMouseDown(f.State, f.View);
+            MainImageMouseDown(f.State, f.View, static_cast<int>(rng() % 100), static_cast<int>(rng() % 75), {});
             for (int m = 0; m < 6; ++m)
                 MainImageMouseMove(f.State, f.View, static_cast<int>(rng() % 120) - 10,
                                    static_cast<int>(rng() % 95) - 10, {rng() % 2 == 0, rng() % 5 == 0});
@@ -275,7 +378,7 @@ TEST(UndoRedo, OneStepPerStrokeAndANewStrokeDropsTheRedo) {
 TEST(UndoRedo, WaitForTheButtonsRelease) {
     TViewFixture f(100, 100, 100, 100);
     f.Stroke({{20, 20}});
-    MainImageMouseDown(f.State, f.View);
+    MainImageMouseDown(f.State, f.View, 60, 60, {});
     MainImageMouseMove(f.State, f.View, 60, 60, {});
     EXPECT_FALSE(ActionUndoExecute(f.State, f.View));
     MainImageMouseUp(f.State, f.View, 60, 60, {});
@@ -285,9 +388,9 @@ TEST(UndoRedo, WaitForTheButtonsRelease) {
 
     // A second button pressed and released during a stroke: still one step,
     // which takes back what was painted before the second press too.
-    MainImageMouseDown(f.State, f.View);
+    MainImageMouseDown(f.State, f.View, 60, 60, {});
     MainImageMouseMove(f.State, f.View, 60, 60, {});
-    MainImageMouseDown(f.State, f.View);
+    MainImageMouseDown(f.State, f.View, 75, 75, {});
     MainImageMouseMove(f.State, f.View, 80, 80, {});
     MainImageMouseUp(f.State, f.View, 80, 80, {});
     MainImageMouseUp(f.State, f.View, 85, 85, {});
@@ -312,8 +415,8 @@ TEST(UndoRedo, HundredsOfStrokesOnAWorkingPictureStaySmall) {
     f.State.ViewBitmap.reset();  // only the labels matter here: no drawing
     std::mt19937 rng(9);
     for (int stroke = 0; stroke < 300; ++stroke) {
-        MainImageMouseDown(f.State, f.View);
         int x = static_cast<int>(rng() % 700), y = static_cast<int>(rng() % 525);
+        MainImageMouseDown(f.State, f.View, x, y, {stroke % 3 == 0, stroke % 7 == 0});
         for (int m = 0; m < 40; ++m) {
             x += static_cast<int>(rng() % 9) - 4;
             y += static_cast<int>(rng() % 9) - 4;

@@ -95,11 +95,44 @@ TEST(OpenImages, AnUnusableFirstFileLeavesTheSecondBesideThePreviousPicture) {
     EXPECT_EQ(state.ImageHeight, 40);
     EXPECT_EQ(state.ImageFileName1, first.string());
     EXPECT_EQ(state.ImageFileName2, second.string());
+    EXPECT_EQ(state.SecondImageColumn, 30) << "the earlier picture is side 1";
     EXPECT_EQ(state.ScribbleMap(1, 1), 0) << "scribbles never survive an open";
     ASSERT_EQ(report.size(), 2u);
     EXPECT_FALSE(report[0].Used);
     EXPECT_EQ(report[0].Failure.Reason, StrRes::UnknownImageType);
     EXPECT_TRUE(report[1].Used);
+}
+
+// The sides of a specimen photographed on both: the first photograph's
+// columns in the working picture, rescaled with it.
+TEST(OpenImages, RemembersWhereTheSecondPhotographBegins) {
+    TTempDir dir;
+    const auto a = WritePicture(dir / "a.png", 800, 600, 1, "PNG");
+    const auto b = WritePicture(dir / "b.png", 400, 300, 2, "PNG");
+    const auto jpeg = WritePicture(dir / "c.jpg", 300, 200, 3, "JPG");
+
+    ProgramState state = FreshState(false);
+    OpenImages(state, {a, b}, std::nullopt);
+    EXPECT_EQ(state.SecondImageColumn, 800);
+    // The pair rescaled as one picture later: 1200 columns become 1000.
+    state.RescaleImage = true;
+    InitializeImage(state, std::nullopt);
+    EXPECT_EQ(state.ImageWidth, 1000);
+    EXPECT_EQ(state.SecondImageColumn, 667);
+
+    ProgramState rescaled = FreshState(true);
+    OpenImages(rescaled, {a, b}, std::nullopt);
+    EXPECT_EQ(rescaled.SecondImageColumn, 667);
+    // Side 1 ends in the first photograph's colour (blue 1), side 2 begins
+    // in the second's (blue 2): the boundary column is not shared.
+    EXPECT_EQ(RGBAt(rescaled.SourceBitmap, 665, 0)[2], 1);
+    EXPECT_EQ(RGBAt(rescaled.SourceBitmap, 667, 0)[2], 2);
+
+    // One photograph, by either road of the open command: no sides.
+    OpenImages(rescaled, {jpeg}, std::nullopt);
+    EXPECT_EQ(rescaled.SecondImageColumn, std::nullopt);
+    OpenImages(state, {a}, std::nullopt);
+    EXPECT_EQ(state.SecondImageColumn, std::nullopt);
 }
 
 // Whatever its format, a file that cannot be used is skipped and named with

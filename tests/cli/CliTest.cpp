@@ -536,13 +536,16 @@ TEST(CliBatch, AnalysesEveryRowAndReportsTheFailedOne) {
     const auto rows = cli::ParseCsv(table);
     ASSERT_EQ(rows.size(), 4u) << table;
     EXPECT_EQ(rows[0][0], "row");
-    EXPECT_EQ(rows[0].size(), 23u);
+    EXPECT_EQ(rows[0].size(), 39u);
+    EXPECT_EQ(rows[0][22], "notes");
+    EXPECT_EQ(rows[0][23], "hue_mean_deg");
     EXPECT_EQ(table.substr(0, table.find('\n') + 1).back(), '\n');
     EXPECT_EQ(cli::CsvLine(rows[1]),
               "2,specimen.png,,strokes.png,specimen.png,20,RGB,600,5.88232755661011E-001,"
               "1.96242317557335E-001,0.00000000000000E+000,0.00000000000000E+000,0.00000000000000E+000,"
               "0.00000000000000E+000,0,Test gum,0,2.00000006705523E-001,1.99999995529652E-002,"
-              "-1.87884461608927E-001,ok,,\r\n");
+              "-1.87884461608927E-001,ok,,,0.00000000000000E+000,0.00000000000000E+000,0.00000000000000E+000,"
+              "1.69666562515167E+001,,8.48332812575837E-001,,,,,,,,,,\r\n");
     // The row asks for HSI, but the gum's values are in RGB: Calculate
     // switches, as in the window, and the row's notes say so.
     EXPECT_EQ(rows[2][5], "30");
@@ -588,6 +591,76 @@ TEST(CliAnalyse, AGumWithoutAScoreSaysWhy) {
     EXPECT_NE(json.Out.find("\"notes\": [\n    \"no z score: the calibration gum [Odd] names channel 9"),
               std::string::npos)
         << json.Out;
+    // The measures say so too, where they are written.
+    EXPECT_NE(json.Out.find("\"no equivalent cycles: the calibration gum [Odd] names channel 9"), std::string::npos)
+        << json.Out;
+    EXPECT_EQ(text.Err.find("no equivalent cycles"), std::string::npos) << text.Err;
+    const TRun measures = RunCli(s.Args({"--measures", s.Image.string()}));
+    EXPECT_NE(measures.Err.find("note: no equivalent cycles: the calibration gum [Odd]"), std::string::npos)
+        << measures.Err;
+}
+
+// The pair: the fixture twice side by side, strokes on the red and blue of each.
+std::filesystem::path WritePairStrokes(const TSpecimen& s) {
+    const auto file = s.Dir / "pair.png";
+    QImage strokes(80, 30, QImage::Format_ARGB32);
+    strokes.fill(qRgba(0, 0, 0, 0));
+    for (int y = 5; y < 25; ++y) {
+        for (const int x : {3, 43}) strokes.setPixel(x, y, qRgba(255, 255, 0, 255));
+        for (const int x : {36, 76}) strokes.setPixel(x, y, qRgba(255, 0, 0, 255));
+    }
+    EXPECT_TRUE(strokes.save(QString::fromStdString(file.string()), "PNG"));
+    return file;
+}
+
+TEST(CliAnalyse, MeasuresFollowTheResultsTextAfterOneEmptyLine) {
+    TSpecimen s;
+    const TRun plain = RunCli(s.Args({s.Image.string()}));
+    const TRun run = RunCli(s.Args({"--measures", s.Image.string()}));
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    ASSERT_EQ(run.Out.substr(0, plain.Out.size()), plain.Out);
+    // Red alone: one hue. The spread 0.19624 lies between the gum's 0.10 at
+    // 10 and 0.30 at 30 cycles.
+    EXPECT_EQ(run.Out.substr(plain.Out.size()),
+              "\nhue_mean_deg\t0.00000000000000E+000\nhue_voh\t0.00000000000000E+000\n"
+              "hue_sd_deg\t0.00000000000000E+000\nhue_pixels\t600\nequivalent_cycles\t1.69666562515167E+001\n"
+              "equivalent_cycles_bound\t\nmixing_ratio\t8.48332812575837E-001\n");
+}
+
+TEST(CliAnalyse, JsonMeasuresNameEachSide) {
+    TSpecimen s;
+    const TRun run = RunCli({"analyse", "--json", "--settings", s.Settings.string(), "--cycles", "40", "--scribbles",
+                             WritePairStrokes(s).string(), s.Image.string(), s.Image.string()});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    const std::string image = "\"" + s.Image.string() + "\"";
+    for (const std::string& expected : std::vector<std::string>{
+             "\"measures\": {\n    \"hue_mean_deg\": 0,\n    \"hue_voh\": 0,\n    \"hue_sd_deg\": 0,\n"
+          "    \"hue_pixels\": 1200,\n    \"equivalent_cycles\": 16.958958648789114,\n"
+          "    \"equivalent_cycles_bound\": null,\n    \"mixing_ratio\": 0.4239739662197278,\n    \"sides\": [",
+          "\"image\": " + image + ",\n        \"n\": 600,\n        \"averages\": [\n          0.58823276,",
+          "\"mean_of_sides\": {\n      \"n\": 600,", "\"stdevs\": [\n        0.1962423175573349,"})
+        EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
+}
+
+TEST(CliBatch, TheMeasuresFollowTheResultsColumns) {
+    TSpecimen s;
+    WritePairStrokes(s);
+    WriteFileBytes(s.Dir / "m.csv", "image,image2,scribbles,cycles\nspecimen.png,specimen.png,pair.png,40\n");
+    const TRun run = RunCli({"batch", (s.Dir / "m.csv").string(), "--out", (s.Dir / "r.csv").string(), "--settings",
+                             s.Settings.string()});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    const auto rows = cli::ParseCsv(ReadFileBytes(s.Dir / "r.csv"));
+    ASSERT_EQ(rows.size(), 2u);
+    const std::vector<std::string> measures(rows[1].begin() + 23, rows[1].end());
+    EXPECT_EQ(measures, (std::vector<std::string>{
+                            "0.00000000000000E+000", "0.00000000000000E+000", "0.00000000000000E+000",
+                            "1.69589586487891E+001", "", "4.23973966219728E-001", "600", "1.96242317557335E-001",
+                            "0.00000000000000E+000", "0.00000000000000E+000", "0.00000000000000E+000", "600",
+                            "1.96242317557335E-001", "0.00000000000000E+000", "0.00000000000000E+000",
+                            "0.00000000000000E+000"}));
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 23, rows[0].begin() + 30),
+              (std::vector<std::string>{"hue_mean_deg", "hue_voh", "hue_sd_deg", "equivalent_cycles",
+                                        "equivalent_cycles_bound", "mixing_ratio", "side1_pixels"}));
 }
 
 TEST(CliBatch, ParallelRowsGiveTheSameTableByteForByte) {

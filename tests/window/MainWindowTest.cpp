@@ -16,7 +16,14 @@
 #include <QFileDialog>
 #include <QDir>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QUrl>
+#include <QWheelEvent>
 #include <QProcess>
 #include <QMessageBox>
 #include <QPushButton>
@@ -220,7 +227,11 @@ private slots:
         QVERIFY(f.ActionThresholdThumb->isChecked());
         QVERIFY(!f.ActionExportFullPath->isChecked());
         QVERIFY(f.GraphTypeGaussRB->isChecked());
-        QCOMPARE(f.ImageSizeLbl->text(), QString("Pixels: 0 x 0 -  - "));
+        // Before any picture the view says how to get one, and the size label is empty.
+        QCOMPARE(f.ImageSizeLbl->text(), QString());
+        QVERIFY(f.MainImage->Picture().isNull());
+        const QImage empty = f.MainImage->grab().toImage();
+        QCOMPARE(empty.pixelColor(5, 5), QColor(245, 245, 245));
         QCOMPARE(f.Image2->pixmap().size(), QSize(246, 214));
         Screenshot(window, "start");
     }
@@ -491,6 +502,223 @@ private slots:
             QVERIFY2(m_sheet->Cells.empty(), change.Name);
             QCOMPARE(m_sheet->Obtained, 0);
         }
+    }
+
+    // The field's measures follow every Calculate in a tab of their own,
+    // greyed with the results, copied as a table; per side with two photographs.
+    void theMeasuresTabFollowsCalculate() {
+        TMainForm& window = StartWithTheExample();
+        Controls().CalcBut->click();
+        Controls().PageControl1->setCurrentWidget(Controls().TabMeasures);
+        QTableWidget* table = Controls().MeasuresTable;
+        QCOMPARE(table->columnCount(), 2);
+        QCOMPARE(table->horizontalHeaderItem(1)->text(), QString(StrRes::MeasuresColumnSpecimen));
+        QCOMPARE(table->rowCount(), 12);
+        QCOMPARE(table->item(0, 1)->text(), QString("204231"));
+        // VOH is the square of the HSI hue spread the results show.
+        double voh = 0.0;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 0)->text() == QString(StrRes::MeasureVoh)) voh = table->item(r, 1)->text().toDouble();
+        QVERIFY2(std::abs(std::sqrt(voh) - 0.61071) < 1e-4, qPrintable(QString::number(voh)));
+        Screenshot(window, "measures");
+        Controls().CopyMeasuresBut->click();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(copied.startsWith(QString(StrRes::MeasuresColumnMeasure) + "\t" + StrRes::MeasuresColumnSpecimen + "\r\n"));
+        QCOMPARE(copied.count("\r\n"), 13);
+
+        const QColor normal = table->palette().color(QPalette::Text);
+        Controls().ChewCyclesEd->setText("25");
+        QCOMPARE(table->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+        Controls().ChewCyclesEd->setText("20");
+        QCOMPARE(table->palette().color(QPalette::Text), normal);
+
+        const fs::path photo = fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg";
+        QVERIFY(window.OpenImageFiles({photo, photo}));
+        Drag({100, 80}, {140, 80});
+        Drag({400, 80}, {440, 80});
+        Drag({5, 5}, {500, 5}, Qt::ShiftModifier);
+        QCOMPARE(BoxesOf(Controls().CalcBut), QStringList());
+        QCOMPARE(table->columnCount(), 5);
+        QCOMPARE(table->horizontalHeaderItem(4)->text(), QString(StrRes::MeasuresColumnMeanOfSides));
+    }
+
+    // However fast the mouse moves, a drag leaves an unbroken band.
+    void aFastDragPaintsAContinuousLine() {
+        TMainForm& window = Start({}, {fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg"});
+        QVERIFY(QTest::qWaitFor([&] { return window.State().ImageWidth == 1000; }, 20000));
+        Drag({60, 60}, {460, 320});  // one move between two far points
+        const float zoom = window.State().ZoomFactor;
+        for (int i = 0; i <= 100; ++i) {
+            const double vx = 60 + 4.0 * i, vy = 60 + 2.6 * i;
+            const int x = static_cast<int>(std::lround(vx * zoom)), y = static_cast<int>(std::lround(vy * zoom));
+            QVERIFY2(window.State().ScribbleMap(x, y) == 1, qPrintable(QString("%1,%2").arg(x).arg(y)));
+        }
+    }
+
+    // The brush's size: the tool bar's box and the keys [ and ], a disc of
+    // that radius, kept in the settings file.
+    void theBrushSizeIsChosenUsedAndKept() {
+        TMainForm& window = Start({}, {fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg"});
+        QVERIFY(QTest::qWaitFor([&] { return window.State().ImageWidth == 1000; }, 20000));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* size = window.findChild<QSpinBox*>("BrushSizeSB");
+        QVERIFY(size);
+        QCOMPARE(size->value(), 7);
+        const auto disc = [](int r) {
+            int n = 0;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) n += dx * dx + dy * dy <= r * r ? 1 : 0;
+            return n;
+        };
+        const T2DIntegerArray& labels = window.State().ScribbleMap;
+        for (const int radius : {1, 7, 30, 60}) {
+            size->setValue(radius);
+            Controls().ActionClearAll->trigger();
+            Drag({300, 250}, {300, 250});
+            QCOMPARE(static_cast<int>(std::count(labels.Data(), labels.Data() + labels.Size(), 1)), disc(radius));
+        }
+        QTest::keyClick(Controls().MainImage, Qt::Key_BracketLeft);
+        QCOMPARE(size->value(), 59);
+        QTest::keyClick(Controls().MainImage, Qt::Key_BracketRight);
+        QTest::keyClick(Controls().MainImage, Qt::Key_BracketRight);
+        QCOMPARE(size->value(), 60);
+        size->setValue(12);
+        window.close();
+        QVERIFY(test::ReadFileBytes(m_window->State().IniFileName).find("BrushRadius=12\n") != std::string::npos);
+        Start(test::ReadFileBytes(m_window->State().IniFileName));
+        QCOMPARE(m_window->findChild<QSpinBox*>("BrushSizeSB")->value(), 12);
+        QCOMPARE(m_window->State().ScribbleRadius, 12);
+    }
+
+    // Ctrl+wheel zooms about the mouse; the plain wheel scrolls.
+    void theWheelZoomsAboutTheMouseAndScrolls() {
+        TMainForm& window = Start({}, {fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg"});
+        QVERIFY(QTest::qWaitFor([&] { return window.State().ImageWidth == 1000; }, 20000));
+        TImageView* view = Controls().MainImage;
+        const auto wheel = [&](QPoint at, QPoint delta, Qt::KeyboardModifiers keys) {
+            QWheelEvent event(QPointF(at), view->mapToGlobal(QPointF(at)), {}, delta, Qt::NoButton, keys,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view, &event);
+        };
+        const QPoint at(200, 150);
+        const auto pictureAt = [&] {
+            return QPointF(at.x() * window.State().ZoomFactor + window.View().ScrollHorz.Position,
+                           at.y() * window.State().ZoomFactor + window.View().ScrollVert.Position);
+        };
+        // Enlarged so that both bars scroll, the point keeps its place.
+        while (window.State().ZoomFactor > 1.0f) Controls().ActionZoomIn->trigger();
+        QVERIFY(window.View().ScrollHorz.Enabled && window.View().ScrollVert.Enabled);
+        Controls().ScrollHorz->setValue(100);
+        Controls().ScrollVert->setValue(80);
+        const QPointF before = pictureAt();
+        wheel(at, {0, 120}, Qt::ControlModifier);
+        QCOMPARE(window.State().ZoomFactor, 0.75f);
+        const QPointF after = pictureAt();
+        QVERIFY2(std::abs(after.x() - before.x()) <= 1 && std::abs(after.y() - before.y()) <= 1,
+                 qPrintable(QString("%1,%2 -> %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+        const int top = window.View().ScrollVert.Position;
+        wheel(at, {0, -120}, Qt::NoModifier);
+        QVERIFY(window.View().ScrollVert.Position > top);
+        const int left = window.View().ScrollHorz.Position;
+        wheel(at, {0, -120}, Qt::ShiftModifier);
+        QVERIFY(window.View().ScrollHorz.Position > left);
+        // A click in the track moves by the visible page.
+        QCOMPARE(Controls().ScrollVert->pageStep(), window.View().ScrollVert.PageSize);
+    }
+
+    // Photographs dropped on the window open as the open command opens
+    // them; a scribble file of the picture's size loads its strokes.
+    void droppedFilesOpenOrLoadStrokes() {
+        const fs::path examples = fs::path(MIXALYS_SOURCE_DIR) / "examples";
+        TMainForm& window = Start();
+        const auto drop = [&](const std::vector<fs::path>& files) {
+            QMimeData mime;
+            QList<QUrl> urls;
+            for (const fs::path& file : files) urls << QUrl::fromLocalFile(QString::fromStdString(file.string()));
+            mime.setUrls(urls);
+            QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent dropped(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &dropped);
+        };
+        drop({examples / "gum-photo.jpg", examples / "gum-photo.jpg"});
+        QVERIFY(QTest::qWaitFor([&] { return window.State().ImageWidth == 1000 && !window.State().ImageFileName2.empty(); },
+                                20000));
+        QCOMPARE(Controls().ImageSizeLbl->text(), QString("Pixels: 1000 x 375 - gum-photo.jpg - gum-photo.jpg"));
+        drop({examples / "gum-photo.jpg"});
+        QVERIFY(QTest::qWaitFor([&] { return window.State().ImageFileName2.empty(); }, 20000));
+        drop({examples / "gum-scribbles.png"});
+        const T2DIntegerArray& labels = window.State().ScribbleMap;
+        QVERIFY(QTest::qWaitFor([&] { return std::count(labels.Data(), labels.Data() + labels.Size(), 2) > 0; }, 20000));
+        Controls().ActionUndo->trigger();
+        QCOMPARE(std::count(labels.Data(), labels.Data() + labels.Size(), 2), 0);
+    }
+
+    // A large picture opened at full size, shown reduced at the fit, keeps
+    // its outline and strokes visible; the brush can grow with it.
+    void aLargePictureShowsItsOutlineAndStrokesAtTheFit() {
+        m_files = std::make_unique<test::TTempDir>();
+        QImage photo(4000, 3000, QImage::Format_RGB888);
+        photo.fill(QColor(210, 210, 205));
+        QPainter painter(&photo);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 60, 120));
+        painter.drawEllipse(QPoint(2000, 1500), 1100, 900);
+        painter.end();
+        const fs::path file = *m_files / "large.png";
+        QVERIFY(photo.save(QString::fromStdString(file.string())));
+        TMainForm& window = Start("[General]\nRescaleImage=0\nScaleBrush=1\n", {file});
+        QVERIFY(QTest::qWaitFor([&] { return window.State().ImageWidth == 4000; }, 30000));
+        QCOMPARE(window.findChild<QSpinBox*>("BrushSizeSB")->value(), 28);  // 7 per 1000 pixels
+        auto* size = window.findChild<QSpinBox*>("BrushSizeSB");
+        size->setValue(4);  // thinner than a screen pixel at the fit
+        const float zoom = window.State().ZoomFactor;
+        const auto view = [zoom](int x, int y) { return QPoint(std::lround(x / zoom), std::lround(y / zoom)); };
+        Drag(view(1500, 1500), view(2500, 1500));
+        Drag(view(200, 200), view(3800, 200), Qt::ShiftModifier);
+        Drag(view(200, 2800), view(3800, 2800), Qt::ShiftModifier);
+        QCOMPARE(BoxesOf(Controls().CalcBut), QStringList());
+        // The rim crosses the middle row at x = 900 and 3100: border colour (black) there.
+        const int row = view(0, 1500).y();
+        int black = 0;
+        for (int x = 0; x < Controls().MainImage->width(); ++x)
+            black += ShownAt({x, row}) == QColor(0, 0, 0) ? 1 : 0;
+        QVERIFY2(black >= 2, qPrintable(QString::number(black)));
+        const QColor stroke = ShownAt(view(2000, 200));
+        QVERIFY2(stroke.red() > 200 && stroke.green() < 140, qPrintable(stroke.name()));
+        Screenshot(window, "large-picture-at-fit");
+    }
+
+    // The results panel is widened with the splitter, its width kept.
+    void theResultsPanelWidensAndKeepsItsWidth() {
+        TMainForm& window = StartWithTheExample();
+        window.resize(1400, 900);
+        QTRY_VERIFY(window.width() >= 1300);
+        Controls().CalcBut->click();
+        QSplitter* splitter = Controls().BodySplitter;
+        QCOMPARE(Controls().PanelRight->width(), 258);
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(200, 0)), handle->mapToGlobal(QPointF(grip - QPoint(200, 0))),
+                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip - QPoint(200, 0));
+        const int widened = Controls().PanelRight->width();
+        QVERIFY2(widened >= 440, qPrintable(QString::number(widened)));
+        QCOMPARE(Controls().Image2->pixmap().width(), widened - 12);
+        QTest::qWait(100);
+        QCOMPARE(Controls().Image2->height(), Controls().Image2->pixmap().height());
+        Screenshot(window, "results-widened");
+        window.close();
+        const std::string settings = test::ReadFileBytes(m_window->State().IniFileName);
+        QVERIFY2(settings.find("ResultsPanelWidth=" + std::to_string(widened) + "\n") != std::string::npos,
+                 settings.c_str());
+        Start(settings);
+        m_window->resize(1400, 900);
+        QTRY_COMPARE(Controls().PanelRight->width(), widened);
     }
 
     // The same results sent a second time (a double click, Calculate and

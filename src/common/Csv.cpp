@@ -1,6 +1,6 @@
-#include "cli/Csv.h"
+#include "common/Csv.h"
 
-namespace mixalys::cli {
+namespace mixalys {
 
 std::vector<TCsvRecord> ParseCsv(std::string_view text, std::vector<std::size_t>* startLines) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -84,4 +84,4 @@ std::string CsvLine(const TCsvRecord& fields) {
     return line;
 }
 
-}  // namespace mixalys::cli
+}  // namespace mixalys
