@@ -536,16 +536,17 @@ TEST(CliBatch, AnalysesEveryRowAndReportsTheFailedOne) {
     const auto rows = cli::ParseCsv(table);
     ASSERT_EQ(rows.size(), 4u) << table;
     EXPECT_EQ(rows[0][0], "row");
-    EXPECT_EQ(rows[0].size(), 39u);
+    EXPECT_EQ(rows[0].size(), 40u);
     EXPECT_EQ(rows[0][22], "notes");
     EXPECT_EQ(rows[0][23], "hue_mean_deg");
+    EXPECT_EQ(rows[0][39], "strokes");
     EXPECT_EQ(table.substr(0, table.find('\n') + 1).back(), '\n');
     EXPECT_EQ(cli::CsvLine(rows[1]),
               "2,specimen.png,,strokes.png,specimen.png,20,RGB,600,5.88232755661011E-001,"
               "1.96242317557335E-001,0.00000000000000E+000,0.00000000000000E+000,0.00000000000000E+000,"
               "0.00000000000000E+000,0,Test gum,0,2.00000006705523E-001,1.99999995529652E-002,"
               "-1.87884461608927E-001,ok,,,0.00000000000000E+000,0.00000000000000E+000,0.00000000000000E+000,"
-              "1.69666562515167E+001,,8.48332812575837E-001,,,,,,,,,,\r\n");
+              "1.69666562515167E+001,,8.48332812575837E-001,,,,,,,,,,,file\r\n");
     // The row asks for HSI, but the gum's values are in RGB: Calculate
     // switches, as in the window, and the row's notes say so.
     EXPECT_EQ(rows[2][5], "30");
@@ -651,7 +652,7 @@ TEST(CliBatch, TheMeasuresFollowTheResultsColumns) {
     ASSERT_EQ(run.Exit, 0) << run.Err;
     const auto rows = cli::ParseCsv(ReadFileBytes(s.Dir / "r.csv"));
     ASSERT_EQ(rows.size(), 2u);
-    const std::vector<std::string> measures(rows[1].begin() + 23, rows[1].end());
+    const std::vector<std::string> measures(rows[1].begin() + 23, rows[1].end() - 1);
     EXPECT_EQ(measures, (std::vector<std::string>{
                             "0.00000000000000E+000", "0.00000000000000E+000", "0.00000000000000E+000",
                             "1.69589586487891E+001", "", "4.23973966219728E-001", "600", "1.96242317557335E-001",
@@ -720,12 +721,12 @@ TEST(CliBatch, RowsWithoutAScribbleFileGetProposedStrokes) {
     EXPECT_EQ(run.Exit, 0) << run.Err;
     const auto rows = cli::ParseCsv(ReadFileBytes(s.Dir / "r.csv"));
     ASSERT_EQ(rows.size(), 3u);
-    ASSERT_EQ(rows[0].size(), 24u);
-    EXPECT_EQ(rows[0][23], "strokes");
+    ASSERT_EQ(rows[0].size(), 40u);
+    EXPECT_EQ(rows[0][39], "strokes");
     EXPECT_EQ(rows[1][20], "ok");
-    EXPECT_EQ(rows[1][23], "proposed");
+    EXPECT_EQ(rows[1][39], "proposed");
     EXPECT_EQ(rows[2][20], "ok");
-    EXPECT_EQ(rows[2][23], "file");
+    EXPECT_EQ(rows[2][39], "file");
 
     // Without the option such a row fails as before, and the table keeps
     // its columns.
@@ -733,7 +734,7 @@ TEST(CliBatch, RowsWithoutAScribbleFileGetProposedStrokes) {
             s.Settings.string()});
     const auto plain = cli::ParseCsv(ReadFileBytes(s.Dir / "plain.csv"));
     ASSERT_EQ(plain.size(), 3u);
-    EXPECT_EQ(plain[0].size(), 23u);
+    EXPECT_EQ(plain[0].size(), 40u);
     EXPECT_EQ(plain[1][21], "the scribbles cell is empty");
 
     // With it, the scribbles column itself may be left out.
@@ -741,7 +742,7 @@ TEST(CliBatch, RowsWithoutAScribbleFileGetProposedStrokes) {
     const TRun shortRun = RunCli({"batch", (s.Dir / "short.csv").string(), "--out", (s.Dir / "short-r.csv").string(),
                                   "--settings", s.Settings.string(), "--propose-strokes"});
     EXPECT_EQ(shortRun.Exit, 0) << shortRun.Err;
-    EXPECT_EQ(cli::ParseCsv(ReadFileBytes(s.Dir / "short-r.csv"))[1][23], "proposed");
+    EXPECT_EQ(cli::ParseCsv(ReadFileBytes(s.Dir / "short-r.csv"))[1][39], "proposed");
 }
 
 TEST(CliBatch, AManifestWithoutItsColumnsWritesNothing) {
