@@ -5,6 +5,7 @@
 #include "common/AtomicFile.h"
 #include "common/Memory.h"
 #include "common/NumberFormat.h"
+#include "common/ProgramVersion.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
         std::cout << kGeneralHelp;
         status = kExitOk;
     } else if (command == "--version") {
-        std::cout << "mixalys-cli " MIXALYS_VERSION "\n";
+        std::cout << "mixalys-cli " << mixalys::ProgramVersion() << "\n";
         status = kExitOk;
     } else {
         std::cerr << (command.empty() ? std::string("mixalys-cli: no command given")
