@@ -98,6 +98,7 @@ TGumCalibrationData ReadCalibrationGum(const TIniFile& ini, std::size_t section,
     // Each Data line gives its own point, even where two carry the same name.
     for (const TIniKey& key : ini.SectionKeys(section))
         if (IsDataKey(key.Name)) ReadDataValue(key.Value, gum);
+    gum.record = ini.SectionText(section);
     return gum;
 }
 

@@ -91,7 +91,8 @@ bool IsDataKey(std::string_view name);
 // the assignments; what was not assigned stays 0 ("12" gives (12, 0, 0)).
 void ReadDataValue(std::string_view value, TGumCalibrationData& gum);
 // One calibration section (its place among all sections) by the rules
-// above; a missing or unknown Space gives `currentSpace`.
+// above; a missing or unknown Space gives `currentSpace`. The gum's record
+// is the section's text (TIniFile::SectionText).
 TGumCalibrationData ReadCalibrationGum(const TIniFile& ini, std::size_t section, std::int32_t currentSpace);
 // Every calibration section, in file order.
 std::vector<TGumCalibrationData> ReadCalibrationGums(const TIniFile& ini, std::int32_t currentSpace);

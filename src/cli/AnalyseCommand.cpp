@@ -1,4 +1,5 @@
 #include "app/CommandRules.h"
+#include "cli/AuditOutput.h"
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
 #include "cli/Json.h"
@@ -48,7 +49,7 @@ void SaveBitmapPng(TAtomicFile& file, const TBitmap24& bitmap) {
     });
 }
 
-std::string JsonOf(const TAnalysisOutcome& outcome, const std::vector<std::string>& notes) {
+std::string JsonOf(const TAnalysisOutcome& outcome, const std::vector<std::string>& notes, const TAudit& audit) {
     const ProgramState& s = outcome.State;
     const TResultStatistics& r = outcome.Statistics;
     TJsonWriter json;
@@ -100,6 +101,7 @@ std::string JsonOf(const TAnalysisOutcome& outcome, const std::vector<std::strin
     json.Key("notes").BeginArray();
     for (const auto& note : notes) json.String(note);
     json.EndArray();
+    WriteAuditJson(json, audit);
     json.EndObject();
     return json.Text() + "\n";
 }
@@ -211,6 +213,7 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
             return PrintUsageError("analyse", e.what());
         }
         TOutputFiles outputs(options);
+        const std::string analysedAt = AnalysisTimeNow();
         const TAnalysisOutcome outcome = RunAnalysis(request);
         if (options.Scribbles.empty() && !options.ProposeStrokes) {
             outputs.WriteWorkingImage(outcome.State);
@@ -227,7 +230,7 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
         outputs.Write(outcome);
         outputs.Commit();
         if (options.Json) {
-            std::cout << JsonOf(outcome, notes);
+            std::cout << JsonOf(outcome, notes, AuditOf(request, &outcome, analysedAt));
         } else {
             for (const auto& line : outcome.State.MemoResults) std::cout << line << "\n";
             if (options.Measures) {

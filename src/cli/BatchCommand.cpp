@@ -1,10 +1,9 @@
 #include "common/StrRes.h"
-#include "app/CommandRules.h"
+#include "app/Manifest.h"
+#include "app/ResultsTable.h"
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
 #include "cli/Csv.h"
-#include "cli/Manifest.h"
-#include "cli/MeasuresOutput.h"
 #include "cli/OutputTargets.h"
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
@@ -12,107 +11,18 @@
 
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
-#include <new>
-#include <sstream>
 #include <thread>
-#include <tuple>
 
 namespace mixalys::cli {
 
 namespace {
-
-constexpr std::uintmax_t kMaxManifestBytes = 64u << 20;
-
-// The columns of the results table, in order.
-enum TResultColumn : std::size_t {
-    kRowColumn,
-    kImageColumn,
-    kImage2Column,
-    kScribblesColumn,
-    kFirstFigureColumn,  // the figures of the results, "file" to "constriction"
-    kCalibrationGumColumn = kFirstFigureColumn + std::tuple_size_v<decltype(ProgramState::ResultNumbers)>,
-    kCalibrationChannelColumn,
-    kExpectedStdevColumn,
-    kStdevSpreadColumn,
-    kZScoreColumn,
-    kStatusColumn,
-    kErrorColumn,
-    kNotesColumn,
-    kFirstMeasureColumn,  // then the measures (kMeasureColumns)
-    kStrokesColumn = kFirstMeasureColumn + kMeasureColumns.size(),  // whose strokes: file or proposed
-    kColumnCount
-};
-
-constexpr std::array<const char*, kFirstMeasureColumn> kColumnNames = {
-    "row",          "image",      "image2",     "scribbles",  "file",       "cycles",
-    "colour_space", "pixels",     "ch0_average", "ch0_stdev", "ch1_average", "ch1_stdev",
-    "ch2_average",  "ch2_stdev",  "constriction", "calibration_gum", "calibration_channel", "expected_stdev",
-    "stdev_spread", "z_score",    "status",     "error",      "notes"};
-static_assert(kColumnNames.back() != nullptr, "a column has no name");
-
-const TCsvRecord kResultsHeader = [] {
-    TCsvRecord header(kColumnNames.begin(), kColumnNames.end());
-    header.insert(header.end(), kMeasureColumns.begin(), kMeasureColumns.end());
-    header.emplace_back("strokes");
-    return header;
-}();
-
-TCsvRecord AnalyseRow(const TManifestRow& row, const std::filesystem::path& manifest, const TSettings& settings,
-                      const TBatchOptions& batch) {
-    const TSpecimenOptions& options = batch.Specimen;
-    TCsvRecord out(kColumnCount);
-    out[kRowColumn] = std::to_string(row.Line);
-    out[kImageColumn] = row.Image;
-    out[kImage2Column] = row.Image2;
-    out[kScribblesColumn] = row.Scribbles;
-    auto fail = [&](const std::string& error) {
-        out[kStatusColumn] = "error";
-        out[kErrorColumn] = error;
-        return out;
-    };
-    if (!row.Error.empty()) return fail(row.Error);
-
-    std::vector<std::filesystem::path> images{ResolveManifestPath(manifest, row.Image)};
-    if (!row.Image2.empty()) images.push_back(ResolveManifestPath(manifest, row.Image2));
-    try {
-        const bool propose = batch.ProposeStrokes && row.Scribbles.empty();
-        TAnalysisRequest request = BuildRequest(settings, options, &row.Overrides, std::move(images),
-                                                propose ? std::filesystem::path() : ResolveManifestPath(manifest, row.Scribbles));
-        request.ProposeStrokes = propose;
-        out[kStrokesColumn] = propose ? "proposed" : "file";
-        const TAnalysisOutcome outcome = RunAnalysis(request);
-        if (outcome.Statistics.N == 0) return fail(NoSpecimenReason(outcome.State));
-        const auto& figures = outcome.State.ResultNumbers;
-        for (std::size_t i = 0; i < figures.size(); ++i) out[kFirstFigureColumn + i] = figures[i];
-        if (const auto& c = outcome.Statistics.Calibration) {
-            out[kCalibrationGumColumn] = c->Name;
-            out[kCalibrationChannelColumn] = std::to_string(c->Channel);
-            out[kExpectedStdevColumn] = FormatScientific(c->Expected);
-            out[kStdevSpreadColumn] = FormatScientific(c->Spread);
-            out[kZScoreColumn] = FormatScientific(c->ZScore);
-        }
-        const std::vector<std::string> measures = MeasureColumns(outcome.Measures);
-        std::copy(measures.begin(), measures.end(), out.begin() + kFirstMeasureColumn);
-        out[kStatusColumn] = "ok";
-        std::vector<std::string> notes = outcome.Notes;
-        AddMeasureNotes(notes, outcome.Measures);
-        std::string& joined = out[kNotesColumn];
-        for (const auto& note : notes) joined += (joined.empty() ? "" : "; ") + note;
-        return out;
-    } catch (const std::bad_alloc&) {
-        return fail("out of memory");
-    } catch (const std::exception& e) {
-        return fail(e.what());
-    }
-}
 
 // Progress on stderr: a bar that rewrites itself on a terminal, one line
 // per finished row otherwise.
@@ -150,25 +60,6 @@ private:
     Clock::time_point m_start;
 };
 
-// The rows of the manifest. Throws std::runtime_error, naming the manifest,
-// when it is too large or cannot be read or parsed.
-std::vector<TManifestRow> ReadManifest(const std::filesystem::path& manifest, bool strokesProposed) {
-    const std::string manifestName = "\"" + manifest.string() + "\"";
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(manifest, ec);
-    if (ec) throw std::runtime_error(manifestName + ": " + ec.message());
-    if (size > kMaxManifestBytes) throw std::runtime_error(manifestName + ": the manifest is too large");
-    std::ifstream in(manifest, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) throw std::runtime_error(manifestName + ": the manifest cannot be read");
-    try {
-        return ParseManifest(text.str(), strokesProposed);
-    } catch (const EManifestError& e) {
-        throw std::runtime_error(manifestName + ": " + e.what());
-    }
-}
-
 // The photographs and scribble files that the rows name, each with its role
 // and row, in row order.
 std::vector<TNamedFile> FilesNamedByRows(const std::vector<TManifestRow>& rows, const std::filesystem::path& manifest) {
@@ -187,11 +78,12 @@ std::vector<TNamedFile> FilesNamedByRows(const std::vector<TManifestRow>& rows, 
 std::vector<TCsvRecord> AnalyseRows(const std::vector<TManifestRow>& rows, const TBatchOptions& options,
                                     const TSettings& settings) {
     std::vector<TCsvRecord> results(rows.size());
+    const TRowAnalysisOptions rowOptions{options.Specimen, options.ProposeStrokes};
     TProgress progress(rows.size());
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
         for (std::size_t i; (i = next++) < rows.size();) {
-            results[i] = AnalyseRow(rows[i], options.Manifest, settings, options);
+            results[i] = AnalyseManifestRow(rows[i], options.Manifest, settings, rowOptions);
             progress.RowDone(results[i]);
         }
     };
@@ -211,12 +103,8 @@ std::vector<TCsvRecord> AnalyseRows(const std::vector<TManifestRow>& rows, const
 // Writes the header and the results and commits the file. Returns the exit status: a
 // failure when the file cannot be written or any row failed.
 int WriteResults(const std::vector<TCsvRecord>& results, TAtomicFile& resultsFile) {
-    std::string table = CsvLine(kResultsHeader);
-    bool anyFailed = false;
-    for (const auto& r : results) {
-        table += CsvLine(r);
-        anyFailed = anyFailed || r[kStatusColumn] != "ok";
-    }
+    const std::string table = ResultsTableText(results);
+    const bool anyFailed = !std::all_of(results.begin(), results.end(), IsOkResultsRow);
     try {
         resultsFile.Write(table.data(), table.size());
         resultsFile.Commit();
@@ -247,7 +135,7 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
     // that takes no file is known before hours of work.
     std::unique_ptr<TAtomicFile> resultsFile;
     try {
-        rows = ReadManifest(options.Manifest, options.ProposeStrokes);
+        rows = ReadManifestFile(options.Manifest, options.ProposeStrokes);
         // Nor may the results replace a photograph or scribble file that a row names.
         const std::vector<TNamedFile> rowFiles = FilesNamedByRows(rows, options.Manifest);
         try {

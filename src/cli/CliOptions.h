@@ -4,6 +4,7 @@
 
 #include "app/Analysis.h"
 #include "app/Settings.h"
+#include "app/SpecimenOptions.h"
 #include "cli/Commands.h"
 
 #include <filesystem>
@@ -22,16 +23,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The choices that analyse and batch share; unset ones come from the settings file.
-struct TSpecimenOptions {
-    std::optional<std::string> ColourSpace;
-    std::optional<std::string> Gum;
-    std::optional<std::string> Cycles;
-    std::optional<std::string> Constriction;
-    std::optional<bool> Rescale;
-    std::optional<bool> FullPath;
-    std::optional<std::string> GraphType;
-};
+// The choices that analyse and batch share (unset ones come from the
+// settings file), and their interpretation, live in the core.
+using mixalys::BuildRequest;
+using mixalys::ColourSpaceIndexOf;
+using mixalys::ConstrictionOf;
+using mixalys::CyclesOf;
+using mixalys::GraphTypeOf;
+using mixalys::GumIndexOf;
+using mixalys::TSpecimenOptions;
 
 struct TAnalyseOptions {
     std::vector<std::filesystem::path> Images;
@@ -78,20 +78,6 @@ std::filesystem::path SettingsFileOf(const std::optional<std::filesystem::path>&
 // the defaults would be silently different. std::runtime_error names the
 // file and why otherwise.
 TSettings LoadSettings(const std::optional<std::filesystem::path>& explicitFile, const std::filesystem::path& executable);
-
-// Interpretations of single values; each throws std::invalid_argument with a
-// message that says what is accepted.
-std::int32_t ColourSpaceIndexOf(const std::string& name);
-std::int32_t GumIndexOf(const std::string& nameOrIndex, const std::vector<TGumCalibrationData>& gums);
-std::int32_t ConstrictionOf(const std::string& text);
-std::int32_t CyclesOf(const std::string& text);  // a whole number >= 0
-std::int32_t GraphTypeOf(const std::string& text);
-
-// The request for one specimen: the settings, then the options, then the
-// overrides of one manifest row (later ones win). Throws std::invalid_argument.
-TAnalysisRequest BuildRequest(const TSettings& settings, const TSpecimenOptions& options,
-                              const TSpecimenOptions* rowOverrides, std::vector<std::filesystem::path> images,
-                              std::filesystem::path scribbles);
 
 // Prints a usage error with a pointer to the help; gives exit status 2.
 int PrintUsageError(const char* command, const std::string& message);

@@ -1,7 +1,8 @@
 #pragma once
 // The measures beside the results (app/SpecimenMeasures.h) as the tool
-// writes them: a JSON object, name<TAB>value lines and the batch's columns.
+// writes them: a JSON object; their texts come from app/MeasureFields.h.
 
+#include "app/MeasureFields.h"
 #include "app/SpecimenMeasures.h"
 #include "cli/Json.h"
 
@@ -12,27 +13,14 @@
 
 namespace mixalys::cli {
 
-// Every measure as (name, text): hue_mean_deg, hue_voh, hue_sd_deg,
-// hue_pixels, equivalent_cycles, equivalent_cycles_bound, mixing_ratio and,
-// with two photographs, side1_..., side2_... and mean_of_sides_... (pixels,
-// ch0_average .. ch2_stdev, the four hue figures). Numbers as the results'
-// fields are written (%e, counts as whole numbers); no figure: empty.
-std::vector<std::pair<std::string, std::string>> MeasureFields(const TSpecimenMeasures& measures);
-
-// The columns the batch appends to its results, by name from MeasureFields.
-inline constexpr std::array<const char*, 16> kMeasureColumns = {
-    "hue_mean_deg",    "hue_voh",         "hue_sd_deg",      "equivalent_cycles", "equivalent_cycles_bound",
-    "mixing_ratio",    "side1_pixels",    "side1_ch0_stdev", "side1_ch1_stdev",   "side1_ch2_stdev",
-    "side1_hue_voh",   "side2_pixels",    "side2_ch0_stdev", "side2_ch1_stdev",   "side2_ch2_stdev",
-    "side2_hue_voh"};
-// Their cells, in that order (empty where there is no figure).
-std::vector<std::string> MeasureColumns(const TSpecimenMeasures& measures);
+using mixalys::AddMeasureNotes;
+using mixalys::CyclesBoundName;
+using mixalys::kMeasureColumns;
+using mixalys::MeasureColumns;
+using mixalys::MeasureFields;
 
 // Writes the key "measures" and its object; numbers as JSON numbers, null
 // where there is none or it is not finite. `state` names the photographs.
 void WriteMeasuresJson(TJsonWriter& json, const TSpecimenMeasures& measures, const ProgramState& state);
-
-// Adds the measures' notes to `notes`, each that is not there already.
-void AddMeasureNotes(std::vector<std::string>& notes, const TSpecimenMeasures& measures);
 
 }  // namespace mixalys::cli

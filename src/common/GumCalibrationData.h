@@ -15,8 +15,16 @@ struct TGumCalibrationData {
     std::vector<std::int32_t> cycles;
     std::vector<float> means;
     std::vector<float> stdevs;
+    // The record's text as the settings file gave it (its section's header
+    // and key lines), which results name by its SHA-256 so that a later edit
+    // of the file shows; empty for a gum not read from a file. Not compared:
+    // two gums of the same values calculate the same.
+    std::string record;
 
-    friend bool operator==(const TGumCalibrationData&, const TGumCalibrationData&) = default;
+    friend bool operator==(const TGumCalibrationData& a, const TGumCalibrationData& b) {
+        return a.name == b.name && a.space == b.space && a.channel == b.channel && a.n == b.n &&
+               a.cycles == b.cycles && a.means == b.means && a.stdevs == b.stdevs;
+    }
 };
 
 }  // namespace mixalys

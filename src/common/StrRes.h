@@ -531,4 +531,30 @@ inline constexpr const char* SpreadsheetNoAnswerFormat =
     "The spreadsheet did not answer within %d seconds. The row may be incomplete: check it before sending again.";
 inline constexpr const char* LibreOfficeCalcName = "LibreOffice Calc";
 
+// Specimen options, as the command-line tool's options and a manifest's cells give them
+inline constexpr const char* UnknownColourSpaceFormat = "unknown colour space \"%s\" (RGB, Normalised RGB, HSI or YCbCr)";
+// The number asked for, the number of gums there are.
+inline constexpr const char* NoSuchGumNumberFormat = "there is no calibration gum %s (the settings file has %d)";
+inline constexpr const char* AmbiguousGumFormat = "calibration gum \"%s\" is ambiguous";
+inline constexpr const char* UnknownGumFormat = "unknown calibration gum \"%s\"";
+inline constexpr const char* ConstrictionNotANumberFormat =
+    "the constriction radius must be a whole number of pixels, not \"%s\"";
+inline constexpr const char* UnknownGraphTypeFormat = "unknown graph type \"%s\" (full or gauss)";
+// The cycles' refusal.
+inline constexpr const char* DefaultCyclesRefusedFormat = "%s (DefaultCycles of the settings file; give --cycles)";
+
+// Batch manifests and studies (their tables)
+// A file's name, then the problem.
+inline constexpr const char* FileProblemFormat = "\"%s\": %s";
+inline constexpr const char* ManifestEmpty = "the manifest is empty; its first row must name the columns";
+inline constexpr const char* ManifestColumnTwiceFormat = "the column \"%s\" is named twice";
+inline constexpr const char* ManifestColumnsMissingFormat = "the header row lacks the column(s) %s";
+// The row's number of fields, the header's.
+inline constexpr const char* ManifestFieldCountFormat = "the row has %d fields but the header %d";
+inline constexpr const char* ManifestImageEmpty = "the image cell is empty";
+inline constexpr const char* ManifestScribblesEmpty = "the scribbles cell is empty";
+inline constexpr const char* ManifestTooLarge = "the manifest is too large";
+inline constexpr const char* ManifestUnreadable = "the manifest cannot be read";
+inline constexpr const char* OutOfMemory = "out of memory";
+
 }  // namespace mixalys::StrRes

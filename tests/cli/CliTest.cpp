@@ -83,6 +83,23 @@ struct TSpecimen {
     }
 };
 
+// The file's SHA-256 as sha256sum prints it.
+std::string Sha256Sum(const std::filesystem::path& file) {
+    const TRun run = RunProgram("/usr/bin/sha256sum", {file.string()});
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    return run.Out.substr(0, 64);
+}
+
+// The tool's JSON without its audit object, the one part that differs
+// between two runs of the same analysis (its time) or between two ways of
+// giving the same strokes.
+std::string WithoutAudit(const std::string& json) {
+    const std::size_t start = json.find(",\n  \"audit\": {");
+    const std::size_t end = json.find("\n  }", start);
+    if (start == std::string::npos || end == std::string::npos) return json;
+    return json.substr(0, start) + json.substr(end + 4);
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -536,12 +553,12 @@ TEST(CliBatch, AnalysesEveryRowAndReportsTheFailedOne) {
     const auto rows = cli::ParseCsv(table);
     ASSERT_EQ(rows.size(), 4u) << table;
     EXPECT_EQ(rows[0][0], "row");
-    EXPECT_EQ(rows[0].size(), 40u);
+    EXPECT_EQ(rows[0].size(), 48u);
     EXPECT_EQ(rows[0][22], "notes");
     EXPECT_EQ(rows[0][23], "hue_mean_deg");
     EXPECT_EQ(rows[0][39], "strokes");
     EXPECT_EQ(table.substr(0, table.find('\n') + 1).back(), '\n');
-    EXPECT_EQ(cli::CsvLine(rows[1]),
+    EXPECT_EQ(cli::CsvLine(TCsvRecord(rows[1].begin(), rows[1].begin() + 40)),
               "2,specimen.png,,strokes.png,specimen.png,20,RGB,600,5.88232755661011E-001,"
               "1.96242317557335E-001,0.00000000000000E+000,0.00000000000000E+000,0.00000000000000E+000,"
               "0.00000000000000E+000,0,Test gum,0,2.00000006705523E-001,1.99999995529652E-002,"
@@ -652,7 +669,7 @@ TEST(CliBatch, TheMeasuresFollowTheResultsColumns) {
     ASSERT_EQ(run.Exit, 0) << run.Err;
     const auto rows = cli::ParseCsv(ReadFileBytes(s.Dir / "r.csv"));
     ASSERT_EQ(rows.size(), 2u);
-    const std::vector<std::string> measures(rows[1].begin() + 23, rows[1].end() - 1);
+    const std::vector<std::string> measures(rows[1].begin() + 23, rows[1].begin() + 39);
     EXPECT_EQ(measures, (std::vector<std::string>{
                             "0.00000000000000E+000", "0.00000000000000E+000", "0.00000000000000E+000",
                             "1.69589586487891E+001", "", "4.23973966219728E-001", "600", "1.96242317557335E-001",
@@ -707,9 +724,13 @@ TEST(CliAnalyse, ProposedStrokesSavedAndUsedAgainGiveTheSameResults) {
     const TRun again = RunCli({"analyse", "--settings", s.Settings.string(), "--json", "--scribbles", saved.string(),
                                disc.string()});
     ASSERT_EQ(again.Exit, 0) << again.Err;
-    std::string expected = proposed.Out;
+    // The audit names the proposed strokes by the file they were saved as.
+    const std::string strokesHash = "\"scribbles_sha256\": \"" + Sha256Sum(saved) + "\"";
+    EXPECT_NE(proposed.Out.find(strokesHash), std::string::npos) << proposed.Out;
+    EXPECT_NE(again.Out.find(strokesHash), std::string::npos) << again.Out;
+    std::string expected = WithoutAudit(proposed.Out);
     expected.replace(expected.find("\"proposed\""), 10, "\"file\"");
-    EXPECT_EQ(again.Out, expected);
+    EXPECT_EQ(WithoutAudit(again.Out), expected);
 }
 
 TEST(CliBatch, RowsWithoutAScribbleFileGetProposedStrokes) {
@@ -721,7 +742,7 @@ TEST(CliBatch, RowsWithoutAScribbleFileGetProposedStrokes) {
     EXPECT_EQ(run.Exit, 0) << run.Err;
     const auto rows = cli::ParseCsv(ReadFileBytes(s.Dir / "r.csv"));
     ASSERT_EQ(rows.size(), 3u);
-    ASSERT_EQ(rows[0].size(), 40u);
+    ASSERT_EQ(rows[0].size(), 48u);
     EXPECT_EQ(rows[0][39], "strokes");
     EXPECT_EQ(rows[1][20], "ok");
     EXPECT_EQ(rows[1][39], "proposed");
@@ -734,7 +755,7 @@ TEST(CliBatch, RowsWithoutAScribbleFileGetProposedStrokes) {
             s.Settings.string()});
     const auto plain = cli::ParseCsv(ReadFileBytes(s.Dir / "plain.csv"));
     ASSERT_EQ(plain.size(), 3u);
-    EXPECT_EQ(plain[0].size(), 40u);
+    EXPECT_EQ(plain[0].size(), 48u);
     EXPECT_EQ(plain[1][21], "the scribbles cell is empty");
 
     // With it, the scribbles column itself may be left out.

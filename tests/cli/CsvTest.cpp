@@ -1,5 +1,5 @@
 #include "cli/Csv.h"
-#include "cli/Manifest.h"
+#include "app/Manifest.h"
 
 #include <gtest/gtest.h>
 
