@@ -557,4 +557,27 @@ inline constexpr const char* ManifestTooLarge = "the manifest is too large";
 inline constexpr const char* ManifestUnreadable = "the manifest cannot be read";
 inline constexpr const char* OutOfMemory = "out of memory";
 
+// Studies
+inline constexpr const char* StudyStatusNew = "new";
+inline constexpr const char* StudyStatusStrokes = "strokes";
+inline constexpr const char* StudyStatusDone = "done";
+inline constexpr const char* StudyStatusError = "error";
+// Rows done, rows in all.
+inline constexpr const char* StudyProgressFormat = "%d of %d done";
+inline constexpr const char* StudyPhotographMissing = "the photograph is missing";
+// The folder, then why.
+inline constexpr const char* StudyFolderNotWritableFormat =
+    "The study's folder \"%s\" cannot be written (%s). The study can be walked, but strokes and results are "
+    "kept only until it is closed: save it to another folder to keep them.";
+// File-name patterns of a new study
+inline constexpr const char* NamePatternEmpty = "the pattern is empty";
+inline constexpr const char* NamePatternUnclosedField = "a { has no } to close it";
+// The field's name as written.
+inline constexpr const char* NamePatternUnknownFieldFormat =
+    "{%s} is no field of a file name (the fields are {id}, {cycles} and {side})";
+inline constexpr const char* NamePatternUnopenedBracket = "a ] has no [ before it";
+inline constexpr const char* NamePatternUnclosedBracket = "a [ has no ] to close it";
+// The regular expression's complaint, then where (a character offset).
+inline constexpr const char* NamePatternInvalidFormat = "the regular expression cannot be used: %s (at character %d)";
+
 }  // namespace mixalys::StrRes

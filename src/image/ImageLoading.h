@@ -6,7 +6,9 @@
 #include "common/Bitmap24.h"
 #include "image/Decoders.h"
 
+#include <array>
 #include <filesystem>
+#include <string_view>
 #include <string>
 
 namespace mixalys {
@@ -15,6 +17,9 @@ enum class TImageFileKind { Unknown, Bmp, Png, Tiff, Jpeg };
 
 // By the file name's extension (from its last "." on), in any letter case.
 TImageFileKind ImageKindOfFileName(const std::filesystem::path& fileName);
+// Every extension that names a kind, in the order the open dialog lists
+// them (StrRes::OpenFilterAll); a folder's photographs are its files of these.
+inline constexpr std::array<std::string_view, 6> ImageFileExtensions = {".jpg", ".jpeg", ".bmp", ".png", ".tif", ".tiff"};
 
 // Decodes one file into a 24-bit picture by its extension, or says why it
 // cannot be used: an unrecognised extension, a file that cannot be read or
