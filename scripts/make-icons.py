@@ -128,6 +128,15 @@ def main():
     eraser(d, [GUM_YELLOW])
     save(img, "clear-foreground.png")
 
+    img, d = canvas()  # 11: propose strokes, a gum with a yellow stroke on it,
+    # a red arc around it and a spark: strokes the program paints
+    d.arc(p(1.5, 3.5, 18.5, 20.5), 100, 420, fill=GUM_RED, width=int(2.2 * S))
+    gum_mark(d, 10, 12, 5.2)
+    d.line(p(7, 12.5, 13, 11.5), fill=GUM_YELLOW, width=int(2.4 * S))
+    for dx, dy in [(0, -3), (0, 3), (-3, 0), (3, 0)]:
+        d.line(p(18, 4.5, 18 + dx, 4.5 + dy), fill=INK, width=int(1.2 * S))
+    save(img, "propose-strokes.png")
+
     # The application icon: a chewed gum, blue and pink folded into a spiral.
     big = 256 * 4
     img = Image.new("RGBA", (big, big), (0, 0, 0, 0))

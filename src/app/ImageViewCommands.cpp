@@ -3,6 +3,7 @@
 #include "app/ImageViewCommands.h"
 
 #include "app/ImageCommands.h"
+#include "app/StrokeProposalCommand.h"
 
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
@@ -227,6 +228,18 @@ void AfterImageOpened(ProgramState& state, TImageViewState& view) {
     view.Stroke.Cancel();
     AdjustScrollBars(state, view);
     PaintDisplay(state, view);
+}
+
+std::string ActionProposeStrokes(ProgramState& state, TImageViewState& view) {
+    if (state.Scribbling) return {};
+    TStrokeProposal proposal = ProposeStrokesFor(state);
+    if (!proposal.Made()) return proposal.Refusal;
+    view.Stroke.Cancel();
+    view.History.Push(state.ScribbleMap, ReplacingStep(state.ScribbleMap, proposal.Strokes));
+    state.ScribbleMap = std::move(proposal.Strokes);
+    ++state.ScribbleSerial;
+    PaintDisplay(state, view);
+    return {};
 }
 
 std::optional<TMessage> LoadScribbles(ProgramState& state, TImageViewState& view,

@@ -130,6 +130,12 @@ void SetBorderColour(ProgramState& state, TImageViewState& view, TBgrColour colo
 // empties the history, sets up the scroll bars and draws the view.
 void AfterImageOpened(ProgramState& state, TImageViewState& view);
 
+// "Propose Strokes": the strokes the program proposes for the picture
+// (ProposeStrokesFor) replace ScribbleMap in one step of the history, as a
+// loaded scribble file does. Returns an empty text; or why nothing was
+// proposed (a clause), and then nothing changes.
+std::string ActionProposeStrokes(ProgramState& state, TImageViewState& view);
+
 // "Load Scribbles...": the file's strokes replace ScribbleMap in one step of
 // the history (Undo brings the strokes before it back). A file that cannot be
 // read, or whose size is not the working picture's, changes nothing and gives

@@ -100,6 +100,7 @@ struct ProgramState {
     std::int32_t CalibrationIndex = 0;  // item of the calibration box: 0 "<none>", k the gum k-1
     std::int32_t GraphType = gtGaussCurve;
     bool ScaleBrush = false;            // the brush grows with a large picture opened unscaled
+    bool ProposeStrokesOnOpening = false;  // a picture opened without strokes gets proposed ones
     std::int32_t ResultsPanelWidth = 0;  // the window's results panel (0: its smallest)
 };
 

@@ -27,6 +27,7 @@ constexpr std::string_view kBorderColour = "BorderColour";
 constexpr std::string_view kExportFullPath = "ExportFullPath";
 constexpr std::string_view kBrushRadius = "BrushRadius";
 constexpr std::string_view kScaleBrush = "ScaleBrush";
+constexpr std::string_view kProposeStrokes = "ProposeStrokes";
 constexpr std::string_view kResultsPanelWidth = "ResultsPanelWidth";
 
 }  // namespace
@@ -137,6 +138,7 @@ void ReadSettings(const TIniFile& ini, TSettings& settings) {
         std::clamp(ini.ReadInteger(kGeneral, kBrushRadius, DefaultBrushRadius), MinBrushRadius, MaxBrushRadius);
     g.ScaleBrush = ini.ReadBool(kGeneral, kScaleBrush, false);
     g.ResultsPanelWidth = std::max(0, ini.ReadInteger(kGeneral, kResultsPanelWidth, 0));
+    g.ProposeStrokes = ini.ReadBool(kGeneral, kProposeStrokes, false);
 
     settings.CalibrationGums = ReadCalibrationGums(ini, g.ColourSpace);
 }
@@ -153,6 +155,7 @@ void WriteGeneralSettings(TIniFile& ini, const TGeneralSettings& general) {
     ini.WriteInteger(kGeneral, kBrushRadius, general.BrushRadius);
     ini.WriteBool(kGeneral, kScaleBrush, general.ScaleBrush);
     ini.WriteInteger(kGeneral, kResultsPanelWidth, general.ResultsPanelWidth);
+    ini.WriteBool(kGeneral, kProposeStrokes, general.ProposeStrokes);
 }
 
 TSettingsFileContent ReadSettingsFile(const std::filesystem::path& file, TFileStore& store) {
@@ -249,6 +252,7 @@ TGeneralSettings GeneralSettingsOf(const ProgramState& state) {
     g.BrushRadius = state.ScribbleRadius;
     g.ScaleBrush = state.ScaleBrush;
     g.ResultsPanelWidth = state.ResultsPanelWidth;
+    g.ProposeStrokes = state.ProposeStrokesOnOpening;
     return g;
 }
 
@@ -263,6 +267,7 @@ void ApplyGeneralSettings(const TGeneralSettings& general, ProgramState& state) 
     state.ScribbleRadius = general.BrushRadius;
     state.ScaleBrush = general.ScaleBrush;
     state.ResultsPanelWidth = general.ResultsPanelWidth;
+    state.ProposeStrokesOnOpening = general.ProposeStrokes;
 }
 
 std::int32_t InitialCalibrationIndex(std::size_t gumCount) { return gumCount >= 1 ? 1 : 0; }

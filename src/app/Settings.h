@@ -16,6 +16,8 @@
 //                             brush grows with it (7 per 1000 pixels)
 //   ResultsPanelWidth=0       the window's results panel, in screen pixels
 //                             (0: its smallest)
+//   ProposeStrokes=0          0 or 1: an opened picture without strokes gets
+//                             proposed strokes
 //
 //   [Calibration <anything>]  one section per gum, in file order
 //   Name=...                  shown in the calibration box
@@ -56,6 +58,7 @@ struct TGeneralSettings {
     std::int32_t BrushRadius = DefaultBrushRadius;
     bool ScaleBrush = false;
     std::int32_t ResultsPanelWidth = 0;
+    bool ProposeStrokes = false;
 
     friend bool operator==(const TGeneralSettings&, const TGeneralSettings&) = default;
 };

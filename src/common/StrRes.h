@@ -485,6 +485,15 @@ inline constexpr const char* ActionScaleBrushCaption = "Scale Brush to Large Pic
 inline constexpr const char* ActionScaleBrushHint =
     "Scale Brush to Large Pictures|On opening a picture at full size, make the brush 7 pixels per 1000 pixels of "
     "its longer side.";
+inline constexpr const char* ActionProposeStrokesCaption = "Propose Strokes";
+inline constexpr const char* ActionProposeStrokesHint =
+    "Propose Strokes|Replace the strokes with gum and background strokes that the program proposes, to check and "
+    "correct with the brush before Calculate (F6).";
+inline constexpr const char* ActionProposeOnOpeningCaption = "Propose Strokes on Opening";
+inline constexpr const char* ActionProposeOnOpeningHint =
+    "Propose Strokes on Opening|After opening a picture without strokes, propose strokes for it.";
+inline constexpr const char* StatusStrokesProposed =
+    "Strokes proposed: check them, correct them with the brush, then Calculate.";
 inline constexpr const char* BrushSizeHint = "Brush Size|The scribble brush's radius in picture pixels ([ and ]).";
 inline constexpr const char* AccessibleBrushSize = "Brush Size";
 inline constexpr const char* BrushSizeSuffix = " px";

@@ -61,6 +61,9 @@ const TCommand kCommands[] = {
     {&Ui::TMainForm::ActionClearFore, StrRes::ActionClearForeCaption, StrRes::ActionClearForeHint, 10, 1},
     {&Ui::TMainForm::ActionBorderColor, StrRes::ActionBorderColorCaption, nullptr, -1, 0},
     {&Ui::TMainForm::ActionCalculate, StrRes::ActionCalculateCaption, nullptr, -1, 0},
+    {&Ui::TMainForm::ActionProposeStrokes, StrRes::ActionProposeStrokesCaption, StrRes::ActionProposeStrokesHint, 11, 0},
+    {&Ui::TMainForm::ActionProposeOnOpening, StrRes::ActionProposeOnOpeningCaption, StrRes::ActionProposeOnOpeningHint,
+     -1, 0},
     {&Ui::TMainForm::ActionSaveRGB, StrRes::ActionSaveRGBCaption, StrRes::ActionSaveRGBHint, -1, 0},
     {&Ui::TMainForm::ActionSavePNG, StrRes::ActionSavePNGCaption, StrRes::ActionSavePNGHint, -1, 0},
     {&Ui::TMainForm::ActionLoadScribbles, StrRes::ActionLoadScribblesCaption, StrRes::ActionLoadScribblesHint, -1, 0},
@@ -168,6 +171,7 @@ void TMainForm::FormCreate() {
     f.ActionThresholdThumb->setChecked(m_state.ThresholdThumbnail);
     f.ActionExportFullPath->setChecked(m_state.ExportFullPath);
     f.ActionScaleBrush->setChecked(m_state.ScaleBrush);
+    f.ActionProposeOnOpening->setChecked(m_state.ProposeStrokesOnOpening);
     {
         const QSignalBlocker block(m_brushSize);
         m_brushSize->setValue(m_state.ScribbleRadius);
@@ -213,6 +217,7 @@ void TMainForm::SetUpCommands() {
     f.ActionZoomOut->setShortcut(QKeySequence::ZoomOut);
     f.ActionZoomFit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     f.ActionCalculate->setShortcut(QKeySequence(Qt::Key_F5));
+    f.ActionProposeStrokes->setShortcut(QKeySequence(Qt::Key_F6));
     f.ActionBrushSmaller->setShortcut(QKeySequence(Qt::Key_BracketLeft));
     f.ActionBrushLarger->setShortcut(QKeySequence(Qt::Key_BracketRight));
     // Shortcuts work wherever the focus is in the window.
@@ -221,8 +226,10 @@ void TMainForm::SetUpCommands() {
     f.ToolBar1->setIconSize(QSize(TOrvaneMenuStyle::IconSize, TOrvaneMenuStyle::IconSize));
     for (QToolBar* bar : {f.ToolBar1, f.ToolBarPlot})
         for (QAction* action : bar->actions())
-            if (QWidget* button = bar->widgetForAction(action); button && !action->isSeparator())
+            if (QWidget* button = bar->widgetForAction(action); button && !action->isSeparator()) {
                 button->setFixedSize(29, 28);
+                button->setAccessibleName(action->text());
+            }
     // The brush's size, beside the commands that clear strokes.
     f.ToolBar1->addSeparator();
     m_brushSize = new QSpinBox(f.ToolBar1);
@@ -335,6 +342,9 @@ void TMainForm::ConnectHandlers() {
         connect(step, &QAction::triggered, this, [this, step] { m_brushSize->stepBy(step->data().toInt()); });
     connect(f.ActionScaleBrush, &QAction::triggered, this,
             [this] { m_state.ScaleBrush = m_form->ActionScaleBrush->isChecked(); });
+    connect(f.ActionProposeStrokes, &QAction::triggered, this, &TMainForm::ActionProposeStrokesExecute);
+    connect(f.ActionProposeOnOpening, &QAction::triggered, this,
+            [this] { m_state.ProposeStrokesOnOpening = m_form->ActionProposeOnOpening->isChecked(); });
     connect(f.ActionCalibrationGums, &QAction::triggered, this, [this] {
         OpenCalibrationDialog(this, m_state,
                               [this](std::vector<TGumCalibrationData> gums) { ShowCalibrationGums(std::move(gums)); });
@@ -428,7 +438,8 @@ void TMainForm::FormShow() {
     // Files named on the command line open once the window is on the screen.
     if (!m_options.Images.empty())
         QTimer::singleShot(0, this, [this] {
-            if (OpenImageFiles(m_options.Images) && !m_options.Scribbles.empty()) LoadScribbleFile(m_options.Scribbles);
+            const bool strokes = !m_options.Scribbles.empty();
+            if (OpenImageFiles(m_options.Images, strokes) && strokes) LoadScribbleFile(m_options.Scribbles);
         });
 }
 

@@ -59,8 +59,9 @@ public:
     // The open command once files are chosen: opens them, then redraws what
     // shows the picture. Files that cannot be used are named in one message.
     // False when nothing could be opened (the user has been told; nothing
-    // changed).
-    bool OpenImageFiles(const std::vector<std::filesystem::path>& files);
+    // changed). With "Propose Strokes on Opening" the picture gets proposed
+    // strokes, unless `strokesFollow` (the caller loads strokes next).
+    bool OpenImageFiles(const std::vector<std::filesystem::path>& files, bool strokesFollow = false);
     // Loads the strokes of a scribble file; false (the user told, nothing
     // changed) when it cannot be used.
     bool LoadScribbleFile(const std::filesystem::path& file);
@@ -80,6 +81,9 @@ public:
     void ActionUndoExecute();
     void ActionRedoExecute();
     void ActionLoadScribblesExecute();
+    // "Propose Strokes"; the status bar says what came of it. False when
+    // nothing was proposed.
+    bool ActionProposeStrokesExecute();
     void ActionSaveScribblesExecute();
     void ActionSaveRGBExecute();
     void ActionSavePNGExecute();

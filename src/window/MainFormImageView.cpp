@@ -4,6 +4,7 @@
 
 #include "ui_MainForm.h"
 
+#include "app/CommandRules.h"
 #include "app/ImageCommands.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
@@ -26,6 +27,9 @@
 namespace mixalys {
 
 namespace {
+
+// How long a line about a command stays in the status bar.
+constexpr int kStatusMessageMs = 15000;
 
 TBrushKeys KeysOf(const QMouseEvent* event) {
     return {(event->modifiers() & Qt::ShiftModifier) != 0, (event->modifiers() & Qt::ControlModifier) != 0};
@@ -103,7 +107,7 @@ void TMainForm::ActionOpenImageExecute() {
     OpenImageFiles(files);
 }
 
-bool TMainForm::OpenImageFiles(const std::vector<std::filesystem::path>& files) {
+bool TMainForm::OpenImageFiles(const std::vector<std::filesystem::path>& files, bool strokesFollow) {
     // The next dialog starts in the folder of the last file processed.
     if (!files.empty()) {
         const std::size_t last = std::min<std::size_t>(files.size(), 2) - 1;
@@ -131,6 +135,10 @@ bool TMainForm::OpenImageFiles(const std::vector<std::filesystem::path>& files) 
         AfterImageOpened(m_state, m_view);
         ShowView();
         PlotPictureChanged();
+        if (m_state.ProposeStrokesOnOpening && !strokesFollow) {
+            const TStrokeKinds kinds = StrokeKindsOf(m_state.ScribbleMap);
+            if (!kinds.Gum && !kinds.Background) ActionProposeStrokesExecute();
+        }
     }
     if (!lines.empty())
         m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, Format(StrRes::FilesNotUsedFormat, {lines}));
@@ -247,6 +255,19 @@ void TMainForm::ActionLoadScribblesExecute() {
                                                       m_lastOpenFolder,
                                                       DialogNameFilters(QString::fromUtf8(StrRes::SavePngFilter)).join(";;"));
     if (!file.isEmpty()) LoadScribbleFile(file.toStdString());
+}
+
+bool TMainForm::ActionProposeStrokesExecute() {
+    std::string refusal;
+    {
+        const TBusyScope busy(m_ui);
+        refusal = ActionProposeStrokes(m_state, m_view);
+    }
+    ShowView();
+    m_form->StatusBar1->showMessage(QString::fromStdString(refusal.empty() ? std::string(StrRes::StatusStrokesProposed)
+                                                                           : AsSentence(refusal)),
+                                    kStatusMessageMs);
+    return refusal.empty();
 }
 
 bool TMainForm::LoadScribbleFile(const std::filesystem::path& file) {

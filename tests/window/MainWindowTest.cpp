@@ -870,6 +870,64 @@ private slots:
         QVERIFY(window.State().ScribbleMap == painted);
     }
 
+    // "Propose Strokes" replaces the strokes in one undo step; a picture with
+    // nothing to find changes nothing and says why; the option proposes on
+    // opening and is kept in the settings file.
+    void proposedStrokesAreOneUndoStepAndTheOptionIsKept() {
+        const fs::path photo = fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg";
+        TMainForm& window = StartWithTheExample();
+        const T2DIntegerArray loaded = window.State().ScribbleMap;
+        QCOMPARE(Controls().ActionProposeStrokes->shortcut(), QKeySequence(Qt::Key_F6));
+        QVERIFY(Controls().MenuCalculate->actions().contains(Controls().ActionProposeStrokes));
+        QVERIFY(Controls().ToolBar1->actions().contains(Controls().ActionProposeStrokes));
+        QCOMPARE(Controls().ToolBar1->widgetForAction(Controls().ActionProposeStrokes)->accessibleName(),
+                 QString::fromUtf8(StrRes::ActionProposeStrokesCaption));
+        const auto serial = window.State().ScribbleSerial;
+        QVERIFY(window.ActionProposeStrokesExecute());
+        QVERIFY(window.State().ScribbleSerial != serial);
+        const TStrokeKinds kinds = StrokeKindsOf(window.State().ScribbleMap);
+        QVERIFY(kinds.Both());
+        QCOMPARE(Controls().StatusBar1->currentMessage(), QString::fromUtf8(StrRes::StatusStrokesProposed));
+        Screenshot(window, "proposed-strokes");
+        const T2DIntegerArray proposed = window.State().ScribbleMap;
+        Controls().ActionUndo->trigger();
+        QVERIFY(window.State().ScribbleMap == loaded);
+        Controls().ActionRedo->trigger();
+        QVERIFY(window.State().ScribbleMap == proposed);
+        Controls().CalcBut->click();
+        QVERIFY(window.State().ResultNumbers[2].size() > 0);
+
+        // A blank picture: nothing stands out, nothing changes.
+        m_files = std::make_unique<test::TTempDir>();
+        QImage blank(300, 200, QImage::Format_RGB888);
+        blank.fill(QColor(180, 180, 180));
+        const fs::path blankFile = *m_files / "blank.png";
+        blank.save(QString::fromStdString(blankFile.string()));
+        QVERIFY(window.OpenImageFiles({blankFile}));
+        Drag({50, 50}, {80, 50});
+        const T2DIntegerArray painted = window.State().ScribbleMap;
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(Controls().MainImage, Qt::Key_F6);
+        QVERIFY(window.State().ScribbleMap == painted);
+        QVERIFY2(Controls().StatusBar1->currentMessage().startsWith("No strokes were proposed"),
+                 qPrintable(Controls().StatusBar1->currentMessage()));
+
+        // The option: off by default, proposes on opening, kept on close.
+        QVERIFY(!Controls().ActionProposeOnOpening->isChecked());
+        Controls().ActionProposeOnOpening->trigger();
+        QVERIFY(window.State().ProposeStrokesOnOpening);
+        QVERIFY(window.OpenImageFiles({photo}));
+        QVERIFY(StrokeKindsOf(window.State().ScribbleMap).Both());
+        Controls().ActionUndo->trigger();
+        QVERIFY(!StrokeKindsOf(window.State().ScribbleMap).Gum);
+        window.close();
+        QVERIFY(test::ReadFileBytes(m_window->State().IniFileName).find("ProposeStrokes=1\n") != std::string::npos);
+        Start(test::ReadFileBytes(m_window->State().IniFileName), {photo});
+        QVERIFY(QTest::qWaitFor([&] { return StrokeKindsOf(m_window->State().ScribbleMap).Both(); }, 20000));
+        QVERIFY(Controls().ActionProposeOnOpening->isChecked());
+    }
+
     // The tool's notes on a gum that gives no z score show under the graph.
     void aGumWithoutAZScoreSaysWhyUnderTheGraph() {
         const fs::path examples = fs::path(MIXALYS_SOURCE_DIR) / "examples";
