@@ -234,12 +234,17 @@ std::string ActionProposeStrokes(ProgramState& state, TImageViewState& view) {
     if (state.Scribbling) return {};
     TStrokeProposal proposal = ProposeStrokesFor(state);
     if (!proposal.Made()) return proposal.Refusal;
+    ReplaceStrokes(state, view, std::move(proposal.Strokes));
+    return {};
+}
+
+void ReplaceStrokes(ProgramState& state, TImageViewState& view, T2DIntegerArray labels) {
+    // One step of the history, so that strokes painted before stay within reach.
     view.Stroke.Cancel();
-    view.History.Push(state.ScribbleMap, ReplacingStep(state.ScribbleMap, proposal.Strokes));
-    state.ScribbleMap = std::move(proposal.Strokes);
+    view.History.Push(state.ScribbleMap, ReplacingStep(state.ScribbleMap, labels));
+    state.ScribbleMap = std::move(labels);
     ++state.ScribbleSerial;
     PaintDisplay(state, view);
-    return {};
 }
 
 std::optional<TMessage> LoadScribbles(ProgramState& state, TImageViewState& view,
@@ -250,12 +255,7 @@ std::optional<TMessage> LoadScribbles(ProgramState& state, TImageViewState& view
     } catch (const EImageError& e) {
         return ErrorMessage(e.what());
     }
-    // One step of the history, so that strokes painted before stay within reach.
-    view.Stroke.Cancel();
-    view.History.Push(state.ScribbleMap, ReplacingStep(state.ScribbleMap, labels));
-    state.ScribbleMap = std::move(labels);
-    ++state.ScribbleSerial;
-    PaintDisplay(state, view);
+    ReplaceStrokes(state, view, std::move(labels));
     return std::nullopt;
 }
 

@@ -130,6 +130,10 @@ void SetBorderColour(ProgramState& state, TImageViewState& view, TBgrColour colo
 // empties the history, sets up the scroll bars and draws the view.
 void AfterImageOpened(ProgramState& state, TImageViewState& view);
 
+// `labels` (a grid of the picture's size) replace ScribbleMap in one step of
+// the history.
+void ReplaceStrokes(ProgramState& state, TImageViewState& view, T2DIntegerArray labels);
+
 // "Propose Strokes": the strokes the program proposes for the picture
 // (ProposeStrokesFor) replace ScribbleMap in one step of the history, as a
 // loaded scribble file does. Returns an empty text; or why nothing was

@@ -101,6 +101,7 @@ struct ProgramState {
     std::int32_t GraphType = gtGaussCurve;
     bool ScaleBrush = false;            // the brush grows with a large picture opened unscaled
     bool ProposeStrokesOnOpening = false;  // a picture opened without strokes gets proposed ones
+    std::vector<std::string> RecentStudies;  // study files opened last, the latest first
     std::int32_t ResultsPanelWidth = 0;  // the window's results panel (0: its smallest)
 };
 

@@ -28,6 +28,8 @@ constexpr std::string_view kExportFullPath = "ExportFullPath";
 constexpr std::string_view kBrushRadius = "BrushRadius";
 constexpr std::string_view kScaleBrush = "ScaleBrush";
 constexpr std::string_view kProposeStrokes = "ProposeStrokes";
+constexpr std::string_view kRecentStudy = "RecentStudy";
+constexpr std::size_t kRecentStudyKeys = 5;
 constexpr std::string_view kResultsPanelWidth = "ResultsPanelWidth";
 
 }  // namespace
@@ -139,6 +141,9 @@ void ReadSettings(const TIniFile& ini, TSettings& settings) {
     g.ScaleBrush = ini.ReadBool(kGeneral, kScaleBrush, false);
     g.ResultsPanelWidth = std::max(0, ini.ReadInteger(kGeneral, kResultsPanelWidth, 0));
     g.ProposeStrokes = ini.ReadBool(kGeneral, kProposeStrokes, false);
+    for (std::size_t i = 1; i <= kRecentStudyKeys; ++i)
+        if (const auto file = ini.FindValue(kGeneral, std::string(kRecentStudy) + std::to_string(i)); file && !file->empty())
+            g.RecentStudies.emplace_back(*file);
 
     settings.CalibrationGums = ReadCalibrationGums(ini, g.ColourSpace);
 }
@@ -156,6 +161,12 @@ void WriteGeneralSettings(TIniFile& ini, const TGeneralSettings& general) {
     ini.WriteBool(kGeneral, kScaleBrush, general.ScaleBrush);
     ini.WriteInteger(kGeneral, kResultsPanelWidth, general.ResultsPanelWidth);
     ini.WriteBool(kGeneral, kProposeStrokes, general.ProposeStrokes);
+    // Keys beyond the list are emptied only where the file has them.
+    for (std::size_t i = 1; i <= kRecentStudyKeys; ++i) {
+        const std::string key = std::string(kRecentStudy) + std::to_string(i);
+        if (i <= general.RecentStudies.size()) ini.WriteString(kGeneral, key, general.RecentStudies[i - 1]);
+        else if (ini.FindValue(kGeneral, key)) ini.WriteString(kGeneral, key, "");
+    }
 }
 
 TSettingsFileContent ReadSettingsFile(const std::filesystem::path& file, TFileStore& store) {
@@ -253,6 +264,7 @@ TGeneralSettings GeneralSettingsOf(const ProgramState& state) {
     g.ScaleBrush = state.ScaleBrush;
     g.ResultsPanelWidth = state.ResultsPanelWidth;
     g.ProposeStrokes = state.ProposeStrokesOnOpening;
+    g.RecentStudies = state.RecentStudies;
     return g;
 }
 
@@ -268,6 +280,7 @@ void ApplyGeneralSettings(const TGeneralSettings& general, ProgramState& state) 
     state.ScaleBrush = general.ScaleBrush;
     state.ResultsPanelWidth = general.ResultsPanelWidth;
     state.ProposeStrokesOnOpening = general.ProposeStrokes;
+    state.RecentStudies = general.RecentStudies;
 }
 
 std::int32_t InitialCalibrationIndex(std::size_t gumCount) { return gumCount >= 1 ? 1 : 0; }

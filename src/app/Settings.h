@@ -18,6 +18,8 @@
 //                             (0: its smallest)
 //   ProposeStrokes=0          0 or 1: an opened picture without strokes gets
 //                             proposed strokes
+//   RecentStudy1=...          the studies opened last, the latest first (up
+//   ...                       to RecentStudy5; written only when there are)
 //
 //   [Calibration <anything>]  one section per gum, in file order
 //   Name=...                  shown in the calibration box
@@ -59,6 +61,7 @@ struct TGeneralSettings {
     bool ScaleBrush = false;
     std::int32_t ResultsPanelWidth = 0;
     bool ProposeStrokes = false;
+    std::vector<std::string> RecentStudies;  // study files, the latest first
 
     friend bool operator==(const TGeneralSettings&, const TGeneralSettings&) = default;
 };

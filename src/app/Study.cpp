@@ -165,7 +165,7 @@ TStudyResults ReadStudyResults(const TStudy& study) {
 std::string StudyResultsText(const TStudy& study, const TStudyResults& results) {
     std::vector<TCsvRecord> rows;
     for (std::size_t r = 0; r < study.Rows.size() && r < results.size(); ++r)
-        if (results[r] && IsOkResultsRow(*results[r])) rows.push_back(*results[r]);
+        if (results[r]) rows.push_back(*results[r]);
     return ResultsTableText(rows);
 }
 
@@ -197,6 +197,8 @@ TStudyRowStatus StudyRowStatus(const TStudy& study, std::size_t row, const std::
         if (ImageKindOfFileName(photo) == TImageFileKind::Unknown)
             return error(Format(StrRes::FileProblemFormat, {*cell, StrRes::UnknownImageType}));
     }
+    // The last analysis of the row failed (as the batch tool marks it).
+    if (results && !IsOkResultsRow(*results)) return error((*results)[kErrorColumn]);
     const std::filesystem::path scribbles = StudyScribblesFile(study, row);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(scribbles, ec)) return {};

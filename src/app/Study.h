@@ -14,9 +14,11 @@
 //  - strokes/<photograph's name>.scribbles.png, the default scribble file of a
 //    row whose scribbles cell is empty (the folder is made when one is saved);
 //  - <study>.results.csv ("study.csv" gives "study.results.csv"): the results
-//    of every row that is done, in the study's order, exactly as `mixalys-cli
-//    batch` writes them (app/ResultsTable.h); a row not done (never
-//    calculated, strokes changed since, or its analysis failed) is left out.
+//    of every row analysed so far, in the study's order, exactly as
+//    `mixalys-cli batch` writes them (app/ResultsTable.h): a row whose
+//    analysis failed is marked as the batch tool marks it (status "error",
+//    the reason); a row never calculated is left out. Once every row has
+//    been walked the file is the batch tool's table.
 
 #include "app/Manifest.h"
 #include "common/Csv.h"
@@ -93,8 +95,8 @@ using TStudyResults = std::vector<std::optional<TCsvRecord>>;
 // scribbles, id and side cells. A results file that is absent or cannot be
 // read gives no results.
 TStudyResults ReadStudyResults(const TStudy& study);
-// The results file's text: the header and the results that are ok
-// (IsOkResultsRow), in the study's order.
+// The results file's text: the header and the results there are (ok or
+// failed), in the study's order.
 std::string StudyResultsText(const TStudy& study, const TStudyResults& results);
 // Writes StudyResultsText to StudyResultsFile(study.File), whole or not at
 // all: a write that is interrupted, even by kill -9, leaves the old file or
@@ -111,6 +113,7 @@ struct TStudyRowStatus {
 //  - Error: a cell that cannot be used (the row's manifest error, cycles,
 //    colour space or constriction the tool would refuse) or a photograph
 //    that is missing, not a file or not of a type that can be opened;
+//    or `results` is a failed row (its error);
 //  - Done: `results` is an ok row whose scribbles_sha256 is the SHA-256 of
 //    the scribble file now, and whose cycles are the row's cycles cell
 //    (when it has one);

@@ -494,6 +494,66 @@ inline constexpr const char* ActionProposeOnOpeningHint =
     "Propose Strokes on Opening|After opening a picture without strokes, propose strokes for it.";
 inline constexpr const char* StatusStrokesProposed =
     "Strokes proposed: check them, correct them with the brush, then Calculate.";
+// Studies in the window
+inline constexpr const char* ActionNewStudyCaption = "New Study from Folder...";
+inline constexpr const char* ActionNewStudyHint =
+    "New Study from Folder|Make a study of a folder's photographs: one row per specimen, read from the file names.";
+inline constexpr const char* ActionOpenStudyCaption = "Open Study...";
+inline constexpr const char* ActionOpenStudyHint = "Open Study|Open a study file and walk its specimens (Ctrl+Shift+O).";
+inline constexpr const char* MenuRecentStudies = "Recent Studies";
+inline constexpr const char* ActionCloseStudyCaption = "Close Study";
+inline constexpr const char* ActionCloseStudyHint = "Close Study|Keep the strokes of the open specimen and close the study.";
+inline constexpr const char* ActionSaveStudyAsCaption = "Save Study As...";
+inline constexpr const char* ActionSaveStudyAsHint =
+    "Save Study As|Save the study with every specimen's strokes in another folder.";
+inline constexpr const char* ActionSendStudyCaption = "Send Study to Spreadsheet";
+inline constexpr const char* ActionSendStudyHint =
+    "Send Study to Spreadsheet|Send every done specimen's results, with a header row, into a new sheet.";
+inline constexpr const char* ActionCalculateNextCaption = "Calculate and Next";
+inline constexpr const char* ActionCalculateNextHint =
+    "Calculate and Next|Calculate, keep the strokes and results, and open the next specimen not done (Ctrl+Return).";
+inline constexpr const char* ActionNextSpecimenCaption = "Next Specimen";
+inline constexpr const char* ActionNextSpecimenHint = "Next Specimen|Open the study's next specimen (Page Down).";
+inline constexpr const char* ActionPreviousSpecimenCaption = "Previous Specimen";
+inline constexpr const char* ActionPreviousSpecimenHint = "Previous Specimen|Open the study's previous specimen (Page Up).";
+inline constexpr const char* StudyPanelTitle = "Specimens";
+inline constexpr const char* StudyColumnId = "Id";
+inline constexpr const char* StudyColumnSide = "Side";
+inline constexpr const char* StudyColumnCycles = "Cycles";
+inline constexpr const char* StudyColumnStatus = "Status";
+inline constexpr const char* StudyColumnZ = "z";
+inline constexpr const char* StudyColumnNote = "Note";
+inline constexpr const char* StudySpecimenLineFormat = "Specimen %s, side %s: %s  |  %s";
+inline constexpr const char* StudyFileFilter = "Studies (*.csv);;All files (*)";
+inline constexpr const char* StudyWindowTitleFormat = "Mixalys - %s";
+inline constexpr const char* StudyFolderReadOnlyFormat =
+    "The study's folder cannot be written: %s.\nStrokes and results are kept in memory only; use File > Save Study "
+    "As... to keep them in another folder.";
+inline constexpr const char* StudyStrokesKeptFormat =
+    "The strokes could not be saved to \"%s\" (%s).\nThey are kept in memory; use File > Save Study As... to keep "
+    "them in another folder.";
+inline constexpr const char* StudyPhotographNotOpened = "the photograph could not be opened";
+inline constexpr const char* StudyResultsNotWritten =
+    "The results were not written to the study's results file: its strokes are kept in memory only.";
+inline constexpr const char* StudyAllDone = "Every specimen of the study is done.";
+inline constexpr const char* NewStudyTitle = "New Study from Folder";
+inline constexpr const char* NewStudyChooseFolder = "Folder of the Study's Photographs";
+inline constexpr const char* NewStudyNoPhotographsFormat = "The folder \"%s\" holds no photographs that can be opened.";
+inline constexpr const char* NewStudyFolderLabel = "Folder:";
+inline constexpr const char* NewStudyPatternLabel = "File names:";
+inline constexpr const char* NewStudyPatternHint =
+    "How the file names are read: {id}, {cycles} and {side} stand for the parts, * for any text, [ ] for an "
+    "optional part, | between alternatives; _ - . and the blank each stand for any of them. A pattern that begins "
+    "with regex: is a regular expression with the named groups id, cycles and side.";
+inline constexpr const char* NewStudyPairSides = "Both sides of a specimen in one row (image and image2)";
+inline constexpr const char* NewStudyRowsName = "Specimens of the new study";
+inline constexpr const char* NewStudyFileLabel = "Study file:";
+inline constexpr const char* NewStudyCreate = "Create Study";
+inline constexpr const char* NewStudyNameNotRead = "The pattern does not read this file name: fill in its cells.";
+inline constexpr const char* NewStudySummaryFormat = "%s photographs, %s rows; %s file names not read by the pattern.";
+inline constexpr const char* NewStudyBadFileName = "Give the study file a name (it is written in the folder).";
+inline constexpr const char* NewStudyNoRows = "The study has no rows.";
+inline constexpr const char* NewStudyReplaceFormat = "\"%s\" exists already. Replace it?";
 inline constexpr const char* BrushSizeHint = "Brush Size|The scribble brush's radius in picture pixels ([ and ]).";
 inline constexpr const char* AccessibleBrushSize = "Brush Size";
 inline constexpr const char* BrushSizeSuffix = " px";

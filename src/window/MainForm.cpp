@@ -1,4 +1,5 @@
 // The main window's life cycle, its commands and menus.
+#include "window/JobQueue.h"
 #include "window/MainForm.h"
 
 #include "ui_MainForm.h"
@@ -62,6 +63,15 @@ const TCommand kCommands[] = {
     {&Ui::TMainForm::ActionBorderColor, StrRes::ActionBorderColorCaption, nullptr, -1, 0},
     {&Ui::TMainForm::ActionCalculate, StrRes::ActionCalculateCaption, nullptr, -1, 0},
     {&Ui::TMainForm::ActionProposeStrokes, StrRes::ActionProposeStrokesCaption, StrRes::ActionProposeStrokesHint, 11, 0},
+    {&Ui::TMainForm::ActionNewStudy, StrRes::ActionNewStudyCaption, StrRes::ActionNewStudyHint, -1, 0},
+    {&Ui::TMainForm::ActionOpenStudy, StrRes::ActionOpenStudyCaption, StrRes::ActionOpenStudyHint, -1, 0},
+    {&Ui::TMainForm::ActionSaveStudyAs, StrRes::ActionSaveStudyAsCaption, StrRes::ActionSaveStudyAsHint, -1, 0},
+    {&Ui::TMainForm::ActionCloseStudy, StrRes::ActionCloseStudyCaption, StrRes::ActionCloseStudyHint, -1, 0},
+    {&Ui::TMainForm::ActionSendStudy, StrRes::ActionSendStudyCaption, StrRes::ActionSendStudyHint, -1, 0},
+    {&Ui::TMainForm::ActionCalculateNext, StrRes::ActionCalculateNextCaption, StrRes::ActionCalculateNextHint, -1, 0},
+    {&Ui::TMainForm::ActionNextSpecimen, StrRes::ActionNextSpecimenCaption, StrRes::ActionNextSpecimenHint, -1, 0},
+    {&Ui::TMainForm::ActionPreviousSpecimen, StrRes::ActionPreviousSpecimenCaption, StrRes::ActionPreviousSpecimenHint,
+     -1, 0},
     {&Ui::TMainForm::ActionProposeOnOpening, StrRes::ActionProposeOnOpeningCaption, StrRes::ActionProposeOnOpeningHint,
      -1, 0},
     {&Ui::TMainForm::ActionSaveRGB, StrRes::ActionSaveRGBCaption, StrRes::ActionSaveRGBHint, -1, 0},
@@ -102,6 +112,8 @@ TMainForm::~TMainForm() {
     // The controls go after this object's own members (m_form among them):
     // nothing they send while being taken apart may reach the handlers.
     for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+    // A study's last results are written before the window goes.
+    m_jobs.reset();
     FormDestroy();
 }
 
@@ -115,7 +127,8 @@ void TMainForm::FormCreate() {
     font.setPointSize(8);
     QApplication::setFont(font);
     setFont(font);
-    for (QMenu* menu : {f.MenuFile, f.MenuEdit, f.MenuCalculate, f.MenuOptions, f.MenuHelp}) menu->setFont(font);
+    for (QMenu* menu : {f.MenuFile, f.MenuRecentStudies, f.MenuEdit, f.MenuCalculate, f.MenuOptions, f.MenuHelp})
+        menu->setFont(font);
 
     setAcceptDrops(true);
     SetUpCommands();
@@ -123,6 +136,7 @@ void TMainForm::FormCreate() {
     ConnectHandlers();
     SetUpImageView();
     SetUpExports();
+    SetUpStudy();
 
     m_state.ViewBitmap.emplace(f.MainImage->width(), f.MainImage->height(), 255);
     m_state.ImageWidth = 0;
@@ -200,6 +214,7 @@ void TMainForm::FormCreate() {
         const QSignalBlocker block(f.ErodeCB);
         f.ErodeCB->setCurrentIndex(ConstrictionItemIndex(m_state.ErodeForeground));
     }
+    UpdateStudyActions();
 }
 
 void TMainForm::SetUpCommands() {
@@ -256,6 +271,7 @@ void TMainForm::SetUpTexts() {
     f.MeasuresTable->horizontalHeader()->setStretchLastSection(false);
     f.MeasuresNotesLbl->setText(Text(StrRes::MeasuresEmpty));
     f.MenuFile->setTitle(Text(StrRes::MenuFile));
+    f.MenuRecentStudies->setTitle(Text(StrRes::MenuRecentStudies));
     f.MenuCalculate->setTitle(Text(StrRes::MenuCalculate));
     f.MenuOptions->setTitle(Text(StrRes::MenuOptions));
     f.MenuHelp->setTitle(Text(StrRes::MenuHelp));
@@ -441,6 +457,7 @@ void TMainForm::FormShow() {
             const bool strokes = !m_options.Scribbles.empty();
             if (OpenImageFiles(m_options.Images, strokes) && strokes) LoadScribbleFile(m_options.Scribbles);
         });
+    if (!m_options.Study.empty()) QTimer::singleShot(0, this, [this] { OpenStudy(m_options.Study); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -449,6 +466,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormClose() {
+    // The open specimen's strokes and the study's last results are kept.
+    CloseStudy();
     m_state.ChewCyclesText = m_form->ChewCyclesEd->text().toStdString();
     // No name: the file could not be read at start, and the user was told
     // then that it would be kept as it is.

@@ -6,6 +6,8 @@
 #include "app/AnalysisCommands.h"
 #include "app/ImageViewCommands.h"
 #include "app/ProgramState.h"
+#include "app/ResultsTable.h"
+#include "app/Study.h"
 #include "app/SpecimenMeasures.h"
 #include "window/WindowUserInterface.h"
 
@@ -16,6 +18,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,6 +31,8 @@ namespace mixalys {
 
 class ISpreadsheetProgram;
 class TSpreadsheetSender;
+class TJobQueue;
+class TStudyPanel;
 
 // The results text as the clipboard takes it: every line ended by CR LF.
 QString ResultsText(const ProgramState& state);
@@ -40,6 +45,7 @@ struct TStartOptions {
     std::filesystem::path Scribbles;            // loaded after the images
     // Where "Send to Excel" sends; the system's spreadsheet program when none.
     std::shared_ptr<ISpreadsheetProgram> Spreadsheet;
+    std::filesystem::path Study;  // a study file to open
 };
 
 class TMainForm : public QMainWindow {
@@ -84,6 +90,35 @@ public:
     // "Propose Strokes"; the status bar says what came of it. False when
     // nothing was proposed.
     bool ActionProposeStrokesExecute();
+
+    // Studies: a study file opened (the first row not done opens; false,
+    // the user told why, when the file cannot be read), its rows walked.
+    bool OpenStudy(const std::filesystem::path& file);
+    // Keeps the open row's strokes, waits for the last results to be
+    // written, and closes the study.
+    void CloseStudy();
+    void OpenStudyRow(std::size_t row);
+    void ActionNewStudyExecute();
+    void ActionOpenStudyExecute();
+    void ActionSaveStudyAsExecute();
+    void ActionCalculateNextExecute();
+    void ActionSendStudyExecute();
+    // What the window keeps of the open study.
+    struct TStudySession {
+        TStudy Study;
+        TStudyResults Results;
+        std::vector<TStudyRowStatus> Statuses;
+        std::optional<std::size_t> Row;     // the row whose specimen is open
+        std::optional<std::size_t> Cursor;  // the row chosen last (Page Down goes on from it)
+        std::uint64_t SavedSerial = 0;      // ScribbleSerial when the row's strokes were last kept
+        std::map<std::size_t, T2DIntegerArray> Unsaved;  // strokes the folder did not take
+        bool Writable = true;               // the study's folder takes files
+        std::uint64_t Generation = 0;       // which opening of a study results belong to
+    };
+    const std::optional<TStudySession>& Study() const { return m_study; }
+    // Waits until the study's background work (analyses, writes) is done
+    // and its results are shown; for tests and closing.
+    void FinishStudyWork();
     void ActionSaveScribblesExecute();
     void ActionSaveRGBExecute();
     void ActionSavePNGExecute();
@@ -177,6 +212,29 @@ private:
     void FitResultsGraph();
     // Fills the Measures tab from the statistics of the last CalcResults.
     void ShowMeasures(const TResultStatistics& statistics);
+    // Studies (MainFormStudy.cpp)
+    void SetUpStudy();
+    void UpdateStudyActions();
+    void ShowRecentStudies();
+    void RememberRecentStudy(const std::filesystem::path& file);
+    void TellStudy(const std::string& line);
+    void ShowStudyPanel();
+    // Keeps the open row's strokes in its scribble file (in memory when the
+    // folder takes none: false then); unchanged strokes are written again
+    // only with `evenUnchanged` or when the file is missing.
+    bool SaveStudyStrokes(bool evenUnchanged);
+    void LeaveStudyRow();
+    void StepStudyRow(int step);
+    // The cycles box changed: the open row's cycles cell follows.
+    void StudyCyclesChanged();
+    // After a Calculate of the open row: its strokes kept and its results
+    // row made (in the background) and written into the results file.
+    void StudyRowCalculated();
+    // The row analysed as the batch tool analyses it, in the background; its
+    // results row then goes into the results file.
+    void QueueStudyRowAnalysis(std::size_t row);
+    void StudyRowAnalysed(std::uint64_t generation, std::size_t row, const TCsvRecord& result);
+    TRowAnalysisOptions StudyAnalysisOptions(const TSettings& file) const;
 
     std::unique_ptr<Ui::TMainForm> m_form;
     ProgramState m_state;
@@ -192,6 +250,11 @@ private:
     TResultStatistics m_shownStatistics;  // what the results graph shows
     TMeasuresTable m_measuresTable;       // what the Measures tab shows
     std::optional<bool> m_shownStale;   // whether the results text is shown greyed
+    std::optional<TStudySession> m_study;  // the open study
+    TStudyPanel* m_studyPanel = nullptr;   // its Specimens panel
+    std::unique_ptr<TJobQueue> m_jobs;     // its analyses and writes, in order
+    std::uint64_t m_studyGeneration = 0;
+    bool m_openingRow = false;  // a row's cells are being shown: not the user's edits
 };
 
 }  // namespace mixalys

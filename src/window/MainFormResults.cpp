@@ -46,6 +46,7 @@ bool TMainForm::RunCalculate() {
         ShowView();
         PlotPictureChanged();
         CalcResults();
+        StudyRowCalculated();
     } catch (const std::exception& e) {
         // The colour space may have been taken over before the failure.
         const QSignalBlocker block(f.ColorSpaceCB);
@@ -219,6 +220,7 @@ void TMainForm::ChewCyclesEdChange() {
                                          : QColor(255, 0, 0));
     box->setPalette(palette);
     CalcResults();
+    StudyCyclesChanged();
 }
 
 }  // namespace mixalys

@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
     parser.addVersionOption();
     const QCommandLineOption scribbles("scribbles", "Strokes to load after the photographs (a scribble file).", "FILE");
     parser.addOption(scribbles);
+    const QCommandLineOption study("study", "A study file to open: its specimens are walked one after another.",
+                                   "FILE.csv");
+    parser.addOption(study);
     parser.addPositionalArgument("IMAGE", "A photograph to open (BMP, PNG, JPEG or TIFF).", "[IMAGE [IMAGE2]]");
     parser.process(app);
 
@@ -89,8 +92,13 @@ int main(int argc, char** argv) {
     options.Executable = executable;
     for (const QString& file : parser.positionalArguments()) options.Images.emplace_back(file.toStdString());
     if (parser.isSet(scribbles)) options.Scribbles = parser.value(scribbles).toStdString();
+    if (parser.isSet(study)) options.Study = parser.value(study).toStdString();
     if (options.Images.size() > 2) {
         std::cerr << "mixalys: at most two photographs can be opened together\n";
+        return 2;
+    }
+    if (!options.Study.empty() && !options.Images.empty()) {
+        std::cerr << "mixalys: --study opens the study's own photographs; give no IMAGE with it\n";
         return 2;
     }
     if (!options.Scribbles.empty() && options.Images.empty()) {

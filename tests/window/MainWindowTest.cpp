@@ -2,6 +2,8 @@
 #include "ui_MainForm.h"
 
 #include "app/CommandRules.h"
+#include "app/ResultsTable.h"
+#include "app/Study.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
 #include "common/Text.h"
@@ -926,6 +928,95 @@ private slots:
         Start(test::ReadFileBytes(m_window->State().IniFileName), {photo});
         QVERIFY(QTest::qWaitFor([&] { return StrokeKindsOf(m_window->State().ScribbleMap).Both(); }, 20000));
         QVERIFY(Controls().ActionProposeOnOpening->isChecked());
+    }
+
+    // A study of three rows walked in the window: the first row's strokes
+    // from its file, proposed strokes for the pair, a missing photograph
+    // marked and passed over. Strokes and results are kept beside the study,
+    // the results file is the batch tool's table, and reopening reads the
+    // statuses back from the files.
+    void aStudyIsWalkedKeptAndEqualToTheBatchTool() {
+        const fs::path examples = fs::path(MIXALYS_SOURCE_DIR) / "examples";
+        m_files = std::make_unique<test::TTempDir>();
+        const fs::path folder = m_files->Path();
+        fs::copy_file(examples / "gum-photo.jpg", folder / "P01_20_side1.jpg");
+        fs::copy_file(examples / "gum-photo.jpg", folder / "P02_25_side2.jpg");
+        fs::create_directories(folder / "strokes");
+        fs::copy_file(examples / "gum-scribbles.png", folder / "strokes" / "P01_20_side1.scribbles.png");
+        const fs::path studyFile = folder / "study.csv";
+        test::WriteFileBytes(studyFile, "id,side,image,image2,scribbles,cycles,note\r\n"
+                                        "P01,1,P01_20_side1.jpg,,,20,first\r\n"
+                                        "P02,1+2,P01_20_side1.jpg,P02_25_side2.jpg,strokes/pair.scribbles.png,25,\r\n"
+                                        "P03,1,P03_20_side1.jpg,,,20,gone\r\n");
+        std::string settings = test::ReadFileBytes(examples / "mixalys.INI");
+        settings.replace(settings.find("[General]\n"), 10, "[General]\nProposeStrokes=1\n");
+        TMainForm& window = Start(settings);
+        QVERIFY(window.OpenStudy(studyFile));
+        QVERIFY(window.Study()->Row == 0u);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Mixalys - study.csv"));
+        QVERIFY(window.State().ScribbleMap == ReadScribbleFileFor(folder / "strokes" / "P01_20_side1.scribbles.png",
+                                                                  window.State().ImageWidth, window.State().ImageHeight));
+        Screenshot(window, "study-open");
+
+        // Calculate and Next: the pair opens with proposed strokes.
+        Controls().ActionCalculateNext->trigger();
+        QVERIFY(window.Study()->Row == 1u);
+        QVERIFY(StrokeKindsOf(window.State().ScribbleMap).Both());
+        QCOMPARE(Controls().ChewCyclesEd->text(), QStringLiteral("25"));
+        // Typing other cycles rewrites the row's cell, the unknown column kept.
+        Controls().ChewCyclesEd->setText("30");
+        QVERIFY(test::ReadFileBytes(studyFile).find("P02_25_side2.jpg,strokes/pair.scribbles.png,30,\r\n") !=
+                std::string::npos);
+        Controls().CalcBut->click();
+        window.FinishStudyWork();
+        QVERIFY(fs::exists(folder / "strokes" / "pair.scribbles.png"));
+        // Page Down: the missing photograph is an error, the walk goes on.
+        Controls().ActionNextSpecimen->trigger();
+        window.FinishStudyWork();
+        QVERIFY(window.Study()->Row == std::nullopt);
+        QCOMPARE(window.Study()->Statuses[2].Status, TStudyStatus::Error);
+        const std::vector<TStudyStatus> expected{TStudyStatus::Done, TStudyStatus::Done, TStudyStatus::Error};
+        for (std::size_t r = 0; r < 3; ++r) QCOMPARE(window.Study()->Statuses[r].Status, expected[r]);
+        auto* progress = window.findChild<QLabel*>("StudyProgressLbl");
+        QVERIFY(progress && progress->text() == "2 of 3 done");
+        Screenshot(window, "study-walked");
+        // The Specimens tab leaves the Image tab its room at the smallest size.
+        window.resize(window.minimumSize());
+        QVERIFY(QTest::qWaitFor([&] { return window.size() == window.minimumSize(); }, 5000));
+        Screenshot(window, "study-smallest");
+        Controls().PageControl1->setCurrentWidget(window.findChild<QWidget*>("StudyPanel"));
+        Screenshot(window, "study-specimens");
+        Controls().PageControl1->setCurrentWidget(Controls().TabImage);
+
+        // The batch tool, given the same settings file, writes the same table
+        // but for the time of the analysis.
+        const fs::path batchOut = folder / "batch.csv";
+        QProcess cli;
+        cli.start(MIXALYS_CLI_PATH, {"batch", QString::fromStdString(studyFile.string()), "--out",
+                                     QString::fromStdString(batchOut.string()), "--settings",
+                                     QString::fromStdString(window.State().IniReadFileName)});
+        QVERIFY(cli.waitForFinished(120000));
+        const auto withoutTime = [](const fs::path& file) {
+            std::vector<TCsvRecord> table = ParseCsv(test::ReadFileBytes(file));
+            for (TCsvRecord& record : table) record[kAnalysedAtColumn].clear();
+            return table;
+        };
+        const auto windowTable = withoutTime(StudyResultsFile(studyFile));
+        QCOMPARE(windowTable.size(), 4u);
+        const auto batchTable = withoutTime(batchOut);
+        QCOMPARE(batchTable.size(), windowTable.size());
+        for (std::size_t r = 0; r < windowTable.size(); ++r)
+            for (std::size_t c = 0; c < windowTable[r].size(); ++c)
+                QVERIFY2(windowTable[r][c] == batchTable[r][c],
+                         qPrintable(QString("row %1 %2: %3 / %4").arg(r).arg(QString::fromStdString(ResultsTableHeader()[c]))
+                                        .arg(QString::fromStdString(windowTable[r][c])).arg(QString::fromStdString(batchTable[r][c]))));
+
+        // Reopened: the statuses come from the files.
+        window.CloseStudy();
+        QVERIFY(!window.Study());
+        QVERIFY(window.OpenStudy(studyFile));
+        for (std::size_t r = 0; r < 3; ++r) QCOMPARE(window.Study()->Statuses[r].Status, expected[r]);
+        QCOMPARE(window.State().RecentStudies.front(), Utf8FromPath(studyFile));
     }
 
     // The tool's notes on a gum that gives no z score show under the graph.
