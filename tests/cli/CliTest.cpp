@@ -856,7 +856,7 @@ TEST(CliStudy, ResultsFileEqualsTheBatchToolsByteForByte) {
         if (row[kStatusColumn] != "error") withoutFailed += cli::CsvLine(row);
     const std::string study = ReadFileBytes(StudyResultsFile(studyFile));
     EXPECT_EQ(WithoutAnalysisTimes(study), WithoutAnalysisTimes(withoutFailed));
-    EXPECT_NE(study.find(",2,specimen.png,,strokes.png,"), std::string::npos) << study;
+    EXPECT_NE(study.find("\r\n2,specimen.png,,strokes.png,"), std::string::npos) << study;
 
     // Reopened, the study shows what is done from its files.
     const TStudy reopened = ReadStudy(studyFile);
