@@ -1,13 +1,27 @@
-// The batch manifest: CSV, then the columns and cells of each row.
+// The batch manifest: CSV, then the columns and cells of each row; the same
+// text as a study file, read and written again; and as a new study's
+// file-name pattern.
 #include "app/Manifest.h"
+#include "app/Study.h"
+#include "app/StudyFromFolder.h"
 
 #include <cstdint>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
-        mixalys::ParseManifest(std::string_view(reinterpret_cast<const char*>(data), size));
+        mixalys::ParseManifest(text);
     } catch (const mixalys::EManifestError&) {
+    }
+    try {
+        const mixalys::TStudy study = mixalys::StudyOfText(text, "study.csv");
+        mixalys::StudyOfText(mixalys::StudyText(study), "study.csv");
+    } catch (const mixalys::EStudyError&) {
+    }
+    try {
+        mixalys::ReadFileName("P01_20_side1.jpg", text);
+    } catch (const mixalys::ENamePatternError&) {
     }
     return 0;
 }

@@ -36,7 +36,7 @@ QString RegexOfTemplate(const QString& pattern) {
             if (close < 0) throw ENamePatternError(StrRes::NamePatternUnclosedField);
             const QString name = pattern.mid(i + 1, close - i - 1);
             if (name == "id") regex += "(?<id>.+?)";
-            else if (name == "cycles") regex += "(?<cycles>\\d+)(?:cycles|cyc|chews|c)?";
+            else if (name == "cycles") regex += "(?<cycles>\\d+)(?:[-_. ]?(?:cycles|cyc|chews|c))?";
             else if (name == "side") regex += "(?<side>side ?[12]|s[12]|top|bottom|a|b)";
             else throw ENamePatternError(Format(StrRes::NamePatternUnknownFieldFormat, {name.toStdString()}));
             i = close;
@@ -47,8 +47,6 @@ QString RegexOfTemplate(const QString& pattern) {
             if (depth == 0) throw ENamePatternError(StrRes::NamePatternUnopenedBracket);
             regex += ")?";
             --depth;
-        } else if (c == '|') {
-            regex += '|';
         } else if (c == '*') {
             regex += ".*";
         } else if (IsSeparator(c)) {
@@ -67,9 +65,16 @@ QString RegexOfTemplate(const QString& pattern) {
 QRegularExpression CompilePattern(std::string_view pattern) {
     const QString text = QString::fromUtf8(pattern.data(), static_cast<qsizetype>(pattern.size())).trimmed();
     if (text.isEmpty()) throw ENamePatternError(StrRes::NamePatternEmpty);
-    const QString body = text.startsWith(QString::fromLatin1(kRegexPrefix.data(), kRegexPrefix.size()))
-                             ? text.mid(static_cast<qsizetype>(kRegexPrefix.size()))
-                             : RegexOfTemplate(text);
+    QString body;
+    if (text.startsWith(QString::fromLatin1(kRegexPrefix.data(), kRegexPrefix.size()))) {
+        body = text.mid(static_cast<qsizetype>(kRegexPrefix.size()));
+    } else {
+        // Alternatives, each without the blanks around its "|".
+        for (const QString& alternative : text.split('|')) {
+            if (alternative.trimmed().isEmpty()) throw ENamePatternError(StrRes::NamePatternEmpty);
+            body += (body.isEmpty() ? "" : "|") + RegexOfTemplate(alternative.trimmed());
+        }
+    }
     QRegularExpression regex("(?J)^(?:" + body + ")$", QRegularExpression::CaseInsensitiveOption);
     if (!regex.isValid())
         throw ENamePatternError(Format(StrRes::NamePatternInvalidFormat,

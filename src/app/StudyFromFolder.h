@@ -5,13 +5,14 @@
 // File names are read with a pattern of one line, matched against the name
 // without its extension, in any letter case:
 //   {id}      the specimen's identifier (any text)
-//   {cycles}  the chewing cycles: a whole number, optionally followed by
-//             "c", "cyc", "cycles" or "chews"
+//   {cycles}  the chewing cycles: a whole number, optionally followed
+//             (directly or after one separator) by "c", "cyc", "cycles" or
+//             "chews"
 //   {side}    the side: "side1"/"side2", "s1"/"s2", "A"/"B" or "top"/"bottom"
 //             (stored as 1 or 2)
 //   *         any text
 //   [ ... ]   an optional part
-//   |         between alternative patterns, tried in order
+//   |         between whole alternative patterns, tried in order
 //   _ - . and the blank each stand for any run of these separators; every
 //   other character stands for itself.
 // The default, "{id}[_{cycles}][_{side}][_*]", reads "P01_20_side1.jpg",

@@ -19,7 +19,7 @@ struct TGumCalibrationData {
     // and key lines), which results name by its SHA-256 so that a later edit
     // of the file shows; empty for a gum not read from a file. Not compared:
     // two gums of the same values calculate the same.
-    std::string record;
+    std::string record = {};
 
     friend bool operator==(const TGumCalibrationData& a, const TGumCalibrationData& b) {
         return a.name == b.name && a.space == b.space && a.channel == b.channel && a.n == b.n &&

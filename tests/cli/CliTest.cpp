@@ -1,9 +1,13 @@
 // End-to-end runs of the built mixalys-cli on small fixtures made here.
+#include "app/ResultsTable.h"
+#include "app/Study.h"
+#include "cli/CliOptions.h"
 #include "cli/Csv.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -764,6 +768,104 @@ TEST(CliBatch, RowsWithoutAScribbleFileGetProposedStrokes) {
                                   "--settings", s.Settings.string(), "--propose-strokes"});
     EXPECT_EQ(shortRun.Exit, 0) << shortRun.Err;
     EXPECT_EQ(cli::ParseCsv(ReadFileBytes(s.Dir / "short-r.csv"))[1][39], "proposed");
+}
+
+// The audit names each file by the SHA-256 that sha256sum gives it, the gum
+// by its record's text as the settings file has it, and the program and the
+// time of the analysis.
+TEST(CliAnalyse, JsonAuditNamesTheFilesTheGumRecordTheVersionAndTheTime) {
+    TSpecimen s;
+    const std::string record = "[Calibration 1]\nName=Test gum\nSpace=RGB\nChannel=0\nData1=10 0.10 0.02\n"
+                               "Data2=30 0.30 0.02\n";
+    WriteFileBytes(s.Dir / "record.txt", record);
+    const TRun run = RunCli(s.Args({"--json", s.Image.string()}));
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    const TRun version = RunCli({"--version"});
+    for (const std::string& expected : std::vector<std::string>{
+             "\"image_sha256\": [\n      \"" + Sha256Sum(s.Image) + "\"\n    ]",
+             "\"scribbles_sha256\": \"" + Sha256Sum(s.Scribbles) + "\"", "\"strokes\": \"file\"",
+             "\"gum\": \"Test gum\"", "\"gum_record_sha256\": \"" + Sha256Sum(s.Dir / "record.txt") + "\"",
+             "\"program_version\": \"" + version.Out.substr(12, version.Out.size() - 13) + "\""})
+        EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
+    EXPECT_TRUE(QRegularExpression("\"analysed_at\": \"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d\"")
+                    .match(QString::fromStdString(run.Out))
+                    .hasMatch())
+        << run.Out;
+
+    // A later edit of the gum's record shows in its hash.
+    std::string settings = ReadFileBytes(s.Settings);
+    settings.replace(settings.find("Data2=30 0.30"), 13, "Data2=30 0.31");
+    WriteFileBytes(s.Settings, settings);
+    WriteFileBytes(s.Dir / "record.txt", std::string(record).replace(record.find("0.30"), 4, "0.31"));
+    const TRun edited = RunCli(s.Args({"--json", s.Image.string()}));
+    EXPECT_NE(edited.Out.find("\"gum_record_sha256\": \"" + Sha256Sum(s.Dir / "record.txt") + "\""),
+              std::string::npos)
+        << edited.Out;
+    EXPECT_EQ(run.Out.find("\"gum_record_sha256\": \"" + Sha256Sum(s.Dir / "record.txt") + "\""), std::string::npos);
+}
+
+// A results table with its analysed_at cells blanked: the one column that
+// may differ between two runs.
+std::string WithoutAnalysisTimes(const std::string& table) {
+    std::vector<TCsvRecord> rows = cli::ParseCsv(table);
+    std::string text;
+    for (auto& row : rows) {
+        if (&row != &rows.front() && row.size() > kAnalysedAtColumn) row[kAnalysedAtColumn].clear();
+        text += cli::CsvLine(row);
+    }
+    return text;
+}
+
+// A study of generated specimens, walked by the study functions as the
+// window walks it (every row calculated, the results file rewritten), gives
+// the results file that `batch` gives for the study file, but for the row
+// that failed, which a study's results leave out.
+TEST(CliStudy, ResultsFileEqualsTheBatchToolsByteForByte) {
+    TSpecimen s;
+    WritePairStrokes(s);
+    const auto studyFile = s.Dir / "study.csv";
+    WriteFileBytes(studyFile,
+                   "id,side,image,image2,scribbles,cycles,remark\n"
+                   "P1,1,specimen.png,,strokes.png,,\"first, of two\"\n"
+                   "P2,1+2,specimen.png,specimen.png,pair.png,40,\n"
+                   "P3,2,absent.png,,strokes.png,,missing\n"
+                   "P4,1,specimen.png,,strokes.png,35,cycles override\n");
+    const TSettings settings = cli::LoadSettings(s.Settings, MIXALYS_CLI_PATH);
+    {
+        TStudy study = ReadStudy(studyFile);
+        TStudyResults results(study.Rows.size());
+        for (std::size_t r = 0; r < study.Rows.size(); ++r) {
+            results[r] = AnalyseManifestRow(study.Rows[r].Manifest, study.File, settings, {});
+            WriteStudyResults(study, results);
+        }
+    }
+    const TRun run = RunCli({"batch", studyFile.string(), "--out", (s.Dir / "X.csv").string(), "--settings",
+                             s.Settings.string()});
+    EXPECT_EQ(run.Exit, 1) << run.Err;
+    const std::string batch = ReadFileBytes(s.Dir / "X.csv");
+    std::vector<TCsvRecord> batchRows = cli::ParseCsv(batch);
+    ASSERT_EQ(batchRows.size(), 5u) << batch;
+    EXPECT_EQ(batchRows[3][kStatusColumn], "error");
+    EXPECT_EQ(batchRows[2][kIdColumn], "P2");
+    EXPECT_EQ(batchRows[2][kSideColumn], "1+2");
+    EXPECT_EQ(batchRows[2][kImage2Sha256Column], Sha256Sum(s.Image));
+    EXPECT_EQ(batchRows[2][kScribblesSha256Column], Sha256Sum(s.Dir / "pair.png"));
+    EXPECT_EQ(batchRows[4][kFirstFigureColumn + 1], "35");
+    std::string withoutFailed;
+    for (const auto& row : batchRows)
+        if (row[kStatusColumn] != "error") withoutFailed += cli::CsvLine(row);
+    const std::string study = ReadFileBytes(StudyResultsFile(studyFile));
+    EXPECT_EQ(WithoutAnalysisTimes(study), WithoutAnalysisTimes(withoutFailed));
+    EXPECT_NE(study.find("\r\n2,specimen.png,,strokes.png,"), std::string::npos) << study;
+
+    // Reopened, the study shows what is done from its files.
+    const TStudy reopened = ReadStudy(studyFile);
+    const auto statuses = StudyStatuses(reopened, ReadStudyResults(reopened));
+    std::vector<TStudyStatus> kinds;
+    for (const auto& st : statuses) kinds.push_back(st.Status);
+    EXPECT_EQ(kinds, (std::vector<TStudyStatus>{TStudyStatus::Done, TStudyStatus::Done, TStudyStatus::Error,
+                                                 TStudyStatus::Done}));
+    EXPECT_EQ(StudyProgressText(statuses), "3 of 4 done");
 }
 
 TEST(CliBatch, AManifestWithoutItsColumnsWritesNothing) {
