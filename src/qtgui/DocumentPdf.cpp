@@ -37,6 +37,9 @@ constexpr double kColumnGapMm = 6.0;   // between children of a row, and picture
 constexpr double kCellPaddingMm = 1.2;  // left and right of a table cell
 constexpr double kRowPaddingMm = 0.5;   // above and below a table row
 constexpr double kSmallestFillMm = 40.0;
+// What a block may reach beyond the sheet's foot: less than a pixel in
+// print, more than the sums of heights are off by.
+constexpr double kSlack = 0.2 * kUnitsPerMm;
 
 double Mm(double mm) { return mm * kUnitsPerMm; }
 
@@ -69,31 +72,17 @@ private:
 
 QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// A grey picture (every pixel's bytes equal, as the thumbnail's) is embedded
-// with one channel: a third of the size, the same pixels.
 QImage ToQImage(const TBitmap24& bitmap) {
-    bool grey = true;
-    for (int y = 0; y < bitmap.Height() && grey; ++y) {
-        const std::uint8_t* p = bitmap.ScanLine(y);
-        for (int x = 0; x < bitmap.Width(); ++x, p += 3)
-            if (p[0] != p[1] || p[1] != p[2]) {
-                grey = false;
-                break;
-            }
-    }
-    QImage image(bitmap.Width(), bitmap.Height(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB888);
     if (image.isNull()) throw std::bad_alloc();
     for (int y = 0; y < bitmap.Height(); ++y) {
         const std::uint8_t* src = bitmap.ScanLine(y);
         uchar* dst = image.scanLine(y);
-        for (int x = 0; x < bitmap.Width(); ++x, src += 3)
-            if (grey) {
-                dst[x] = src[0];
-            } else {
-                dst[3 * x] = src[2];
-                dst[3 * x + 1] = src[1];
-                dst[3 * x + 2] = src[0];
-            }
+        for (int x = 0; x < bitmap.Width(); ++x, src += 3, dst += 3) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+        }
     }
     return image;
 }
@@ -137,7 +126,7 @@ public:
             if (block.Kind == TDocBlock::TKind::Pictures && block.HeightMm <= 0.0)
                 fill = std::max(Mm(kSmallestFillMm), Bottom() - m_y - RestHeight(blocks, i + 1));
             const double height = Measure(block, Width(), fill);
-            if (m_y + height > Bottom() && m_y > Top()) {
+            if (m_y + height > Bottom() + kSlack && m_y > Top()) {
                 NewSheet();
                 if (fill > 0.0) fill = std::max(Mm(kSmallestFillMm), Bottom() - m_y - RestHeight(blocks, i + 1));
             }
@@ -426,11 +415,11 @@ private:
     void PaintFlowingTable(const TDocBlock& block) {
         const TTableLayout t = LayTable(block, Width());
         const double firstRow = block.Rows.empty() ? 0.0 : t.RowHeights[0];
-        if (m_y + t.HeaderHeight + firstRow > Bottom() && m_y > Top()) NewSheet();
+        if (m_y + t.HeaderHeight + firstRow > Bottom() + kSlack && m_y > Top()) NewSheet();
         PaintTableRow(block, t, block.Header, true, Left(), m_y, t.HeaderHeight, false);
         m_y += t.HeaderHeight;
         for (std::size_t r = 0; r < block.Rows.size(); ++r) {
-            if (m_y + t.RowHeights[r] > Bottom()) {
+            if (m_y + t.RowHeights[r] > Bottom() + kSlack) {
                 PaintTableRule(Left(), m_y, t.Width);
                 NewSheet();
                 PaintTableRow(block, t, block.Header, true, Left(), m_y, t.HeaderHeight, false);
