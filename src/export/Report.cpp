@@ -82,17 +82,20 @@ TDocPage SpecimenReportPage(const TSpecimenReport& r) {
                                     TDocBlock::Fields(r.Settings, TDocTextStyle::Small)};
     if (!r.GumPoints.Header.empty())
         settings.push_back(TDocBlock::Table(r.GumPoints.Header, r.GumPoints.Rows, {}, TDocTextStyle::Small));
-    TDocBlock pictures = TDocBlock::PictureRow(
-        {Picture(r.Thumbnail, StrRes::ReportThumbnailCaption), Picture(r.Graph, StrRes::ReportGraphCaption)}, 50.0);
-    pictures.Share = 1.75;
-    blocks.push_back(TDocBlock::Row({std::move(pictures), TDocBlock::Stack(std::move(settings), 1.0)}));
+    // Each in a column of its own, so that a wide thumbnail (two photographs)
+    // does not shrink the graph.
+    TDocBlock thumbnail = TDocBlock::PictureRow({Picture(r.Thumbnail, StrRes::ReportThumbnailCaption)}, 50.0);
+    thumbnail.Share = 1.1;
+    TDocBlock graph = TDocBlock::PictureRow({Picture(r.Graph, StrRes::ReportGraphCaption)}, 50.0);
+    graph.Share = 0.8;
+    blocks.push_back(TDocBlock::Row({std::move(thumbnail), std::move(graph), TDocBlock::Stack(std::move(settings), 1.0)}));
 
     std::vector<TDocBlock> measures{Heading(StrRes::ReportMeasuresHeading)};
     if (!r.Measures.Header.empty())
         measures.push_back(TDocBlock::Table(r.Measures.Header, r.Measures.Rows, {}, TDocTextStyle::Small));
     blocks.push_back(TDocBlock::Row(
         {TDocBlock::Stack({Heading(StrRes::ReportResultsHeading), TDocBlock::Fields(r.ResultsText)}, 1.0),
-         TDocBlock::Stack(std::move(measures), r.Measures.Header.size() > 2 ? 1.45 : 1.0)}));
+         TDocBlock::Stack(std::move(measures), r.Measures.Header.size() > 2 ? 1.2 : 1.0)}));
 
     if (!r.Notes.empty())
         blocks.push_back(

@@ -289,14 +289,14 @@ private:
 
     double PlaceFields(const TDocBlock& block, double x, double y, double width, bool paint) {
         const QFont& font = FontOf(block.Style);
-        // The labels' column is as wide as the widest label, up to half the width.
+        // The labels' column is as wide as the widest label, up to 62 % of the width.
         double labelWidth = 0.0;
         for (const std::string& line : block.Lines) {
             const std::vector<QString> parts = SplitTabs(line);
             if (parts.size() > 1) labelWidth = std::max(labelWidth, NaturalWidth(parts[0], font));
         }
         const double gap = Mm(2.5);
-        labelWidth = std::min(labelWidth, width * 0.5);
+        labelWidth = std::min(labelWidth, width * 0.62);
         double height = 0.0;
         for (const std::string& line : block.Lines) {
             std::vector<QString> parts = SplitTabs(line);
