@@ -65,20 +65,6 @@ std::string Fixed(double value, int decimals) { return FormatFixed(value, decima
 // A count of pixels, or the mean of two, which may end in a half.
 std::string Count(double value) { return Fixed(value, value == std::floor(value) ? 0 : 1); }
 
-std::string EquivalentCyclesText(const TEquivalentCycles& e) {
-    if (!e.Cycles) return {};
-    const std::string cycles = Fixed(*e.Cycles, 1);
-    switch (e.Bound) {
-        case TCyclesBound::Below:
-            return Format(StrRes::MeasureBelowFormat, {cycles});
-        case TCyclesBound::Above:
-            return Format(StrRes::MeasureAboveFormat, {cycles});
-        case TCyclesBound::None:
-            break;
-    }
-    return cycles;
-}
-
 // One column of the table: the figures of the specimen, a side or their mean.
 struct TColumn {
     double N;
@@ -97,6 +83,20 @@ TColumn ColumnOf(const TSpecimenMeasure& channels, const THueMeasure& hue) {
 }
 
 }  // namespace
+
+std::string EquivalentCyclesText(const TEquivalentCycles& e) {
+    if (!e.Cycles) return {};
+    const std::string cycles = Fixed(*e.Cycles, 1);
+    switch (e.Bound) {
+        case TCyclesBound::Below:
+            return Format(StrRes::MeasureBelowFormat, {cycles});
+        case TCyclesBound::Above:
+            return Format(StrRes::MeasureAboveFormat, {cycles});
+        case TCyclesBound::None:
+            break;
+    }
+    return cycles;
+}
 
 TMeasuresTable MeasuresTable(const TSpecimenMeasures& measures, const TResultStatistics& statistics) {
     TMeasuresTable table;

@@ -55,6 +55,10 @@ struct TMeasuresTable {
 };
 TMeasuresTable MeasuresTable(const TSpecimenMeasures& measures, const TResultStatistics& statistics);
 
+// The equivalent cycles as the table writes them: one decimal, "< " or "> "
+// before the end's count beyond the calibration points; empty when none.
+std::string EquivalentCyclesText(const TEquivalentCycles& equivalent);
+
 // The table as Copy puts it on the clipboard: the header row and then every
 // row, cells separated by tabs, each line ended by CR LF. Empty for an empty
 // table.

@@ -6,6 +6,8 @@
 #include "cli/MeasuresOutput.h"
 #include "cli/OutputTargets.h"
 
+#include "app/SpecimenReport.h"
+
 #include "common/StrRes.h"
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
@@ -113,11 +115,12 @@ class TOutputFiles {
 public:
     TOutputFiles(const TAnalyseOptions& o) {
         for (const auto* option :
-             {&o.MaskOut, &o.ThumbnailOut, &o.GraphOut, &o.RgbOut, &o.MaskedPng, &o.WorkingImageOut, &o.ScribblesOut})
+             {&o.MaskOut, &o.ThumbnailOut, &o.GraphOut, &o.RgbOut, &o.MaskedPng, &o.WorkingImageOut, &o.ScribblesOut,
+              &o.ReportOut})
             m_files.push_back(*option ? std::make_unique<TAtomicFile>(**option) : nullptr);
     }
 
-    void Write(const TAnalysisOutcome& outcome) {
+    void Write(const TAnalysisOutcome& outcome, const TReportAudit& audit) {
         const ProgramState& s = outcome.State;
         // Drawn here, on the main thread: in this program the first drawing
         // makes Qt's application object, which stays on the thread that made it.
@@ -125,6 +128,11 @@ public:
         if (m_files[kGraph]) {
             graph.SetSize(ResultsGraphWidth, ResultsGraphHeight, 255);
             PaintResultsGraph(s, outcome.Statistics, graph);
+        }
+        // The report's text needs that object too.
+        if (m_files[kReport]) {
+            WriteSpecimenReportPdf(BuildSpecimenReport(outcome, audit), *m_files[kReport]);
+            m_files[kReport]->Finish();
         }
         // The files are independent, so they are written side by side, each
         // to the disk; the costliest start first, so that neither thread is
@@ -168,7 +176,7 @@ public:
 
 private:
     // Indices into m_files, in the order of the options.
-    enum : std::size_t { kMask, kThumbnail, kGraph, kRgbValues, kMaskedPng, kWorkingImage, kScribbles };
+    enum : std::size_t { kMask, kThumbnail, kGraph, kRgbValues, kMaskedPng, kWorkingImage, kScribbles, kReport };
     std::vector<std::unique_ptr<TAtomicFile>> m_files;
 };
 
@@ -185,7 +193,7 @@ std::vector<TNamedFile> Outputs(const TAnalyseOptions& o) {
     const std::pair<const char*, const std::optional<std::filesystem::path>*> named[] = {
         {"--mask-out", &o.MaskOut},   {"--thumbnail-out", &o.ThumbnailOut}, {"--graph-out", &o.GraphOut},
         {"--rgb-out", &o.RgbOut},     {"--masked-png", &o.MaskedPng},       {"--working-image-out", &o.WorkingImageOut},
-        {"--scribbles-out", &o.ScribblesOut}};
+        {"--scribbles-out", &o.ScribblesOut}, {"--report-out", &o.ReportOut}};
     for (const auto& [role, path] : named)
         if (*path) outputs.push_back({role, **path});
     return outputs;
@@ -227,10 +235,11 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
             std::cerr << "mixalys-cli analyse: " << NoSpecimenReason(outcome.State) << "\n";
             return kExitFailure;
         }
-        outputs.Write(outcome);
+        const TAudit audit = AuditOf(request, &outcome, analysedAt);
+        outputs.Write(outcome, ReportAuditOf(audit, options.Scribbles));
         outputs.Commit();
         if (options.Json) {
-            std::cout << JsonOf(outcome, notes, AuditOf(request, &outcome, analysedAt));
+            std::cout << JsonOf(outcome, notes, audit);
         } else {
             for (const auto& line : outcome.State.MemoResults) std::cout << line << "\n";
             if (options.Measures) {

@@ -69,6 +69,9 @@ const char* const kAnalyseHelp =
     "  --masked-png FILE      the picture with everything but the specimen transparent\n"
     "  --working-image-out FILE  the working picture (PNG), to paint scribbles on;\n"
     "                         without --scribbles it is all that is written\n"
+    "  --report-out FILE      the specimen's report (PDF, one A4 page): program and\n"
+    "                         time, the files, the picture with strokes and outline,\n"
+    "                         thumbnail, graph, results text, measures and settings\n"
     "  --help                 this text\n"
     "\n"
     "Output files are written whole and renamed into place together at the end. A\n"
@@ -212,13 +215,14 @@ TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args) {
         else if (arg == "--rgb-out") o.RgbOut = reader.Value();
         else if (arg == "--masked-png") o.MaskedPng = reader.Value();
         else if (arg == "--working-image-out") o.WorkingImageOut = reader.Value();
+        else if (arg == "--report-out") o.ReportOut = reader.Value();
         else throw EUsageError("unknown option " + arg);
     }
     if (scribbles && o.ProposeStrokes) throw EUsageError("--scribbles and --propose-strokes cannot be used together");
     if (!scribbles && !o.ProposeStrokes) {
         // The working picture alone is what a scribble file is painted on.
         const bool onlyWorkingImage = o.WorkingImageOut && !o.Json && !o.Measures && !o.MaskOut && !o.ThumbnailOut &&
-                                      !o.GraphOut && !o.RgbOut && !o.MaskedPng && !o.ScribblesOut;
+                                      !o.GraphOut && !o.RgbOut && !o.MaskedPng && !o.ScribblesOut && !o.ReportOut;
         if (!onlyWorkingImage)
             throw EUsageError(o.WorkingImageOut ? "--scribbles FILE or --propose-strokes is required (only "
                                                   "--working-image-out can be written without them)"

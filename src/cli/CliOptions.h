@@ -43,6 +43,7 @@ struct TAnalyseOptions {
     bool Json = false;
     bool Measures = false;  // the measures after the results text
     std::optional<std::filesystem::path> MaskOut, ThumbnailOut, GraphOut, RgbOut, MaskedPng, WorkingImageOut;
+    std::optional<std::filesystem::path> ReportOut;  // the specimen's report (PDF)
 };
 
 struct TBatchOptions {

@@ -35,8 +35,8 @@ const TQtGuiFunctions& ModuleFunctions() {
         const auto entry = handle ? reinterpret_cast<TQtGuiModuleEntry>(::dlsym(handle, kQtGuiModuleEntry)) : nullptr;
         if (!entry) {
             const char* why = ::dlerror();
-            throw std::runtime_error("\"" + file.string() + "\", the part of the tool that reads BMP files and draws " +
-                                     "the results graph, cannot be loaded" + (why ? std::string(": ") + why : ""));
+            throw std::runtime_error("\"" + file.string() + "\", the part of the tool that reads BMP files, draws " +
+                                     "the results graph and writes reports, cannot be loaded" + (why ? std::string(": ") + why : ""));
         }
         g_module = entry();
     });

@@ -649,4 +649,69 @@ inline constexpr const char* NamePatternUnclosedBracket = "a [ has no ] to close
 // The regular expression's complaint, then where (a character offset).
 inline constexpr const char* NamePatternInvalidFormat = "the regular expression cannot be used: %s (at character %d)";
 
+// Reports (PDF): one page per specimen, a study's summary page.
+inline constexpr const char* ReportSheetFormat = "Page %d";
+inline constexpr const char* ReportSpecimenTitle = "Specimen Report";
+inline constexpr const char* ReportStudyTitle = "Study Report";
+// The program's name, then its version.
+inline constexpr const char* ReportProgramFormat = "%s %s";
+// Under the title and at each sheet's foot: what the page is of.
+inline constexpr const char* ReportFooterFormat = "%s - %s - %s";
+inline constexpr const char* ReportProgramLabel = "Program";
+inline constexpr const char* ReportAnalysedLabel = "Analysed";
+inline constexpr const char* ReportMadeLabel = "Report made";
+inline constexpr const char* ReportStudyLabel = "Study";
+inline constexpr const char* ReportSpecimenLabel = "Specimen";
+inline constexpr const char* ReportSideLabel = "Side";
+inline constexpr const char* ReportSpecimensLabel = "Specimens";
+// Specimens done, then those with errors.
+inline constexpr const char* ReportSpecimensDoneFormat = "%d done, %d with errors";
+inline constexpr const char* ReportFilesColumnRole = "Input";
+inline constexpr const char* ReportFilesColumnFile = "File";
+inline constexpr const char* ReportFilesColumnHash = "SHA-256";
+inline constexpr const char* ReportFilePhotograph = "Photograph";
+inline constexpr const char* ReportFilePhotograph2 = "Second photograph";
+inline constexpr const char* ReportFileScribbles = "Strokes";
+inline constexpr const char* ReportFileGumRecord = "Calibration gum record";
+inline constexpr const char* ReportProposedStrokes = "proposed by the program";
+inline constexpr const char* ReportPaintedStrokes = "painted, not saved to a file";
+inline constexpr const char* ReportHashNotKnown = "not recorded";
+inline constexpr const char* ReportWorkingPictureCaption =
+    "Working picture: strokes tinted (gum yellow, background red), the specimen outlined";
+inline constexpr const char* ReportThumbnailCaption = "Thumbnail";
+inline constexpr const char* ReportGraphCaption = "Results graph";
+inline constexpr const char* ReportResultsHeading = "Results";
+inline constexpr const char* ReportMeasuresHeading = "Measures";
+inline constexpr const char* ReportSettingsHeading = "Settings";
+inline constexpr const char* ReportNotesHeading = "Notes";
+inline constexpr const char* ReportErrorsHeading = "Specimens with errors";
+inline constexpr const char* ReportSettingColourSpace = "Colour space";
+inline constexpr const char* ReportSettingGum = "Calibration gum";
+inline constexpr const char* ReportSettingChannel = "Reference channel";
+inline constexpr const char* ReportSettingConstriction = "Constriction";
+inline constexpr const char* ReportSettingCycles = "Chewing cycles";
+inline constexpr const char* ReportSettingRescale = "Rescale image on loading";
+inline constexpr const char* ReportSettingPicture = "Working picture";
+// The working picture's width and height.
+inline constexpr const char* ReportPictureSizeFormat = "%d x %d pixels";
+inline constexpr const char* ReportYes = "yes";
+inline constexpr const char* ReportNo = "no";
+inline constexpr const char* ReportGumColumnCycles = "Cycles";
+inline constexpr const char* ReportGumColumnNormal = "Normal St. Dev.";
+inline constexpr const char* ReportGumColumnSpread = "St. Dev.";
+inline constexpr const char* ReportColumnId = "Id";
+inline constexpr const char* ReportColumnSide = "Side";
+inline constexpr const char* ReportColumnCycles = "Cycles";
+inline constexpr const char* ReportColumnN = "n";
+inline constexpr const char* ReportColumnSpread = "Ref. St. Dev.";
+inline constexpr const char* ReportColumnVoh = "VOH";
+inline constexpr const char* ReportColumnZScore = "Z score";
+inline constexpr const char* ReportColumnEquivalentCycles = "Equivalent Cycles";
+// A study row that failed: its id, its side, then why.
+inline constexpr const char* ReportRowErrorFormat = "%s %s: %s";
+inline constexpr const char* ReportWriterMissing =
+    "reports cannot be written: the part of the program that writes PDF files is not available";
+// The file's name, then the problem.
+inline constexpr const char* CouldNotSaveReportFormat = "Could not save the report to \"%s\": %s";
+
 }  // namespace mixalys::StrRes

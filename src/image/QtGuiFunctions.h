@@ -1,14 +1,17 @@
 #pragma once
 // What the core needs of Qt's GUI library, reached through one table of
 // functions that the program installs: reading BMP files with Qt's reader,
-// and painting drawings (the results graph) with QPainter. The core itself
+// painting drawings (the results graph) with QPainter, and writing documents
+// (the reports) as PDF with Qt's PDF writer. The core itself
 // links no Qt GUI. The window and the tests install the table of the library
 // mixalys_qtgui (qtgui/QtGui.h); the command-line tool installs a provider
 // that opens its module on first use, so that a run without a BMP file or a
 // graph never loads the library.
 
+#include "common/AtomicFile.h"
 #include "common/Bitmap24.h"
 #include "image/Decoders.h"
+#include "image/Document.h"
 #include "image/Drawing.h"
 
 #include <filesystem>
@@ -26,6 +29,13 @@ struct TQtGuiFunctions {
     // Ends the application object RenderDrawing made, if it made one; call
     // it when no drawing follows, before the program ends.
     void (*EndTextDrawing)();
+    // Writes `document` as a PDF of A4 portrait sheets into `file`, which the
+    // caller then commits. Text is real text (selectable), pictures are
+    // embedded without loss at their own pixel size. Needs a Qt application
+    // object as RenderDrawing's text does (made the same way where there is
+    // none). Throws EFileError from the file, std::runtime_error when the
+    // program's application object cannot draw text, std::bad_alloc.
+    void (*WriteDocumentPdf)(const TDocument& document, TAtomicFile& file);
 };
 
 // Gives the table, the same one at every call, or throws std::runtime_error

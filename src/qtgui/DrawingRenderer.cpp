@@ -27,10 +27,12 @@ namespace {
 std::mutex g_textMutex;
 std::unique_ptr<QGuiApplication> g_ownApplication;
 
+}  // namespace
+
 // Text needs Qt's font machinery, which needs an application object but no
 // screen: a program without one gets one on the off-screen platform,
 // whatever the environment names.
-bool CanDrawText() {
+bool EnsureTextApplication() {
     std::lock_guard lock(g_textMutex);
     if (!QCoreApplication::instance()) {
         static char name[] = "mixalys", option[] = "-platform", platform[] = "offscreen";
@@ -40,6 +42,8 @@ bool CanDrawText() {
     }
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
+
+namespace {
 
 bool HasText(const TDrawing& drawing) {
     return std::any_of(drawing.Shapes.begin(), drawing.Shapes.end(),
@@ -140,7 +144,7 @@ void RenderDrawing(const TDrawing& drawing, TBitmap24& target) {
     if (image.isNull()) throw std::bad_alloc();
     image.fill(ToQColor(drawing.Background));
     {
-        TCanvas canvas(image, drawing.Frame, HasText(drawing) && CanDrawText());
+        TCanvas canvas(image, drawing.Frame, HasText(drawing) && EnsureTextApplication());
         for (const TDrawingShape& shape : drawing.Shapes) canvas.Paint(shape);
     }
     CopyToBitmap(image, target);

@@ -3,7 +3,7 @@
 namespace mixalys {
 
 const TQtGuiFunctions& QtGuiTable() {
-    static const TQtGuiFunctions table{&DecodeBmpFile, &RenderDrawing, &EndTextDrawing};
+    static const TQtGuiFunctions table{&DecodeBmpFile, &RenderDrawing, &EndTextDrawing, &WriteDocumentPdf};
     return table;
 }
 

@@ -276,6 +276,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OutputIsThePhotograph",
                   {"analyse", "--settings", "SET", "--scribbles", "SCR", "--mask-out", "IMG", "IMG"}, 2,
                   {"--mask-out", "is the photograph"}},
+        ErrorCase{"ReportIsTheScribbleFile",
+                  {"analyse", "--settings", "SET", "--scribbles", "SCR", "--report-out", "SCR", "IMG"}, 2,
+                  {"--report-out", "is the scribble file"}},
+        ErrorCase{"NoReportWithoutASpecimen",
+                  {"analyse", "--settings", "SET", "--constriction", "30", "--scribbles", "SCR", "--report-out",
+                   "DIR/never.txt", "IMG"},
+                  1, {"no specimen pixels were found"}},
         ErrorCase{"OutputIsTheSettingsFile",
                   {"analyse", "--settings", "SET", "--scribbles", "SCR", "--rgb-out", "DIR/./settings.INI", "IMG"}, 2,
                   {"--rgb-out", "is the settings file"}},
@@ -633,6 +640,34 @@ std::filesystem::path WritePairStrokes(const TSpecimen& s) {
     }
     EXPECT_TRUE(strokes.save(QString::fromStdString(file.string()), "PNG"));
     return file;
+}
+
+// The report is one page whose text holds every figure of the results
+// text; with two photographs it has each side's measures.
+TEST(CliAnalyse, ReportOutIsOnePageWithEveryFigureOfTheResults) {
+    MIXALYS_REQUIRE_PDF_TOOLS();
+    TSpecimen s;
+    const auto report = s.Dir / "report.pdf";
+    const TRun run = RunCli(s.Args({"--report-out", report.string(), s.Image.string()}));
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(test::PdfPageCount(report), 1);
+    const std::string text = test::PdfText(report);
+    int figures = 0;
+    for (const std::string& line : Lines(run.Out)) {
+        const std::string figure = line.substr(line.rfind('\t') + 1);
+        if (figure.empty() || figure.find_first_not_of("-.0123456789") != std::string::npos) continue;
+        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+        ++figures;
+    }
+    EXPECT_EQ(figures, 11);  // pixels, cycles, six channel figures, the gum's two, the z score
+    EXPECT_NE(text.find("Test gum"), std::string::npos) << text;
+
+    const TRun pair = RunCli({"analyse", "--settings", s.Settings.string(), "--scribbles", WritePairStrokes(s).string(),
+                              "--report-out", report.string(), s.Image.string(), s.Image.string()});
+    ASSERT_EQ(pair.Exit, 0) << pair.Err;
+    EXPECT_EQ(test::PdfPageCount(report), 1);
+    for (const char* side : {"Side 1", "Side 2", "Mean of sides"})
+        EXPECT_NE(test::PdfText(report).find(side), std::string::npos) << side;
 }
 
 TEST(CliAnalyse, MeasuresFollowTheResultsTextAfterOneEmptyLine) {

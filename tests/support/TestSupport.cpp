@@ -6,6 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
 #include <sys/resource.h>
 
 namespace mixalys::test {
@@ -64,6 +68,37 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + path.string());
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<std::string> RunPdfTool(const std::string& tool, const std::vector<std::string>& args) {
+    const QString program = QStandardPaths::findExecutable(QString::fromStdString(tool));
+    if (program.isEmpty()) return std::nullopt;
+    QStringList list;
+    for (const auto& a : args) list << QString::fromStdString(a);
+    QProcess process;
+    process.start(program, list);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput().toStdString();
+}
+
+bool PdfToolsInstalled() {
+    return !QStandardPaths::findExecutable("pdfinfo").isEmpty() && !QStandardPaths::findExecutable("pdftotext").isEmpty();
+}
+
+int PdfPageCount(const std::filesystem::path& pdf) {
+    const auto info = RunPdfTool("pdfinfo", {pdf.string()});
+    if (!info) return -1;
+    const std::size_t at = info->find("\nPages:");
+    return at == std::string::npos ? -1 : std::stoi(info->substr(at + 7));
+}
+
+std::string PdfText(const std::filesystem::path& pdf, int first, int last) {
+    std::vector<std::string> args;
+    if (first > 0) args.insert(args.end(), {"-f", std::to_string(first)});
+    if (last > 0) args.insert(args.end(), {"-l", std::to_string(last)});
+    args.insert(args.end(), {pdf.string(), "-"});
+    return RunPdfTool("pdftotext", args).value_or("");
 }
 
 }  // namespace mixalys::test

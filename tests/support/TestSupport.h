@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,20 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 // The names in a folder, sorted.
 std::vector<std::string> FilesIn(const std::filesystem::path& folder);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// What a PDF holds, read back with poppler's tools (poppler-utils): the
+// standard output of `tool` (pdfinfo, pdftotext, pdfimages) run with
+// `args`, or nothing when the tool is not installed or fails.
+std::optional<std::string> RunPdfTool(const std::string& tool, const std::vector<std::string>& args);
+bool PdfToolsInstalled();
+#define MIXALYS_REQUIRE_PDF_TOOLS()                                                                   \
+    do {                                                                                              \
+        if (!::mixalys::test::PdfToolsInstalled())                                                    \
+            GTEST_SKIP() << "poppler's pdfinfo and pdftotext are not installed (poppler-utils)"; \
+    } while (0)
+// The number of pages pdfinfo counts; -1 when it cannot read the file.
+int PdfPageCount(const std::filesystem::path& pdf);
+// The text of pages first .. last (all when 0) as pdftotext gives it.
+std::string PdfText(const std::filesystem::path& pdf, int first = 0, int last = 0);
 
 }  // namespace mixalys::test
