@@ -714,4 +714,24 @@ inline constexpr const char* ReportWriterMissing =
 // The file's name, then the problem.
 inline constexpr const char* CouldNotSaveReportFormat = "Could not save the report to \"%s\": %s";
 
+// A study's results table sent into a new sheet of the spreadsheet program
+inline constexpr const char* SpreadsheetDefaultSheetName = "Study";
+inline constexpr const char* SpreadsheetTableFailedFormat = "The results could not be sent to the spreadsheet: %s";
+inline constexpr const char* SpreadsheetNoWorkbook = "there is no workbook to add a sheet to.";
+inline constexpr const char* SpreadsheetWorkbookProtected =
+    "the workbook is protected: no sheet can be added to it. Unprotect it, or open another, and send again.";
+inline constexpr const char* SpreadsheetCannotAddSheet = "the spreadsheet program cannot add a sheet.";
+inline constexpr const char* SpreadsheetNoFreeSheetName = "no free sheet name was found.";
+// The sheet's name.
+inline constexpr const char* SpreadsheetSheetIncompleteFormat = "The sheet \"%s\" may be incomplete.";
+// Rows written, rows in the table (with the header).
+inline constexpr const char* SpreadsheetTableRowsCutFormat =
+    "Only %d of the %d rows were written: the others would lie beyond the sheet's last row.";
+// Columns written, columns in the table.
+inline constexpr const char* SpreadsheetTableColumnsCutFormat =
+    "Only %d of the %d columns were written: the others would lie beyond the sheet's last column.";
+inline constexpr const char* SpreadsheetTableNoAnswerFormat =
+    "The spreadsheet did not answer within %d seconds. The new sheet may be incomplete: check it before sending "
+    "again.";
+
 }  // namespace mixalys::StrRes

@@ -18,10 +18,9 @@ namespace {
 
 std::atomic<int> g_running{0};  // transfer threads that have not ended
 
-TMessage NoAnswerMessage(std::chrono::milliseconds deadline) {
+TMessage NoAnswerMessage(const char* format, std::chrono::milliseconds deadline) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(deadline + std::chrono::milliseconds(999));
-    return {TMessageKind::Error, TMessageButton::Close,
-            Format(StrRes::SpreadsheetNoAnswerFormat, {static_cast<int>(seconds.count())})};
+    return {TMessageKind::Error, TMessageButton::Close, Format(format, {static_cast<int>(seconds.count())})};
 }
 
 }  // namespace
@@ -37,10 +36,23 @@ TSpreadsheetSender::~TSpreadsheetSender() {
 }
 
 std::optional<TMessage> TSpreadsheetSender::Send(const TResultRow& values, const TFormatSettings& fs) {
+    return Run([values, fs](ISpreadsheetProgram& program,
+                            std::stop_token stop) { return SendResultRow(program, values, fs, std::move(stop)); },
+               StrRes::SpreadsheetFailedFormat, StrRes::SpreadsheetNoAnswerFormat);
+}
+
+std::optional<TMessage> TSpreadsheetSender::SendTable(const TSheetTable& table, const std::string& sheetName) {
+    return Run([table, sheetName](ISpreadsheetProgram& program,
+                                  std::stop_token stop) { return mixalys::SendTable(program, table, sheetName, std::move(stop)); },
+               StrRes::SpreadsheetTableFailedFormat, StrRes::SpreadsheetTableNoAnswerFormat);
+}
+
+std::optional<TMessage> TSpreadsheetSender::Run(TTransfer transfer, const char* failedFormat, const char* noAnswerFormat) {
     const auto deadline = std::chrono::steady_clock::now() + m_deadline;
     // Never two transfers at once: they would fight over the selection.
     if (m_late) {
-        if (m_late->Done.wait_until(deadline) != std::future_status::ready) return NoAnswerMessage(m_deadline);
+        if (m_late->Done.wait_until(deadline) != std::future_status::ready)
+            return NoAnswerMessage(noAnswerFormat, m_deadline);
         m_late.reset();
     }
 
@@ -48,15 +60,14 @@ std::optional<TMessage> TSpreadsheetSender::Send(const TResultRow& values, const
     // The thread owns copies of everything it reads, so that it may outlive
     // this call, and this object.
     ++g_running;
-    std::thread transfer;
+    std::thread thread;
     try {
-        transfer = std::thread([job, program = m_program, values, fs] {
+        thread = std::thread([job, program = m_program, transfer = std::move(transfer), failedFormat] {
             std::optional<TMessage> result;
             try {
-                result = SendResultRow(*program, values, fs, job->Stop.get_token());
+                result = transfer(*program, job->Stop.get_token());
             } catch (const std::exception& e) {
-                result = TMessage{TMessageKind::Error, TMessageButton::Close,
-                                  Format(StrRes::SpreadsheetFailedFormat, {e.what()})};
+                result = TMessage{TMessageKind::Error, TMessageButton::Close, Format(failedFormat, {e.what()})};
             }
             job->Result.set_value(std::move(result));
             --g_running;
@@ -65,12 +76,12 @@ std::optional<TMessage> TSpreadsheetSender::Send(const TResultRow& values, const
         --g_running;
         throw;
     }
-    transfer.detach();
+    thread.detach();
 
     if (job->Done.wait_until(deadline) == std::future_status::ready) return job->Done.get();
     job->Stop.request_stop();
     m_late = std::move(job);
-    return NoAnswerMessage(m_deadline);
+    return NoAnswerMessage(noAnswerFormat, m_deadline);
 }
 
 bool SpreadsheetTransferStillRunning() { return g_running.load() > 0; }

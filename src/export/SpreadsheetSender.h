@@ -7,7 +7,9 @@
 #include "export/SpreadsheetTransfer.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace mixalys {
 
@@ -27,8 +29,19 @@ public:
     // (within its own deadline) before it starts.
     std::optional<TMessage> Send(const TResultRow& values, const TFormatSettings& fs = UserFormatSettings());
 
+    // Sends the table into a new sheet named after `sheetName` (SendTable)
+    // and returns the message to show, if any; the deadline as for Send, its
+    // no-answer message saying that the new sheet may be incomplete. A study
+    // of 500 rows of 60 columns takes about 0.2 s once LibreOffice runs.
+    std::optional<TMessage> SendTable(const TSheetTable& table, const std::string& sheetName);
+
 private:
     struct TJob;
+    using TTransfer = std::function<std::optional<TMessage>(ISpreadsheetProgram&, std::stop_token)>;
+    // Runs `transfer` on a thread of its own within the deadline; `failedFormat`
+    // and `noAnswerFormat` word what the user is told when it throws or is late.
+    std::optional<TMessage> Run(TTransfer transfer, const char* failedFormat, const char* noAnswerFormat);
+
     std::shared_ptr<ISpreadsheetProgram> m_program;
     std::chrono::milliseconds m_deadline;
     std::shared_ptr<TJob> m_late;  // a transfer that missed its deadline and may still run

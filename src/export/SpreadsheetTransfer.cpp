@@ -19,6 +19,10 @@ TMessage FailureMessage(std::string_view reason) {
     return ErrorMessage(Format(StrRes::SpreadsheetFailedFormat, {reason}));
 }
 
+TMessage TableFailureMessage(std::string_view reason) {
+    return ErrorMessage(Format(StrRes::SpreadsheetTableFailedFormat, {reason}));
+}
+
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
@@ -104,7 +108,173 @@ std::optional<TMessage> WriteRow(ISpreadsheetApplication& app, const TResultRow&
     return TMessage{TMessageKind::Information, TMessageButton::OK, JoinLines(notes)};
 }
 
+// The longest sheet name the programs take (Excel's limit, in UTF-16 units).
+constexpr std::size_t kMaxSheetNameUnits = 31;
+
+// One character of a sheet name: its UTF-8 bytes and its UTF-16 length.
+struct TNameChar {
+    std::string Bytes;
+    std::size_t Units = 1;
+};
+
+bool IsBlankOrApostrophe(const TNameChar& c) { return c.Bytes == " " || c.Bytes == "'"; }
+
+void TrimName(std::vector<TNameChar>& name) {
+    while (!name.empty() && IsBlankOrApostrophe(name.back())) name.pop_back();
+    const auto first = std::find_if_not(name.begin(), name.end(), IsBlankOrApostrophe);
+    name.erase(name.begin(), first);
+}
+
+// `wanted` with what no sheet name may hold dropped or replaced.
+std::vector<TNameChar> CleanSheetName(std::string_view wanted) {
+    std::vector<TNameChar> name;
+    for (std::size_t i = 0; i < wanted.size();) {
+        char32_t cp = 0;
+        const std::size_t length = Utf8SequenceLength(wanted, i, cp);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        if (cp >= 0x20 && cp != 0x7F) {
+            const bool reserved = cp < 0x80 && std::string_view("[]:*?/\\").find(static_cast<char>(cp)) != std::string_view::npos;
+            name.push_back({reserved ? std::string("_") : std::string(wanted.substr(i, length)), cp > 0xFFFF ? 2u : 1u});
+        }
+        i += length;
+    }
+    TrimName(name);
+    return name;
+}
+
+// The name with `suffix` after it, the name cut so that both fit.
+std::string ComposeSheetName(std::vector<TNameChar> name, const std::string& suffix) {
+    std::size_t units = suffix.size();
+    std::size_t kept = 0;
+    while (kept < name.size() && units + name[kept].Units <= kMaxSheetNameUnits) units += name[kept++].Units;
+    name.resize(kept);
+    TrimName(name);  // a cut may end on a blank or an apostrophe
+    std::string text;
+    for (const TNameChar& c : name) text += c.Bytes;
+    return text + suffix;
+}
+
+// Cells per block written at once: few calls into the program, and yet a stop
+// request or a deadline is noticed between them.
+constexpr std::size_t kCellsPerBlock = 8192;
+
+// Names tried when the program refuses names that it spells differently from
+// us (letter case beyond A-Z).
+constexpr int kSheetNameAttempts = 100;
+
+TSheetCell TableCell(const std::string& text, bool header) {
+    if (text.empty()) return std::monostate();
+    if (!header)
+        if (const std::optional<double> number = SheetCellNumber(text)) return *number;
+    return text;
+}
+
+// Adds the sheet and writes the table into it; `added` receives the sheet's
+// name once it exists. Returns what the user should be told.
+std::optional<TMessage> WriteTable(ISpreadsheetApplication& app, const TSheetTable& table, const std::string& wanted,
+                                   const std::stop_token& stop, std::string& added) {
+    std::vector<std::string> names = app.SheetNames();
+    for (int attempt = 0; added.empty(); ++attempt) {
+        if (attempt == kSheetNameAttempts) throw ESpreadsheetError(StrRes::SpreadsheetNoFreeSheetName);
+        if (stop.stop_requested()) return std::nullopt;
+        std::string name = NewSheetName(wanted, names);
+        if (app.AddSheet(name)) added = name;
+        else names.push_back(std::move(name));
+    }
+    if (stop.stop_requested()) return std::nullopt;
+
+    // The header is always the first row, even when it has no cells.
+    std::size_t width = table.Header.size();
+    for (const auto& row : table.Rows) width = std::max(width, row.size());
+    const std::size_t height = table.Rows.size() + 1;
+    const TSheetSize size = app.SheetSize();
+    const auto rows = static_cast<std::size_t>(std::clamp<std::int64_t>(size.Rows, 0, static_cast<std::int64_t>(height)));
+    const auto columns = static_cast<std::size_t>(std::clamp<std::int64_t>(size.Columns, 0, static_cast<std::int64_t>(width)));
+    std::vector<std::string> notes;
+    if (rows < height)
+        notes.push_back(Format(StrRes::SpreadsheetTableRowsCutFormat, {static_cast<int>(rows), static_cast<int>(height)}));
+    if (columns < width)
+        notes.push_back(Format(StrRes::SpreadsheetTableColumnsCutFormat, {static_cast<int>(columns), static_cast<int>(width)}));
+
+    if (columns > 0) {
+        const std::size_t rowsPerBlock = std::max<std::size_t>(1, kCellsPerBlock / columns);
+        for (std::size_t first = 0; first < rows; first += rowsPerBlock) {
+            if (stop.stop_requested()) return std::nullopt;
+            TSheetCells block;
+            for (std::size_t r = first; r < std::min(rows, first + rowsPerBlock); ++r) {
+                const std::vector<std::string>& source = r == 0 ? table.Header : table.Rows[r - 1];
+                std::vector<TSheetCell>& cells = block.emplace_back(columns);
+                for (std::size_t c = 0; c < std::min(columns, source.size()); ++c) cells[c] = TableCell(source[c], r == 0);
+            }
+            app.WriteBlock(static_cast<std::int64_t>(first), 0, block);
+        }
+        if (stop.stop_requested()) return std::nullopt;
+        app.Select({0, 0, 1, static_cast<std::int64_t>(columns)});
+    }
+    if (notes.empty()) return std::nullopt;
+    return TMessage{TMessageKind::Information, TMessageButton::OK, JoinLines(notes)};
+}
+
 }  // namespace
+
+bool ISpreadsheetApplication::AddSheet(const std::string&) {
+    throw ESpreadsheetError(StrRes::SpreadsheetCannotAddSheet);
+}
+
+void ISpreadsheetApplication::WriteBlock(std::int64_t row, std::int64_t column, const TSheetCells& cells) {
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        for (std::size_t c = 0; c < cells[r].size(); ++c) {
+            const std::int64_t atRow = row + static_cast<std::int64_t>(r);
+            const std::int64_t atColumn = column + static_cast<std::int64_t>(c);
+            if (const auto* text = std::get_if<std::string>(&cells[r][c])) WriteText(atRow, atColumn, *text);
+            else if (const auto* number = std::get_if<double>(&cells[r][c])) WriteNumber(atRow, atColumn, *number);
+        }
+    }
+}
+
+std::optional<double> SheetCellNumber(std::string_view text) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < text.size() && text[i] == '-') ++i;
+    const std::size_t integerStart = i;
+    const std::size_t integerDigits = digits();
+    if (integerDigits == 0 || (integerDigits > 1 && text[integerStart] == '0')) return std::nullopt;
+    if (i == text.size()) {
+        // Longer integers are codes: as numbers they would lose digits.
+        if (integerDigits > 15) return std::nullopt;
+    } else {
+        if (text[i++] != '.' || digits() == 0) return std::nullopt;
+        if (i < text.size()) {
+            if (integerDigits != 1 || text[i++] != 'E') return std::nullopt;
+            if (i == text.size() || (text[i] != '+' && text[i] != '-')) return std::nullopt;
+            ++i;
+            if (digits() != 3 || i != text.size()) return std::nullopt;
+        }
+    }
+    return ParseDecimalReal<double>(text);
+}
+
+std::string NewSheetName(std::string_view wanted, const std::vector<std::string>& existing) {
+    std::vector<TNameChar> name = CleanSheetName(wanted);
+    if (name.empty()) name = CleanSheetName(StrRes::SpreadsheetDefaultSheetName);
+    const auto taken = [&](const std::string& candidate) {
+        return SameTextIgnoringCase(candidate, "History") ||
+               std::any_of(existing.begin(), existing.end(),
+                           [&](const std::string& e) { return SameTextIgnoringCase(candidate, e); });
+    };
+    // Among n names at most n are taken: one of the first n + 2 is free.
+    for (std::size_t n = 1;; ++n) {
+        std::string candidate = ComposeSheetName(name, n == 1 ? std::string() : " " + std::to_string(n));
+        if (!taken(candidate)) return candidate;
+    }
+}
 
 std::optional<double> SpreadsheetNumber(std::string_view text, const TFormatSettings& fs) {
     std::string plain(text);
@@ -150,6 +320,32 @@ std::optional<TMessage> SendResultRow(ISpreadsheetProgram& program, const TResul
         return SpreadsheetNotFoundMessage(program);
     } catch (const ESpreadsheetError& e) {
         return FailureMessage(e.what());
+    }
+}
+
+std::optional<TMessage> SendTable(ISpreadsheetProgram& program, const TSheetTable& table,
+                                  const std::string& sheetName, std::stop_token stop) {
+    std::string added;
+    try {
+        const std::unique_ptr<ISpreadsheetApplication> app = program.Obtain(stop);
+        if (stop.stop_requested()) return std::nullopt;
+        const bool hasWorkbook = app->OpenActiveWorkbook();
+        if (stop.stop_requested()) return std::nullopt;
+        const std::optional<TMessage> result =
+            hasWorkbook ? WriteTable(*app, table, sheetName, stop, added) : TableFailureMessage(StrRes::SpreadsheetNoWorkbook);
+        if (stop.stop_requested()) return std::nullopt;
+        try {
+            app->ShowToUser();
+        } catch (const ESpreadsheetError&) {
+            // The table is in; a window that does not come forward changes nothing.
+        }
+        return result;
+    } catch (const ESpreadsheetNotFound&) {
+        return SpreadsheetNotFoundMessage(program);
+    } catch (const ESpreadsheetError& e) {
+        std::string text = Format(StrRes::SpreadsheetTableFailedFormat, {e.what()});
+        if (!added.empty()) text += "\r\n" + Format(StrRes::SpreadsheetSheetIncompleteFormat, {added});
+        return ErrorMessage(std::move(text));
     }
 }
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -36,6 +38,15 @@ struct TFakeSpreadsheet {
     std::vector<std::string> Log;       // the operations in order
     std::atomic<int> Obtained = 0;
 
+    // The workbook's sheets: the active one (Cells) and those added since.
+    std::vector<std::string> Sheets = {"Sheet1"};
+    std::map<std::string, std::map<TCellPos, TCellValue>> Added;
+    std::string Current;                   // the sheet written into; empty: the active one
+    bool CanAddSheets = true;              // false: the interface's default, which cannot
+    std::set<std::string> SpelledAsTaken;  // names the program finds taken though not listed
+    bool WritesBlocks = true;              // false: the interface's default, cell by cell
+    std::function<void()> AfterBlock;      // called after each block written
+
     // Holds the first write until Release(), like a program that stops answering.
     bool Hold = false;
     std::mutex Mutex;
@@ -48,7 +59,13 @@ struct TFakeSpreadsheet {
 };
 
 std::string CellName(std::int64_t row, std::int64_t column) {
-    return std::string(1, static_cast<char>('A' + column)) + std::to_string(row + 1);
+    std::string letters;
+    for (std::int64_t c = column + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+}
+
+std::string BlockName(const TCellBlock& b) {
+    return CellName(b.Row, b.Column) + ":" + CellName(b.Row + b.Rows - 1, b.Column + b.Columns - 1);
 }
 
 class TFakeApplication final : public ISpreadsheetApplication {
@@ -81,19 +98,55 @@ public:
     void WriteNumber(std::int64_t row, std::int64_t column, double value) override { Write(row, column, value); }
     void Select(const TCellBlock& block) override {
         m_s.SelectionBlock = block;
-        m_s.Log.push_back("select " + CellName(block.Row, block.Column));
+        m_s.Log.push_back("select " + (block.Rows * block.Columns == 1 ? CellName(block.Row, block.Column) : BlockName(block)));
     }
     void ShowToUser() override { m_s.Log.push_back("show"); }
 
-private:
-    void Write(std::int64_t row, std::int64_t column, const TCellValue& value) {
-        {
-            std::unique_lock lock(m_s.Mutex);
-            m_s.Released.wait(lock, [&] { return !m_s.Hold; });
+    std::vector<std::string> SheetNames() override { return m_s.Sheets; }
+    bool AddSheet(const std::string& name) override {
+        if (!m_s.CanAddSheets) return ISpreadsheetApplication::AddSheet(name);
+        if (std::find(m_s.Sheets.begin(), m_s.Sheets.end(), name) != m_s.Sheets.end() || m_s.SpelledAsTaken.count(name)) {
+            m_s.Log.push_back("taken " + name);
+            return false;
         }
+        m_s.Sheets.push_back(name);
+        m_s.Added[name];
+        m_s.Current = name;
+        m_s.Log.push_back("add sheet " + name);
+        return true;
+    }
+    void WriteBlock(std::int64_t row, std::int64_t column, const TSheetCells& cells) override {
+        if (!m_s.WritesBlocks) return ISpreadsheetApplication::WriteBlock(row, column, cells);
+        WaitWhileHeld();
+        const auto columns = static_cast<std::int64_t>(cells.front().size());
+        const TCellBlock block{row, column, static_cast<std::int64_t>(cells.size()), columns};
+        for (const auto& line : cells) EXPECT_EQ(static_cast<std::int64_t>(line.size()), columns);
+        if (m_s.LostAt && m_s.LostAt->first >= row && m_s.LostAt->first < row + block.Rows)
+            throw ESpreadsheetConnectionLost("the connection broke");
+        for (std::size_t r = 0; r < cells.size(); ++r) {
+            for (std::size_t c = 0; c < cells[r].size(); ++c) {
+                const TCellPos at{row + static_cast<std::int64_t>(r), column + static_cast<std::int64_t>(c)};
+                if (const auto* text = std::get_if<std::string>(&cells[r][c])) Sheet()[at] = *text;
+                else if (const auto* number = std::get_if<double>(&cells[r][c])) Sheet()[at] = *number;
+            }
+        }
+        m_s.Log.push_back("block " + BlockName(block));
+        if (m_s.AfterBlock) m_s.AfterBlock();
+    }
+
+private:
+    std::map<TCellPos, TCellValue>& Sheet() { return m_s.Current.empty() ? m_s.Cells : m_s.Added[m_s.Current]; }
+
+    void WaitWhileHeld() {
+        std::unique_lock lock(m_s.Mutex);
+        m_s.Released.wait(lock, [&] { return !m_s.Hold; });
+    }
+
+    void Write(std::int64_t row, std::int64_t column, const TCellValue& value) {
+        WaitWhileHeld();
         if (m_s.LostAt == TCellPos{row, column}) throw ESpreadsheetConnectionLost("the connection broke");
         if (m_s.Refusing.count({row, column})) throw ESpreadsheetError("refused");
-        m_s.Cells[{row, column}] = value;
+        Sheet()[{row, column}] = value;
         m_s.Log.push_back("write " + CellName(row, column));
     }
     TFakeSpreadsheet& m_s;
@@ -399,6 +452,265 @@ TEST(SpreadsheetSender, PassesTheTransfersMessageOn) {
     const auto message = sender.Send(kRow, kPoint);
     ASSERT_TRUE(message);
     EXPECT_EQ(message->Text, std::string(StrRes::ExcelNotFound) + "\r\nLooked for: a fake");
+}
+
+
+// ---- A study's table into a new sheet ----------------------------------------
+
+// A study's results as the results file has them: identifiers, file names,
+// integers, fixed and scientific numbers, texts and empty cells.
+const TSheetTable kStudy = {
+    {"id", "side", "file", "cycles", "z_score", "notes"},
+    {{"P01", "1", "P01_20_side1.jpg", "20", "5.88232755661011E-001", ""},
+     {"007", "2", "007_5.png", "-3", "-1.00000", "low; check"},
+     {"P03"}}};
+
+// A table of `rows` data rows of `columns` cells each, cell (r, c) = "r.c".
+TSheetTable WideTable(std::size_t rows, std::size_t columns) {
+    TSheetTable table;
+    for (std::size_t c = 0; c < columns; ++c) table.Header.push_back("h" + std::to_string(c));
+    for (std::size_t r = 0; r < rows; ++r) {
+        auto& row = table.Rows.emplace_back();
+        for (std::size_t c = 0; c < columns; ++c) row.push_back(std::to_string(r + 1) + "." + std::to_string(c));
+    }
+    return table;
+}
+
+TCellValue AtSheet(const TFakeSpreadsheet& s, const std::string& sheet, std::int64_t row, std::int64_t column) {
+    const auto& cells = s.Added.at(sheet);
+    const auto found = cells.find({row, column});
+    return found == cells.end() ? TCellValue(std::string("<untouched>")) : found->second;
+}
+
+class SpreadsheetTable : public SpreadsheetTransfer {
+protected:
+    std::optional<TMessage> SendStudy(const TSheetTable& table = kStudy, const std::string& name = "Study",
+                                      std::stop_token stop = {}) {
+        TFakeProgram program(sheet);
+        return SendTable(program, table, name, std::move(stop));
+    }
+
+    void ExpectStudyIn(const std::string& name) {
+        const std::vector<std::vector<TCellValue>> expected = {
+            {std::string("id"), std::string("side"), std::string("file"), std::string("cycles"), std::string("z_score"),
+             std::string("notes")},
+            {std::string("P01"), 1.0, std::string("P01_20_side1.jpg"), 20.0, 0.588232755661011, std::string("<untouched>")},
+            {std::string("007"), 2.0, std::string("007_5.png"), -3.0, -1.0, std::string("low; check")},
+            {std::string("P03"), std::string("<untouched>"), std::string("<untouched>"), std::string("<untouched>"),
+             std::string("<untouched>"), std::string("<untouched>")}};
+        for (std::int64_t r = 0; r < 4; ++r)
+            for (std::int64_t c = 0; c < 6; ++c)
+                EXPECT_EQ(AtSheet(sheet, name, r, c), expected[r][c]) << name << " " << CellName(r, c);
+        EXPECT_EQ(sheet.Added.at(name).size(), 18u) << name;
+    }
+};
+
+TEST_F(SpreadsheetTable, GoesIntoANewSheetFromA1WithTheHeaderSelectedAndTheUsersSheetUntouched) {
+    sheet.Cells[{0, 0}] = std::string("the user's");
+    EXPECT_EQ(SendStudy(), std::nullopt);
+    ExpectStudyIn("Study");
+    EXPECT_EQ(sheet.Cells.size(), 1u);
+    EXPECT_EQ(sheet.Sheets, (std::vector<std::string>{"Sheet1", "Study"}));
+    const std::vector<std::string> log = {"add sheet Study", "block A1:F4", "select A1:F1", "show"};
+    EXPECT_EQ(sheet.Log, log);
+
+    // Sent again, the same study goes into a sheet of its own.
+    sheet.Log.clear();
+    EXPECT_EQ(SendStudy(), std::nullopt);
+    ExpectStudyIn("Study 2");
+    EXPECT_EQ(sheet.Log.front(), "add sheet Study 2");
+}
+
+TEST_F(SpreadsheetTable, CellByCellTheSameCellsArriveWhereTheProgramCannotWriteBlocks) {
+    sheet.WritesBlocks = false;
+    EXPECT_EQ(SendStudy(), std::nullopt);
+    ExpectStudyIn("Study");
+}
+
+TEST_F(SpreadsheetTable, ANameTheProgramFindsTakenUnderAnotherSpellingGetsTheNextNumber) {
+    sheet.Sheets = {"\xc3\x89tude"};  // "Étude"; the program ignores the case of "é" too
+    sheet.SpelledAsTaken = {"\xc3\xa9tude"};
+    EXPECT_EQ(SendStudy(kStudy, "\xc3\xa9tude"), std::nullopt);
+    EXPECT_EQ(sheet.Log[0], "taken \xc3\xa9tude");
+    EXPECT_EQ(sheet.Log[1], "add sheet \xc3\xa9tude 2");
+}
+
+TEST_F(SpreadsheetTable, NoWorkbookOpenGetsANewOne) {
+    sheet.HasWorkbook = false;
+    EXPECT_EQ(SendStudy(), std::nullopt);
+    EXPECT_EQ(sheet.Log.front(), "new workbook");
+    ExpectStudyIn("Study");
+}
+
+// A long table goes over in blocks; a connection lost midway ends the
+// transfer at once, and the user hears that the new sheet is not whole.
+TEST_F(SpreadsheetTable, ALostConnectionEndsTheTransferAndSaysTheNewSheetMayBeIncomplete) {
+    sheet.LostAt = TCellPos{200, 0};
+    const auto message = SendStudy(WideTable(500, 60));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(*message, (TMessage{TMessageKind::Error, TMessageButton::Close,
+                                  Format(StrRes::SpreadsheetTableFailedFormat, {"the connection broke"}) + "\r\n" +
+                                      Format(StrRes::SpreadsheetSheetIncompleteFormat, {"Study"})}));
+    // 8192 cells a block: 136 rows of 60.
+    EXPECT_EQ(sheet.Log, (std::vector<std::string>{"add sheet Study", "block A1:BH136"}));
+    EXPECT_EQ(AtSheet(sheet, "Study", 135, 59), TCellValue(135.59));
+    EXPECT_TRUE(sheet.Cells.empty());
+}
+
+TEST_F(SpreadsheetTable, AWholeStudyGoesInBlocksAndItsLastCellLandsInPlace) {
+    EXPECT_EQ(SendStudy(WideTable(500, 60)), std::nullopt);
+    const std::vector<std::string> log = {"add sheet Study", "block A1:BH136",   "block A137:BH272", "block A273:BH408",
+                                          "block A409:BH501", "select A1:BH1", "show"};
+    EXPECT_EQ(sheet.Log, log);
+    EXPECT_EQ(AtSheet(sheet, "Study", 0, 59), TCellValue(std::string("h59")));
+    EXPECT_EQ(AtSheet(sheet, "Study", 500, 59), TCellValue(500.59));
+}
+
+TEST_F(SpreadsheetTable, AStopRequestEndsTheTransferBeforeItsNextBlockWithoutShowingTheProgram) {
+    std::stop_source stop;
+    sheet.AfterBlock = [&] { stop.request_stop(); };
+    EXPECT_EQ(SendStudy(WideTable(500, 60), "Study", stop.get_token()), std::nullopt);
+    EXPECT_EQ(sheet.Log, (std::vector<std::string>{"add sheet Study", "block A1:BH136"}));
+}
+
+TEST_F(SpreadsheetTable, RowsAndColumnsBeyondTheSheetAreLeftOutAndTheUserIsTold) {
+    sheet.Size = TSheetSize{3, 4};
+    const auto message = SendStudy();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(*message, (TMessage{TMessageKind::Information, TMessageButton::OK,
+                                  Format(StrRes::SpreadsheetTableRowsCutFormat, {3, 4}) + "\r\n" +
+                                      Format(StrRes::SpreadsheetTableColumnsCutFormat, {4, 6})}));
+    EXPECT_EQ(sheet.Log, (std::vector<std::string>{"add sheet Study", "block A1:D3", "select A1:D1", "show"}));
+    EXPECT_EQ(AtSheet(sheet, "Study", 2, 3), TCellValue(-3.0));
+}
+
+// Failures before any sheet is added: nothing is written and no sheet is
+// said to be incomplete.
+struct TBeforeSheetCase {
+    const char* Name;
+    void (*Arrange)(TFakeSpreadsheet&);
+    std::string Text;
+    bool Shown;
+};
+
+class SpreadsheetTableBeforeSheet : public ::testing::TestWithParam<TBeforeSheetCase> {};
+
+TEST_P(SpreadsheetTableBeforeSheet, WritesNothingAndSaysWhy) {
+    TFakeSpreadsheet sheet;
+    GetParam().Arrange(sheet);
+    TFakeProgram program(sheet);
+    const auto message = SendTable(program, kStudy, "Study");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(*message, (TMessage{TMessageKind::Error, TMessageButton::Close, GetParam().Text}));
+    EXPECT_TRUE(sheet.Added.empty());
+    EXPECT_TRUE(sheet.Cells.empty());
+    EXPECT_EQ(!sheet.Log.empty() && sheet.Log.back() == "show", GetParam().Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpreadsheetTableBeforeSheet,
+    ::testing::Values(
+        TBeforeSheetCase{"NotInstalled", [](TFakeSpreadsheet& s) { s.Installed = false; },
+                         std::string(StrRes::ExcelNotFound) + "\r\nLooked for: a fake", false},
+        TBeforeSheetCase{"NoWorkbookCanBeAdded", [](TFakeSpreadsheet& s) { s.HasWorkbook = s.CanAddWorkbook = false; },
+                         Format(StrRes::SpreadsheetTableFailedFormat, {StrRes::SpreadsheetNoWorkbook}), true},
+        TBeforeSheetCase{"TheProgramCannotAddSheets", [](TFakeSpreadsheet& s) { s.CanAddSheets = false; },
+                         Format(StrRes::SpreadsheetTableFailedFormat, {StrRes::SpreadsheetCannotAddSheet}), false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TCellNumberCase {
+    const char* Name;
+    const char* Text;
+    std::optional<double> Expected;
+};
+
+class SheetCellNumberCases : public ::testing::TestWithParam<TCellNumberCase> {};
+
+TEST_P(SheetCellNumberCases, ReadsTheNumbersOfTheResultsFileAndNothingElse) {
+    EXPECT_EQ(SheetCellNumber(GetParam().Text), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SheetCellNumberCases,
+    ::testing::Values(TCellNumberCase{"Integer", "20", 20.0}, TCellNumberCase{"Zero", "0", 0.0},
+                      TCellNumberCase{"NegativeInteger", "-3", -3.0},
+                      TCellNumberCase{"FifteenDigits", "123456789012345", 123456789012345.0},
+                      TCellNumberCase{"Fixed", "0.25909", 0.25909}, TCellNumberCase{"NegativeFixed", "-1.00000", -1.0},
+                      TCellNumberCase{"Scientific", "5.88232755661011E-001", 0.588232755661011},
+                      TCellNumberCase{"ScientificPositiveExponent", "-2.50000000000000E+003", -2500.0},
+                      TCellNumberCase{"Identifier", "P01", std::nullopt},
+                      TCellNumberCase{"LeadingZero", "007", std::nullopt},
+                      TCellNumberCase{"NegativeLeadingZero", "-01", std::nullopt},
+                      TCellNumberCase{"LeadingZeroFixed", "00.5", std::nullopt},
+                      TCellNumberCase{"SixteenDigitCode", "1234567890123456", std::nullopt},
+                      TCellNumberCase{"ShortExponent", "1E5", std::nullopt},
+                      TCellNumberCase{"LowerCaseExponent", "1.5e-001", std::nullopt},
+                      TCellNumberCase{"TwoDigitsBeforeAnExponent", "12.5E-001", std::nullopt},
+                      TCellNumberCase{"TwoDigitExponent", "1.5E-01", std::nullopt},
+                      TCellNumberCase{"PlusSign", "+7", std::nullopt}, TCellNumberCase{"BarePoint", "1.", std::nullopt},
+                      TCellNumberCase{"NoIntegerPart", ".5", std::nullopt},
+                      TCellNumberCase{"Comma", "0,5", std::nullopt}, TCellNumberCase{"Blank", " 1", std::nullopt},
+                      TCellNumberCase{"TrailingBlank", "1 ", std::nullopt},
+                      TCellNumberCase{"MinusAlone", "-", std::nullopt}, TCellNumberCase{"Empty", "", std::nullopt},
+                      TCellNumberCase{"NaN", "-NAN", std::nullopt}, TCellNumberCase{"Infinity", "INF", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TSheetNameCase {
+    const char* Name;
+    std::string Wanted;
+    std::vector<std::string> Existing;
+    std::string Expected;
+};
+
+class NewSheetNameCases : public ::testing::TestWithParam<TSheetNameCase> {};
+
+TEST_P(NewSheetNameCases, IsValidAndUnique) {
+    EXPECT_EQ(NewSheetName(GetParam().Wanted, GetParam().Existing), GetParam().Expected);
+}
+
+const std::string k31(31, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewSheetNameCases,
+    ::testing::Values(
+        TSheetNameCase{"Free", "Study", {"Sheet1"}, "Study"},
+        TSheetNameCase{"Taken", "Study", {"Sheet1", "Study"}, "Study 2"},
+        TSheetNameCase{"TakenInAnotherCase", "Study", {"study", "STUDY 2"}, "Study 3"},
+        TSheetNameCase{"AGapIsUsed", "Study", {"Study", "Study 3"}, "Study 2"},
+        TSheetNameCase{"Empty", "", {}, "Study"},
+        TSheetNameCase{"EmptyAndTaken", "", {"Study"}, "Study 2"},
+        TSheetNameCase{"OnlyBlanksAndApostrophes", " ' '' ", {}, "Study"},
+        TSheetNameCase{"ReservedCharacters", "2024/05 [a]: b*c?d\\e", {}, "2024_05 _a__ b_c_d_e"},
+        TSheetNameCase{"ApostrophesAndBlanksAtTheEnds", " 'Quoted' ", {}, "Quoted"},
+        TSheetNameCase{"ApostropheInside", "Mary's study", {}, "Mary's study"},
+        TSheetNameCase{"ControlCharacters", "Tab\there\nand\x7f", {}, "Tabhereand"},
+        TSheetNameCase{"NoUtf8", "ab\xff\xc3", {}, "ab"},
+        TSheetNameCase{"ReservedByExcel", "history", {}, "history 2"},
+        TSheetNameCase{"LongIsCut", k31 + "yyy", {}, k31},
+        TSheetNameCase{"LongAndTakenIsCutForItsNumber", k31 + "yyy", {k31}, std::string(29, 'x') + " 2"},
+        TSheetNameCase{"ACutEndingOnABlankDropsIt", std::string(30, 'x') + " yy", {}, std::string(30, 'x')},
+        TSheetNameCase{"TwoUnitCharacterFits", std::string(29, 'x') + "\xf0\x9f\x98\x80", {},
+                       std::string(29, 'x') + "\xf0\x9f\x98\x80"},
+        TSheetNameCase{"TwoUnitCharacterIsNeverSplit", std::string(30, 'x') + "\xf0\x9f\x98\x80", {},
+                       std::string(30, 'x')},
+        TSheetNameCase{"AccentedKept", "\xc3\x89tude", {"\xc3\x89tude"}, "\xc3\x89tude 2"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The deadline as for a row: the caller is free at once, the late transfer
+// stops before its next block, and the next send fills a sheet of its own.
+TEST(SpreadsheetSender, ATableLateForItsDeadlineIsLeftAndTheNextGoesIntoASheetOfItsOwn) {
+    auto sheet = std::make_shared<TFakeSpreadsheet>();
+    sheet->Hold = true;
+    TSpreadsheetSender sender(std::make_shared<TFakeProgram>(*sheet), std::chrono::milliseconds(200));
+    EXPECT_EQ(sender.SendTable(WideTable(500, 60), "Study"),
+              (TMessage{TMessageKind::Error, TMessageButton::Close, Format(StrRes::SpreadsheetTableNoAnswerFormat, {1})}));
+    sheet->Release();
+    EXPECT_EQ(sender.SendTable(WideTable(500, 60), "Study"), std::nullopt);
+    const std::vector<std::string> log = {"add sheet Study",   "block A1:BH136",   "add sheet Study 2",
+                                          "block A1:BH136",    "block A137:BH272", "block A273:BH408",
+                                          "block A409:BH501",  "select A1:BH1",    "show"};
+    EXPECT_EQ(sheet->Log, log);
+    EXPECT_EQ(sheet->Added.at("Study 2").size(), 501u * 60u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
@@ -26,6 +27,8 @@
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -133,6 +136,24 @@ public:
 
     static css::table::CellContentType Type(const Reference<css::frame::XModel>& document, const std::string& name) {
         return Cell(document, name)->getType();
+    }
+
+    // The document's sheets, in order.
+    static std::vector<std::string> SheetNames(const Reference<css::frame::XModel>& document) {
+        const Reference<css::container::XIndexAccess> sheets(
+            Reference<css::sheet::XSpreadsheetDocument>(document, UNO_QUERY_THROW)->getSheets(), UNO_QUERY_THROW);
+        std::vector<std::string> names;
+        for (sal_Int32 i = 0; i < sheets->getCount(); ++i)
+            names.push_back(Utf8(Reference<css::container::XNamed>(sheets->getByIndex(i), UNO_QUERY_THROW)->getName()));
+        return names;
+    }
+
+    static std::string ActiveSheetName(const Reference<css::frame::XModel>& document) {
+        return Utf8(Reference<css::container::XNamed>(Sheet(document), UNO_QUERY_THROW)->getName());
+    }
+
+    static void AddSheet(const Reference<css::frame::XModel>& document, const std::string& name) {
+        Reference<css::sheet::XSpreadsheetDocument>(document, UNO_QUERY_THROW)->getSheets()->insertNewByName(U(name), 0);
     }
 
 private:
@@ -480,6 +501,69 @@ TEST_F(LibreOfficeCalc, AnOfficeThatStopsAnsweringDoesNotHoldTheCallerAndTheLate
     EXPECT_EQ(TProbe::Text(doc, "B3"), "next.jpg");
     EXPECT_EQ(TProbe::Type(doc, "B4"), css::table::CellContentType_EMPTY);
     EXPECT_EQ(TProbe::SelectionName(doc), "B4");
+}
+
+// ---- A study's table into a new sheet ----------------------------------------
+
+// Texts that Calc would read as a number or a formula if typed stay texts.
+const TSheetTable kStudy = {
+    {"id", "side", "file", "cycles", "z_score", "notes"},
+    {{"P01", "1", "P01_20_side1.jpg", "20", "5.88232755661011E-001", ""},
+     {"007", "2", "007_5.png", "-3", "-1.00000", "=1+1"},
+     {"1e5"}}};
+
+TEST_F(LibreOfficeCalc, ATableLandsInANewSheetAfterTheUsersWithItsHeaderSelected) {
+    const auto doc = probe.FreshDocument("B3");
+    TProbe::Cell(doc, "A1")->setValue(7.0);
+    EXPECT_EQ(sender.SendTable(kStudy, "Study"), std::nullopt);
+
+    ASSERT_EQ(TProbe::SheetNames(doc), (std::vector<std::string>{"Sheet1", "Study"}));
+    EXPECT_EQ(TProbe::ActiveSheetName(doc), "Study");
+    EXPECT_EQ(TProbe::SelectionName(doc), "A1:F1");
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"A1", "id"}, {"F1", "notes"}, {"A2", "P01"}, {"C2", "P01_20_side1.jpg"}, {"A3", "007"},
+        {"F3", "=1+1"}, {"A4", "1e5"}};
+    for (const auto& [cell, text] : texts) {
+        EXPECT_EQ(TProbe::Type(doc, cell), css::table::CellContentType_TEXT) << cell;
+        EXPECT_EQ(TProbe::Text(doc, cell), text) << cell;
+    }
+    const std::vector<std::pair<std::string, double>> numbers = {
+        {"B2", 1.0}, {"D2", 20.0}, {"E2", 0.588232755661011}, {"B3", 2.0}, {"D3", -3.0}, {"E3", -1.0}};
+    for (const auto& [cell, value] : numbers) {
+        EXPECT_EQ(TProbe::Type(doc, cell), css::table::CellContentType_VALUE) << cell;
+        EXPECT_EQ(TProbe::Cell(doc, cell)->getValue(), value) << cell;
+    }
+    for (const char* cell : {"F2", "B4", "F4", "A5", "G1"})
+        EXPECT_EQ(TProbe::Type(doc, cell), css::table::CellContentType_EMPTY) << cell;
+
+    // The user's sheet is as it was; the same study again gets a sheet of its own.
+    EXPECT_EQ(sender.SendTable(kStudy, "Study"), std::nullopt);
+    EXPECT_EQ(TProbe::SheetNames(doc), (std::vector<std::string>{"Sheet1", "Study", "Study 2"}));
+    EXPECT_EQ(TProbe::Text(doc, "A2"), "P01");
+    // The probe reads the active sheet.
+    Reference<css::sheet::XSpreadsheetView>(doc->getCurrentController(), UNO_QUERY_THROW)
+        ->setActiveSheet(Reference<css::sheet::XSpreadsheet>(
+            Reference<css::sheet::XSpreadsheetDocument>(doc, UNO_QUERY_THROW)->getSheets()->getByName(U("Sheet1")),
+            UNO_QUERY_THROW));
+    EXPECT_EQ(TProbe::Cell(doc, "A1")->getValue(), 7.0);
+    EXPECT_EQ(TProbe::Type(doc, "A2"), css::table::CellContentType_EMPTY);
+}
+
+// Calc compares sheet names ignoring the case of every letter, beyond A-Z.
+TEST_F(LibreOfficeCalc, ANameCalcFindsTakenInAnotherCaseGetsTheNextNumber) {
+    const auto doc = probe.FreshDocument("A1");
+    TProbe::AddSheet(doc, "\xc3\x89tude");  // "Étude"
+    EXPECT_EQ(sender.SendTable(kStudy, "\xc3\xa9tude"), std::nullopt);
+    EXPECT_EQ(TProbe::SheetNames(doc), (std::vector<std::string>{"\xc3\x89tude", "Sheet1", "\xc3\xa9tude 2"}));
+}
+
+TEST_F(LibreOfficeCalc, AProtectedWorkbookGetsNoSheetAndTheUserIsTold) {
+    const auto doc = probe.FreshDocument("A1");
+    Reference<css::util::XProtectable>(doc, UNO_QUERY_THROW)->protect(U(""));
+    const auto message = sender.SendTable(kStudy, "Study");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->Text, Format(StrRes::SpreadsheetTableFailedFormat, {StrRes::SpreadsheetWorkbookProtected}));
+    EXPECT_EQ(TProbe::SheetNames(doc), (std::vector<std::string>{"Sheet1"}));
 }
 
 // The office this leaves running, started by the target, serves the tests after it.

@@ -1,5 +1,7 @@
 #include "export/spreadsheet/ExcelAutomation.h"
 
+#include "common/StrRes.h"
+
 #include <QAxObject>
 #include <QUuid>
 
@@ -111,6 +113,61 @@ public:
     void ShowToUser() override {
         if (!m_app->property("Visible").toBool()) m_app->setProperty("Visible", true);
         m_app->setProperty("UserControl", true);
+    }
+
+    std::vector<std::string> SheetNames() override {
+        // Sheets, not Worksheets: a chart sheet's name is taken too.
+        QAxObject* sheets = Sub(m_workbook, "Sheets");
+        const int count = Checked(sheets->property("Count")).toInt();
+        std::vector<std::string> names;
+        for (int i = 1; i <= count; ++i)
+            names.push_back(Checked(Sub(sheets, "Item(int)", i)->property("Name")).toString().toStdString());
+        return names;
+    }
+
+    bool AddSheet(const std::string& name) override {
+        // Automation passes the workbook's protection by: the user's is kept here.
+        if (Checked(m_workbook->property("ProtectStructure")).toBool())
+            throw ESpreadsheetError(StrRes::SpreadsheetWorkbookProtected);
+        const QString title = QString::fromStdString(name);
+        QAxObject* sheets = Sub(m_workbook, "Sheets");
+        const int count = Checked(sheets->property("Count")).toInt();
+        // Names are compared as Excel compares them (letter case ignored).
+        for (int i = 1; i <= count; ++i)
+            if (Checked(Sub(sheets, "Item(int)", i)->property("Name")).toString().compare(title, Qt::CaseInsensitive) == 0)
+                return false;
+        // Added after the last sheet (Before missing, After the last).
+        QAxObject* last = Sub(sheets, "Item(int)", count);
+        QAxObject* sheet = Sub(m_workbook, "Worksheets")
+                               ->querySubObject("Add(const QVariant&, const QVariant&)", QVariant(), last->asVariant());
+        m_error.clear();
+        if (!sheet) sheet = Sub(Sub(m_workbook, "Worksheets"), "Add()");
+        Watch(sheet);
+        Check(sheet->setProperty("Name", title));
+        sheet->dynamicCall("Activate()");
+        Check(true);
+        m_sheet = sheet;
+        return true;
+    }
+
+    void WriteBlock(std::int64_t row, std::int64_t column, const TSheetCells& cells) override {
+        if (cells.empty() || cells.front().empty()) return;
+        // One call for the whole block (a list of equal lists goes over as a
+        // two-dimensional array); texts with the apostrophe, as in WriteText.
+        QVariantList rows;
+        for (const auto& line : cells) {
+            QVariantList values;
+            for (const TSheetCell& cell : line) {
+                if (const auto* number = std::get_if<double>(&cell)) values.push_back(*number);
+                else if (const auto* text = std::get_if<std::string>(&cell); text && !text->empty())
+                    values.push_back("'" + QString::fromStdString(*text));
+                else values.push_back(QVariant());  // an empty cell
+            }
+            rows.push_back(values);
+        }
+        QAxObject* range = Sub(Cell(row, column), "Resize(int,int)", static_cast<int>(cells.size()),
+                               static_cast<int>(cells.front().size()));
+        Check(range->setProperty("Value", rows));
     }
 
 private:

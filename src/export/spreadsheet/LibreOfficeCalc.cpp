@@ -11,6 +11,7 @@
 #include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
@@ -22,12 +23,14 @@
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
@@ -309,7 +312,68 @@ public:
         });
     }
 
+    std::vector<std::string> SheetNames() override {
+        return Uno([&] {
+            std::vector<std::string> names;
+            for (const OUString& name : Sheets()->getElementNames()) names.push_back(ToUtf8(name));
+            return names;
+        });
+    }
+
+    bool AddSheet(const std::string& name) override {
+        return Uno([&] {
+            // Calls through the API pass the workbook's protection by, as they
+            // pass a sheet's: the user's protection is kept here.
+            if (Reference<css::util::XProtectable>(m_model, UNO_QUERY_THROW)->isProtected())
+                throw ESpreadsheetError(StrRes::SpreadsheetWorkbookProtected);
+            const Reference<css::sheet::XSpreadsheets> sheets = Sheets();
+            const OUString title = ToOUString(name);
+            // The office finds names as it compares them (letter case ignored,
+            // beyond A-Z too); its insertion would fail on a taken name
+            // without saying why.
+            if (sheets->hasByName(title)) return false;
+            sheets->insertNewByName(
+                title, static_cast<sal_Int16>(Reference<css::container::XIndexAccess>(sheets, UNO_QUERY_THROW)->getCount()));
+            m_sheet.set(sheets->getByName(title), UNO_QUERY_THROW);
+            m_protected = false;
+            m_controller = m_model->getCurrentController();
+            if (Reference<css::sheet::XSpreadsheetView> view(m_controller, UNO_QUERY); view.is()) view->setActiveSheet(m_sheet);
+            return true;
+        });
+    }
+
+    void WriteBlock(std::int64_t row, std::int64_t column, const TSheetCells& cells) override {
+        if (cells.empty() || cells.front().empty()) return;
+        // One call for the whole block: cell by cell, every value crosses the
+        // pipe on its own, and a study of 500 rows of 60 cells took 35 s
+        // instead of 0.2 s (bench_spreadsheet).
+        css::uno::Sequence<css::uno::Sequence<css::uno::Any>> data(static_cast<sal_Int32>(cells.size()));
+        auto* rows = data.getArray();
+        for (std::size_t r = 0; r < cells.size(); ++r) {
+            rows[r].realloc(static_cast<sal_Int32>(cells[r].size()));
+            auto* values = rows[r].getArray();
+            for (std::size_t c = 0; c < cells[r].size(); ++c) {
+                // An empty text leaves the cell empty; a void value would put #N/A there.
+                if (const auto* number = std::get_if<double>(&cells[r][c])) values[c] <<= *number;
+                else if (const auto* text = std::get_if<std::string>(&cells[r][c])) values[c] <<= ToOUString(*text);
+                else values[c] <<= OUString();
+            }
+        }
+        Uno([&] {
+            const auto range = m_sheet->getCellRangeByPosition(
+                static_cast<sal_Int32>(column), static_cast<sal_Int32>(row),
+                static_cast<sal_Int32>(column + static_cast<std::int64_t>(cells.front().size()) - 1),
+                static_cast<sal_Int32>(row + static_cast<std::int64_t>(cells.size()) - 1));
+            // Texts are taken as texts here, never read as numbers or formulas.
+            Reference<css::sheet::XCellRangeData>(range, UNO_QUERY_THROW)->setDataArray(data);
+        });
+    }
+
 private:
+    Reference<css::sheet::XSpreadsheets> Sheets() {
+        return Reference<css::sheet::XSpreadsheetDocument>(m_model, UNO_QUERY_THROW)->getSheets();
+    }
+
     // Calls through the API pass a sheet's protection by; the user's locked
     // cells refuse our values as they refuse the user's typing.
     Reference<css::table::XCell> WritableCell(std::int64_t row, std::int64_t column) {
