@@ -524,6 +524,11 @@ inline constexpr const char* StudyColumnStatus = "Status";
 inline constexpr const char* StudyColumnZ = "z";
 inline constexpr const char* StudyColumnNote = "Note";
 inline constexpr const char* StudySpecimenLineFormat = "Specimen %s, side %s: %s  |  %s";
+inline constexpr const char* StudyNothingToSend = "No specimen of the study is done yet: there is nothing to send.";
+inline constexpr const char* ActionSaveReportCaption = "Save Report...";
+inline constexpr const char* ActionSaveReportHint =
+    "Save Report|Save the specimen's report (PDF): its pictures, results, measures, settings and files.";
+inline constexpr const char* SavePdfFilter = "PDF documents (*.pdf)";
 inline constexpr const char* StudyFileFilter = "Studies (*.csv);;All files (*)";
 inline constexpr const char* StudyWindowTitleFormat = "Mixalys - %s";
 inline constexpr const char* StudyFolderReadOnlyFormat =

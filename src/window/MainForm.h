@@ -122,6 +122,7 @@ public:
     void ActionSaveScribblesExecute();
     void ActionSaveRGBExecute();
     void ActionSavePNGExecute();
+    void ActionSaveReportExecute();
     void CopyAllButClick();
     void CopyMeasuresButClick();
     void SendExcelButClick();
@@ -254,6 +255,7 @@ private:
     TStudyPanel* m_studyPanel = nullptr;   // its Specimens panel
     std::unique_ptr<TJobQueue> m_jobs;     // its analyses and writes, in order
     std::uint64_t m_studyGeneration = 0;
+    std::string m_calculatedAt;  // when the results shown were calculated (ISO 8601)
     bool m_openingRow = false;  // a row's cells are being shown: not the user's edits
 };
 

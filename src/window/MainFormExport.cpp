@@ -4,7 +4,11 @@
 
 #include "ui_MainForm.h"
 
+#include "app/Audit.h"
 #include "app/CommandRules.h"
+#include "app/SpecimenMeasures.h"
+#include "app/SpecimenReport.h"
+#include "app/Study.h"
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
@@ -25,6 +29,7 @@ void TMainForm::SetUpExports() {
     connect(f.CalcAndSendBut, &QPushButton::clicked, this, &TMainForm::CalcAndSendButClick);
     connect(f.ActionSaveRGB, &QAction::triggered, this, &TMainForm::ActionSaveRGBExecute);
     connect(f.ActionSavePNG, &QAction::triggered, this, &TMainForm::ActionSavePNGExecute);
+    connect(f.ActionSaveReport, &QAction::triggered, this, &TMainForm::ActionSaveReportExecute);
 }
 
 QString ResultsText(const ProgramState& state) {
@@ -97,6 +102,44 @@ void TMainForm::ActionSaveRGBExecute() {
     const auto file = AskSaveFileName(this, m_form->ActionSaveRGB->text().remove("..."), StrRes::SaveTextFilter, "txt");
     if (file.empty()) return;
     SaveWithReport(file, [&] { SaveRGBValues(file, m_state.PixelRGB, m_state.ForegroundMask); });
+}
+
+void TMainForm::ActionSaveReportExecute() {
+    // Stale results are refused as Send refuses them.
+    if (!MaySaveResults()) return;
+    const auto file = AskSaveFileName(this, m_form->ActionSaveReport->text().remove("..."), StrRes::SavePdfFilter,
+                                      "pdf", ProposedReportFileName(m_state.ImageFileName1));
+    if (file.empty()) return;
+    std::optional<TMessage> failure;
+    try {
+        const TBusyScope busy(m_ui);
+        std::vector<std::filesystem::path> images{PathFromUtf8(m_state.ImageFileName1)};
+        if (!m_state.ImageFileName2.empty()) images.push_back(PathFromUtf8(m_state.ImageFileName2));
+        // The strokes are named by the scribble file they make; a study's
+        // row has them in its file.
+        std::filesystem::path strokesFile;
+        if (m_study && m_study->Row) strokesFile = StudyScribblesFile(m_study->Study, *m_study->Row);
+        const bool gum = m_state.CalibrationIndex > 0 &&
+                         m_state.CalibrationIndex <= static_cast<std::int32_t>(m_state.CalibrationGums.size());
+        TAudit audit = AuditOf(images, strokesFile, strokesFile.empty() ? &m_state.ScribbleMap : nullptr,
+                               gum ? &m_state.CalibrationGums[static_cast<std::size_t>(m_state.CalibrationIndex - 1)]
+                                   : nullptr,
+                               m_calculatedAt);
+        audit.StrokesProposed = false;  // painted (or corrected) in the window
+        TSpecimenReport report = BuildSpecimenReport(m_state, m_shownStatistics, CalcMeasures(m_state, m_shownStatistics),
+                                                     {}, ReportAuditOf(audit, strokesFile));
+        if (m_study && m_study->Row) {
+            const TManifestRow& row = m_study->Study.Rows[*m_study->Row].Manifest;
+            report.StudyName = Utf8FromPath(m_study->Study.File.filename());
+            report.SpecimenId = row.Id;
+            report.Side = row.Side;
+        }
+        failure = SaveSpecimenReport(report, file);
+    } catch (const std::exception& e) {
+        ShowError(e);
+        return;
+    }
+    if (failure) m_ui.ShowMessage(*failure);
 }
 
 void TMainForm::ActionSavePNGExecute() {

@@ -5,6 +5,7 @@
 #include "ui_MainForm.h"
 
 #include "analysis/Statistics.h"
+#include "app/Audit.h"
 #include "app/CommandRules.h"
 #include "app/ImageCommands.h"
 #include "common/StrRes.h"
@@ -46,6 +47,7 @@ bool TMainForm::RunCalculate() {
         ShowView();
         PlotPictureChanged();
         CalcResults();
+        m_calculatedAt = AnalysisTimeNow();
         StudyRowCalculated();
     } catch (const std::exception& e) {
         // The colour space may have been taken over before the failure.

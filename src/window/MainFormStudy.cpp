@@ -14,6 +14,8 @@
 #include "app/StudyCopy.h"
 #include "app/StudyFromFolder.h"
 #include "common/AtomicFile.h"
+#include "export/SpreadsheetSender.h"
+#include "export/spreadsheet/SystemSpreadsheet.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
 #include "common/Text.h"
@@ -412,7 +414,30 @@ void TMainForm::FinishStudyWork() {
 }
 
 void TMainForm::ActionSendStudyExecute() {
-    // Filled in with the spreadsheet's table transfer.
+    if (!m_study) return;
+    FinishStudyWork();
+    // The results file's columns, the done specimens in the study's order.
+    TSheetTable table;
+    table.Header = ResultsTableHeader();
+    for (std::size_t r = 0; r < m_study->Study.Rows.size(); ++r)
+        if (m_study->Statuses[r].Status == TStudyStatus::Done && m_study->Results[r])
+            table.Rows.push_back(*m_study->Results[r]);
+    if (table.Rows.empty()) {
+        m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, StrRes::StudyNothingToSend);
+        return;
+    }
+    if (!m_sender)
+        m_sender = std::make_unique<TSpreadsheetSender>(m_options.Spreadsheet ? m_options.Spreadsheet
+                                                                              : SystemSpreadsheetProgram());
+    std::optional<TMessage> failure;
+    try {
+        const TBusyScope busy(m_ui);
+        failure = m_sender->SendTable(table, Utf8FromPath(m_study->Study.File.stem()));
+    } catch (const std::exception& e) {
+        ShowError(e);
+        return;
+    }
+    if (failure) m_ui.ShowMessage(*failure);
 }
 
 void TMainForm::ActionSaveStudyAsExecute() {

@@ -282,7 +282,9 @@ TEST(StudyStatus, ComesFromTheFiles) {
     EXPECT_STREQ(StudyStatusName(statuses[0].Status), "done");
 }
 
-TEST(StudyResults, KeepTheDoneRowsInStudyOrderAndReadBackWhatStillBelongs) {
+// Rows analysed so far are kept in study order, a failed one marked as the
+// batch tool marks it; what still belongs to a row reads back.
+TEST(StudyResults, KeepTheAnalysedRowsInStudyOrderAndReadBackWhatStillBelongs) {
     TStudyFolder f("id,side,image,image2,scribbles,cycles\n"
                    "P1,1,a.png,,s1.png,20\n"
                    "P2,1,b.png,,s2.png,20\n"
@@ -295,12 +297,15 @@ TEST(StudyResults, KeepTheDoneRowsInStudyOrderAndReadBackWhatStillBelongs) {
     results[1] = failed;
     WriteStudyResults(f.Study, results);
     const std::string text = ReadFileBytes(f.Dir / "study.results.csv");
-    EXPECT_EQ(text, ResultsTableText({*results[0], *results[2]}));
+    EXPECT_EQ(text, ResultsTableText({*results[0], *results[1], *results[2]}));
+    // A row never analysed is left out.
+    results[1].reset();
+    EXPECT_EQ(StudyResultsText(f.Study, results), ResultsTableText({*results[0], *results[2]}));
 
     const TStudyResults read = ReadStudyResults(f.Study);
     ASSERT_EQ(read.size(), 3u);
     EXPECT_EQ(read[0], results[0]);
-    EXPECT_FALSE(read[1]);
+    EXPECT_EQ(read[1], failed);
     EXPECT_EQ(read[2], results[2]);
 
     // A row whose cells changed since is no longer the row of those results.

@@ -886,11 +886,9 @@ TEST(CliStudy, ResultsFileEqualsTheBatchToolsByteForByte) {
     EXPECT_EQ(batchRows[2][kImage2Sha256Column], Sha256Sum(s.Image));
     EXPECT_EQ(batchRows[2][kScribblesSha256Column], Sha256Sum(s.Dir / "pair.png"));
     EXPECT_EQ(batchRows[4][kFirstFigureColumn + 1], "35");
-    std::string withoutFailed;
-    for (const auto& row : batchRows)
-        if (row[kStatusColumn] != "error") withoutFailed += cli::CsvLine(row);
+    // Every row walked, the failed one marked as the batch tool marks it.
     const std::string study = ReadFileBytes(StudyResultsFile(studyFile));
-    EXPECT_EQ(WithoutAnalysisTimes(study), WithoutAnalysisTimes(withoutFailed));
+    EXPECT_EQ(WithoutAnalysisTimes(study), WithoutAnalysisTimes(batch));
     EXPECT_NE(study.find("\r\n2,specimen.png,,strokes.png,"), std::string::npos) << study;
 
     // Reopened, the study shows what is done from its files.

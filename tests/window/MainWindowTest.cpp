@@ -57,6 +57,7 @@ struct TSheetRecord {
     int Obtained = 0;
     std::map<std::pair<std::int64_t, std::int64_t>, std::string> Cells;
     TCellBlock Selection{0, 0, 1, 1};
+    std::vector<std::string> Sheets;  // sheets added, in order (the cells are the last one's)
     // The file name cell of every row written, top down.
     QStringList FirstCells() const {
         QStringList names;
@@ -92,6 +93,12 @@ public:
     }
     void Select(const TCellBlock& block) override { m_record->Selection = block; }
     void ShowToUser() override {}
+    std::vector<std::string> SheetNames() override { return m_record->Sheets; }
+    bool AddSheet(const std::string& name) override {
+        m_record->Sheets.push_back(name);
+        m_record->Cells.clear();
+        return true;
+    }
 
 private:
     std::shared_ptr<TSheetRecord> m_record;
@@ -1017,6 +1024,17 @@ private slots:
         QVERIFY(window.OpenStudy(studyFile));
         for (std::size_t r = 0; r < 3; ++r) QCOMPARE(window.Study()->Statuses[r].Status, expected[r]);
         QCOMPARE(window.State().RecentStudies.front(), Utf8FromPath(studyFile));
+
+        // The done rows go into a new sheet named after the study, under a header.
+        Controls().ActionSendStudy->trigger();
+        QCOMPARE(m_sheet->Sheets, std::vector<std::string>{"study"});
+        const auto cell = [&](std::int64_t row, std::size_t column) {
+            return m_sheet->Cells[std::pair<std::int64_t, std::int64_t>(row, static_cast<std::int64_t>(column))];
+        };
+        QCOMPARE(cell(0, 0), std::string("row"));
+        QCOMPARE(cell(1, kIdColumn), std::string("P01"));
+        QCOMPARE(cell(2, kIdColumn), std::string("P02"));
+        QVERIFY(cell(3, 0).empty());
     }
 
     // The tool's notes on a gum that gives no z score show under the graph.
