@@ -1,6 +1,7 @@
 #include "common/StrRes.h"
 #include "app/Manifest.h"
 #include "app/ResultsTable.h"
+#include "app/StudyReport.h"
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
 #include "cli/Csv.h"
@@ -8,6 +9,7 @@
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
 #include "common/ParallelTasks.h"
+#include "common/Text.h"
 
 #include <unistd.h>
 
@@ -118,6 +120,13 @@ int WriteResults(const std::vector<TCsvRecord>& results, TAtomicFile& resultsFil
 
 }  // namespace
 
+// The files the command writes, which may replace none it reads.
+static std::vector<TNamedFile> BatchOutputs(const TBatchOptions& options) {
+    std::vector<TNamedFile> outputs{{"--out", options.Out}};
+    if (options.ReportOut) outputs.push_back({"--report-out", *options.ReportOut});
+    return outputs;
+}
+
 int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem::path& executable) {
     auto read = ReadCommandLine<TBatchOptions>(args, "batch", kBatchHelp, ParseBatchOptions);
     if (const int* status = std::get_if<int>(&read)) return *status;
@@ -127,7 +136,7 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
     try {
         CheckOutputTargets({{"the manifest", options.Manifest},
                             {"the settings file", SettingsFileOf(options.Settings, executable)}},
-                           {{"--out", options.Out}});
+                           BatchOutputs(options));
     } catch (const EUsageError& e) {
         return PrintUsageError("batch", e.what());
     }
@@ -139,7 +148,7 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
         // Nor may the results replace a photograph or scribble file that a row names.
         const std::vector<TNamedFile> rowFiles = FilesNamedByRows(rows, options.Manifest);
         try {
-            CheckOutputTargets(rowFiles, {{"--out", options.Out}});
+            CheckOutputTargets(rowFiles, BatchOutputs(options));
         } catch (const EUsageError& e) {
             return PrintUsageError("batch", e.what());
         }
@@ -161,7 +170,21 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
     }
 
     const std::vector<TCsvRecord> results = AnalyseRows(rows, options, settings);
-    return WriteResults(results, *resultsFile);
+    int status = WriteResults(results, *resultsFile);
+    if (options.ReportOut) {
+        try {
+            SaveStudyReport(options.Manifest, rows, results, settings, {options.Specimen, options.ProposeStrokes},
+                            Utf8FromPath(options.Manifest.stem()), *options.ReportOut);
+        } catch (const EFileError& e) {
+            std::cerr << "mixalys-cli batch: " << Format(StrRes::CouldNotWriteFileFormat, {e.File.string()}) << " ("
+                      << e.Reason << ")\n";
+            status = kExitFailure;
+        } catch (const std::exception& e) {
+            std::cerr << "mixalys-cli batch: " << e.what() << "\n";
+            status = kExitFailure;
+        }
+    }
+    return status;
 }
 
 }  // namespace mixalys::cli

@@ -102,6 +102,8 @@ const char* const kBatchHelp =
     "  --out FILE             results table (CSV, RFC 4180), required\n"
     "  --propose-strokes      rows with an empty scribbles cell get proposed strokes\n"
     "                         (the results' last column, strokes: file or proposed)\n"
+    "  --report-out FILE      the study's report (PDF): a summary page of every row,\n"
+    "                         then a page per row done (each analysed again for it)\n"
     "  --jobs N               analyse N rows at a time, each on one thread (default 1);\n"
     "                         the results are the same, in manifest order\n"
     "  --settings FILE, --colour-space NAME, --gum NAME|INDEX, --cycles N,\n"
@@ -249,6 +251,7 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
         if (ReadSpecimenOption(arg, reader, o.Specimen, o.Settings)) continue;
         if (arg == "--out") o.Out = reader.Value(), out = true;
         else if (arg == "--propose-strokes") reader.NoValue(), o.ProposeStrokes = true;
+        else if (arg == "--report-out") o.ReportOut = reader.Value();
         else if (arg == "--jobs") {
             const std::string text = reader.Value();
             const auto jobs = ParseDecimalInteger(text);

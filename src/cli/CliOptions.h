@@ -53,6 +53,7 @@ struct TBatchOptions {
     TSpecimenOptions Specimen;
     int Jobs = 1;
     bool ProposeStrokes = false;  // rows without a scribble file get proposed strokes
+    std::optional<std::filesystem::path> ReportOut;  // the study's report (PDF)
 };
 
 struct TCalibrateOptions {

@@ -528,6 +528,9 @@ inline constexpr const char* StudyNothingToSend = "No specimen of the study is d
 inline constexpr const char* ActionSaveReportCaption = "Save Report...";
 inline constexpr const char* ActionSaveReportHint =
     "Save Report|Save the specimen's report (PDF): its pictures, results, measures, settings and files.";
+inline constexpr const char* ActionSaveStudyReportCaption = "Save Study Report...";
+inline constexpr const char* ActionSaveStudyReportHint =
+    "Save Study Report|Save the study's report (PDF): a summary of every specimen analysed, then a page for each one done.";
 inline constexpr const char* SavePdfFilter = "PDF documents (*.pdf)";
 inline constexpr const char* StudyFileFilter = "Studies (*.csv);;All files (*)";
 inline constexpr const char* StudyWindowTitleFormat = "Mixalys - %s";

@@ -64,6 +64,8 @@ const TCommand kCommands[] = {
     {&Ui::TMainForm::ActionCalculate, StrRes::ActionCalculateCaption, nullptr, -1, 0},
     {&Ui::TMainForm::ActionProposeStrokes, StrRes::ActionProposeStrokesCaption, StrRes::ActionProposeStrokesHint, 11, 0},
     {&Ui::TMainForm::ActionSaveReport, StrRes::ActionSaveReportCaption, StrRes::ActionSaveReportHint, -1, 0},
+    {&Ui::TMainForm::ActionSaveStudyReport, StrRes::ActionSaveStudyReportCaption, StrRes::ActionSaveStudyReportHint,
+     -1, 0},
     {&Ui::TMainForm::ActionNewStudy, StrRes::ActionNewStudyCaption, StrRes::ActionNewStudyHint, -1, 0},
     {&Ui::TMainForm::ActionOpenStudy, StrRes::ActionOpenStudyCaption, StrRes::ActionOpenStudyHint, -1, 0},
     {&Ui::TMainForm::ActionSaveStudyAs, StrRes::ActionSaveStudyAsCaption, StrRes::ActionSaveStudyAsHint, -1, 0},

@@ -103,6 +103,7 @@ public:
     void ActionSaveStudyAsExecute();
     void ActionCalculateNextExecute();
     void ActionSendStudyExecute();
+    void ActionSaveStudyReportExecute();
     // What the window keeps of the open study.
     struct TStudySession {
         TStudy Study;
@@ -236,6 +237,7 @@ private:
     void QueueStudyRowAnalysis(std::size_t row);
     void StudyRowAnalysed(std::uint64_t generation, std::size_t row, const TCsvRecord& result);
     TRowAnalysisOptions StudyAnalysisOptions(const TSettings& file) const;
+    TSettings StudySettings() const;
 
     std::unique_ptr<Ui::TMainForm> m_form;
     ProgramState m_state;

@@ -12,6 +12,7 @@
 #include "app/Settings.h"
 #include "app/SpecimenOptions.h"
 #include "app/StudyCopy.h"
+#include "app/StudyReport.h"
 #include "app/StudyFromFolder.h"
 #include "common/AtomicFile.h"
 #include "export/SpreadsheetSender.h"
@@ -82,6 +83,7 @@ void TMainForm::SetUpStudy() {
     connect(f.ActionNextSpecimen, &QAction::triggered, this, [this] { StepStudyRow(+1); });
     connect(f.ActionPreviousSpecimen, &QAction::triggered, this, [this] { StepStudyRow(-1); });
     connect(f.ActionSendStudy, &QAction::triggered, this, &TMainForm::ActionSendStudyExecute);
+    connect(f.ActionSaveStudyReport, &QAction::triggered, this, &TMainForm::ActionSaveStudyReportExecute);
     connect(f.MenuRecentStudies, &QMenu::aboutToShow, this, &TMainForm::ShowRecentStudies);
     m_jobs = std::make_unique<TJobQueue>();
     UpdateStudyActions();
@@ -91,7 +93,7 @@ void TMainForm::UpdateStudyActions() {
     Ui::TMainForm& f = *m_form;
     const bool open = m_study.has_value();
     for (QAction* action : {f.ActionCloseStudy, f.ActionSaveStudyAs, f.ActionCalculateNext, f.ActionNextSpecimen,
-                            f.ActionPreviousSpecimen, f.ActionSendStudy})
+                            f.ActionPreviousSpecimen, f.ActionSendStudy, f.ActionSaveStudyReport})
         action->setEnabled(open);
     f.MenuRecentStudies->setEnabled(!m_state.RecentStudies.empty());
     setWindowTitle(open ? Text(Format(StrRes::StudyWindowTitleFormat, {Utf8FromPath(m_study->Study.File.filename())}))
@@ -332,7 +334,8 @@ TRowAnalysisOptions TMainForm::StudyAnalysisOptions(const TSettings& file) const
     return options;
 }
 
-void TMainForm::QueueStudyRowAnalysis(std::size_t row) {
+TSettings TMainForm::StudySettings() const {
+    // The settings file as the batch tool reads it; the window's own when it cannot be read.
     TSettings settings;
     settings.General = GeneralSettingsOf(m_state);
     settings.CalibrationGums = m_state.CalibrationGums;
@@ -340,6 +343,11 @@ void TMainForm::QueueStudyRowAnalysis(std::size_t row) {
         TSettings read;
         if (!ReadIniSettings(m_state.IniReadFileName, read)) settings = std::move(read);
     }
+    return settings;
+}
+
+void TMainForm::QueueStudyRowAnalysis(std::size_t row) {
+    TSettings settings = StudySettings();
     TRowAnalysisOptions options = StudyAnalysisOptions(settings);
     // The results file's row is made by the batch tool's own code from the
     // files as saved, away from the window's thread.
@@ -438,6 +446,39 @@ void TMainForm::ActionSendStudyExecute() {
         return;
     }
     if (failure) m_ui.ShowMessage(*failure);
+}
+
+void TMainForm::ActionSaveStudyReportExecute() {
+    if (!m_study) return;
+    FinishStudyWork();
+    // The rows analysed so far, as their results rows say.
+    std::vector<TManifestRow> rows;
+    std::vector<TCsvRecord> results;
+    for (std::size_t r = 0; r < m_study->Study.Rows.size(); ++r)
+        if (m_study->Results[r]) {
+            rows.push_back(ManifestRowOf(m_study->Study.Table, m_study->Study.Rows[r].Record));
+            results.push_back(*m_study->Results[r]);
+        }
+    if (results.empty()) {
+        m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, StrRes::StudyNothingToSend);
+        return;
+    }
+    std::filesystem::path proposed = m_study->Study.File;
+    proposed.replace_extension(".report.pdf");
+    const auto file = AskSaveFileName(this, m_form->ActionSaveStudyReport->text().remove("..."),
+                                      StrRes::SavePdfFilter, "pdf", proposed);
+    if (file.empty()) return;
+    try {
+        const TBusyScope busy(m_ui);
+        TSettings settings = StudySettings();
+        SaveStudyReport(m_study->Study.File, rows, results, settings, StudyAnalysisOptions(settings),
+                        Utf8FromPath(m_study->Study.File.stem()), file);
+    } catch (const EFileError& e) {
+        m_ui.ShowMessage(TMessageKind::Error, TMessageButton::Close,
+                         Format(StrRes::CouldNotSaveReportFormat, {Utf8FromPath(e.File), e.Reason}));
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
 }
 
 void TMainForm::ActionSaveStudyAsExecute() {

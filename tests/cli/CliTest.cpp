@@ -899,6 +899,19 @@ TEST(CliStudy, ResultsFileEqualsTheBatchToolsByteForByte) {
     EXPECT_EQ(kinds, (std::vector<TStudyStatus>{TStudyStatus::Done, TStudyStatus::Done, TStudyStatus::Error,
                                                  TStudyStatus::Done}));
     EXPECT_EQ(StudyProgressText(statuses), "3 of 4 done");
+
+    // The study's report: its summary, then a page per row done, each with
+    // the hashes of its files.
+    MIXALYS_REQUIRE_PDF_TOOLS();
+    const auto report = s.Dir / "study.pdf";
+    const TRun reported = RunCli({"batch", studyFile.string(), "--out", (s.Dir / "Y.csv").string(), "--settings",
+                                  s.Settings.string(), "--report-out", report.string()});
+    EXPECT_EQ(reported.Exit, 1) << reported.Err;
+    EXPECT_EQ(test::PdfPageCount(report), 4);
+    const std::string text = test::PdfText(report);
+    for (const std::string& expected :
+         {std::string("3 done, 1 with errors"), std::string("P4"), Sha256Sum(s.Image).substr(0, 16)})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
 TEST(CliBatch, AManifestWithoutItsColumnsWritesNothing) {
