@@ -75,6 +75,14 @@ constexpr double kLongestElongation = 2.0;
 constexpr double kLeastFill = 0.6;
 constexpr double kFullFill = 0.8;
 constexpr double kMostEdgeContact = 0.1;
+// An object whose differences beyond a shadow have a median above this
+// (and above this many times the backdrop's unevenness) is no shadow's
+// either: the median over hundreds of pixels is far steadier than a single
+// pixel, and a shadow even 35 % deep leaves less than about 3 units beyond
+// the shadow model on the most saturated backdrops (where darkening does
+// not keep the hue exactly), and much less over most of its extent.
+constexpr double kTypicalThreshold = 4.0;
+constexpr double kTypicalPerUnevenness = 2.0;
 // A second object scoring at least half the first makes the choice unsure.
 constexpr double kRivalShare = 0.5;
 // Within the chosen object: pale gum between coloured streaks counts as
@@ -618,11 +626,12 @@ constexpr std::uint8_t kShaded = 4;     // flag: reached over gentle slopes, per
 // Objects are looked for in the difference with darkening counted in full,
 // so that gum which differs from the backdrop only by being darker (a white
 // gum greyed by a little blue) belongs to its object; but only an object
-// with a clear difference in hue or lightening, which no shadow has, can be
-// the specimen. Within the chosen object, the gum is what differs beyond a
-// shadow, together with whatever of the object lies well inside its convex
-// hull (pale gum between coloured streaks); the rest of the object, a
-// shadow or a pale rim, is left to Calculate.
+// with a difference in hue or lightening that no shadow has (clearly in
+// places, or a little over most of it) can be the specimen. Within the
+// chosen object, the gum is what differs beyond a shadow, together with
+// whatever of the object lies well inside its convex hull (pale gum between
+// coloured streaks); the rest of the object, a shadow or a pale rim, is
+// left to Calculate.
 TFinding FindSpecimen(const TGrid<TLab>& lab, const TArea& a, TMask& regions) {
     double unevenness = 0;
     const TBackdrop backdrop = LearnBackdrop(lab, a, unevenness);
@@ -643,12 +652,15 @@ TFinding FindSpecimen(const TGrid<TLab>& lab, const TArea& a, TMask& regions) {
     TGrid<std::int32_t> label(w, h, -1);
     std::vector<TObject> found;
     std::vector<std::pair<int, int>> stack;
+    std::vector<double> beyondShadow;
+    const double typical = std::max(kTypicalThreshold, kTypicalPerUnevenness * unevenness);
     for (int y0 = 0; y0 < h; ++y0)
         for (int x0 = 0; x0 < w; ++x0) {
             if (!objects(x0, y0) || label(x0, y0) >= 0) continue;
             const auto id = static_cast<std::int32_t>(found.size());
             TObject o;
             bool distinct = false;
+            beyondShadow.clear();
             label(x0, y0) = id;
             stack.emplace_back(x0, y0);
             while (!stack.empty()) {
@@ -658,6 +670,7 @@ TFinding FindSpecimen(const TGrid<TLab>& lab, const TArea& a, TMask& regions) {
                     o.SumYY += double(y) * y;
                 if (x == 0 || y == 0 || x == w - 1 || y == h - 1) o.EdgeContact += 1;
                 distinct = distinct || discounted(x, y) > high || full(x, y) > kDarkerThanShadow;
+                beyondShadow.push_back(discounted(x, y));
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int nx = x + dx, ny = y + dy;
@@ -666,6 +679,10 @@ TFinding FindSpecimen(const TGrid<TLab>& lab, const TArea& a, TMask& regions) {
                         stack.emplace_back(nx, ny);
                     }
             }
+            // A shadow leaves little beyond itself anywhere; a gum of muted
+            // colour (two colours blended to a brownish grey) leaves a small
+            // difference, but over all of it.
+            distinct = distinct || Median(beyondShadow) > typical;
             o.Score = distinct ? SpecimenScore(o, double(w) * h) : 0;
             if (std::getenv("PROPOSAL_DEBUG") && o.Area > 50) std::fprintf(stderr, "object area %g distinct %d edge %g score %g at %g %g\n", o.Area, distinct, o.EdgeContact, o.Score, o.SumX/o.Area, o.SumY/o.Area);
             found.push_back(o);
