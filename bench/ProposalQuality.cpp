@@ -5,7 +5,8 @@
 // line per specimen that misses (refused, a stroke across the true edge, or
 // an overlap below 0.97), then the figures per kind of specimen.
 //
-//   proposal-quality FIRST_SEED COUNT [--keep FOLDER] [--cache FOLDER] [--show FOLDER] [--ideal] [--all]
+//   proposal-quality FIRST_SEED COUNT [--keep FOLDER] [--cache FOLDER] [--show FOLDER] [--ideal] [--full-size]
+//                    [--all]
 //
 // --keep writes the photographs of the specimens that miss into FOLDER;
 // --cache keeps every specimen's photographs in FOLDER and uses them again
@@ -14,7 +15,8 @@
 // Calculate's outline magenta); --ideal also calculates from ideal strokes
 // (the whole specimen but a 2 % rim, the background beyond 4 %), which
 // tells a miss of the proposal from what the segmentation itself reaches;
-// --all prints every specimen's line.
+// --full-size analyses the photographs as they are (rescaling off); --all
+// prints every specimen's line.
 
 #include "image/PngWriter.h"
 #include "support/ProposalScore.h"
@@ -85,19 +87,20 @@ std::string Bucket(double v, const std::vector<std::pair<double, const char*>>& 
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: proposal-quality FIRST_SEED COUNT [--keep FOLDER] [--cache FOLDER] [--show FOLDER] [--ideal] [--all]\n");
+        std::fprintf(stderr, "usage: proposal-quality FIRST_SEED COUNT [--keep FOLDER] [--cache FOLDER] [--show FOLDER] [--ideal] [--full-size] [--all]\n");
         return 2;
     }
     const std::uint64_t first = std::strtoull(argv[1], nullptr, 10);
     const int count = std::atoi(argv[2]);
     std::filesystem::path keep, cache, show;
-    bool all = false, ideal = false;
+    bool all = false, ideal = false, fullSize = false;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--keep" && i + 1 < argc) keep = argv[++i];
         else if (a == "--cache" && i + 1 < argc) cache = argv[++i];
         else if (a == "--show" && i + 1 < argc) show = argv[++i];
         else if (a == "--ideal") ideal = true;
+        else if (a == "--full-size") fullSize = true;
         else if (a == "--all") all = true;
     }
     const auto folder = std::filesystem::temp_directory_path() / ("mixalys-proposal-quality-" + std::to_string(first));
@@ -124,6 +127,7 @@ int main(int argc, char** argv) {
         TProposalPictures pictures;
         TScoreOptions options;
         options.Ideal = ideal;
+        options.Rescale = !fullSize;
         options.Pictures = show.empty() ? nullptr : &pictures;
         const TProposalScore s = ScoreProposalOnFiles(specimen, cache.empty() ? specimen.WriteFiles(folder, stem) : cached, options);
         proposeSeconds += s.ProposeSeconds, calculateSeconds += s.CalculateSeconds;
