@@ -781,9 +781,12 @@ int PhotographHeight(const TBitmap24& picture, int left, int right) {
 // pixels, as the costly check runs on them.
 template <class Source, class Test, class Hit>
 void ForEachNear(int w, int h, double radius, const Source& source, const Test& test, const Hit& hit) {
+    // A disc wider than the picture reaches no further pixel, and the row
+    // distances then fit in 16 bits.
+    radius = std::clamp(radius, 0.0, std::min(65534.0, static_cast<double>(w) + h));
     const int reach = static_cast<int>(std::floor(radius));
     const double squared = radius * radius;
-    const int far = std::min(reach + 1, 65535);
+    const int far = reach + 1;
     // Per row, the horizontal distance to the nearest source in that row, at
     // most radius + 1.
     TGrid<std::uint16_t> along(w, h, static_cast<std::uint16_t>(far));
