@@ -5,12 +5,20 @@
 // line per specimen that misses (refused, a stroke across the true edge, or
 // an overlap below 0.97), then the figures per kind of specimen.
 //
-//   proposal-quality FIRST_SEED COUNT [--keep FOLDER] [--cache FOLDER] [--all]
+//   proposal-quality FIRST_SEED COUNT [--keep FOLDER] [--cache FOLDER] [--show FOLDER] [--ideal] [--full-size]
+//                    [--all]
 //
 // --keep writes the photographs of the specimens that miss into FOLDER;
 // --cache keeps every specimen's photographs in FOLDER and uses them again
-// on the next run; --all prints every specimen's line.
+// on the next run; --show draws each miss into FOLDER (the picture dimmed,
+// gum strokes yellow, background strokes red, the true outline green,
+// Calculate's outline magenta); --ideal also calculates from ideal strokes
+// (the whole specimen but a 2 % rim, the background beyond 4 %), which
+// tells a miss of the proposal from what the segmentation itself reaches;
+// --full-size analyses the photographs as they are (rescaling off); --all
+// prints every specimen's line.
 
+#include "image/PngWriter.h"
 #include "support/ProposalScore.h"
 
 #include <algorithm>
@@ -28,6 +36,7 @@ namespace {
 struct TTally {
     int Count = 0, Refused = 0, Crossing = 0, Good = 0, Fair = 0;
     double Lowest = 1.0;
+    double GumClearance = 100, BackgroundClearance = 100;
     void Add(const TProposalScore& s) {
         ++Count;
         if (!s.Proposed) {
@@ -39,8 +48,34 @@ struct TTally {
         Good += s.Overlap >= 0.97;
         Fair += s.Overlap >= 0.90;
         Lowest = std::min(Lowest, s.Overlap);
+        GumClearance = std::min(GumClearance, s.GumClearance);
+        BackgroundClearance = std::min(BackgroundClearance, s.BackgroundClearance);
     }
 };
+
+// The miss as a picture: see the head.
+void Show(const std::filesystem::path& file, const TProposalPictures& p) {
+    const int w = p.Picture.Width(), h = p.Picture.Height();
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+    auto edge = [&](const mixalys::T2DByteArray& m, int x, int y) {
+        if (m.Empty() || m(x, y) != 1) return false;
+        return (x > 0 && m(x - 1, y) != 1) || (y > 0 && m(x, y - 1) != 1) || (x < w - 1 && m(x + 1, y) != 1) ||
+               (y < h - 1 && m(x, y + 1) != 1);
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* bgr = p.Picture.ScanLine(y) + 3 * x;
+            std::uint8_t* out = rgb.data() + (static_cast<std::size_t>(y) * w + x) * 3;
+            const int label = p.Strokes.Empty() ? 0 : p.Strokes(x, y);
+            int r = bgr[2], g = bgr[1], b = bgr[0];
+            if (label == 1) r = (r + 255) / 2, g = (g + 255) / 2, b = b / 2;
+            if (label == 2) r = (r + 255) / 2, g = g / 2, b = b / 2;
+            if (edge(p.Truth, x, y)) r = 0, g = 255, b = 0;
+            if (edge(p.Found, x, y)) r = 255, g = 0, b = 255;
+            out[0] = static_cast<std::uint8_t>(r), out[1] = static_cast<std::uint8_t>(g), out[2] = static_cast<std::uint8_t>(b);
+        }
+    mixalys::WritePng(file, w, h, mixalys::TPngColour::RGB, rgb.data());
+}
 
 std::string Bucket(double v, const std::vector<std::pair<double, const char*>>& edges) {
     for (const auto& [limit, name] : edges)
@@ -52,23 +87,27 @@ std::string Bucket(double v, const std::vector<std::pair<double, const char*>>& 
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: proposal-quality FIRST_SEED COUNT [--keep FOLDER] [--all]\n");
+        std::fprintf(stderr, "usage: proposal-quality FIRST_SEED COUNT [--keep FOLDER] [--cache FOLDER] [--show FOLDER] [--ideal] [--full-size] [--all]\n");
         return 2;
     }
     const std::uint64_t first = std::strtoull(argv[1], nullptr, 10);
     const int count = std::atoi(argv[2]);
-    std::filesystem::path keep, cache;
-    bool all = false;
+    std::filesystem::path keep, cache, show;
+    bool all = false, ideal = false, fullSize = false;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--keep" && i + 1 < argc) keep = argv[++i];
         else if (a == "--cache" && i + 1 < argc) cache = argv[++i];
+        else if (a == "--show" && i + 1 < argc) show = argv[++i];
+        else if (a == "--ideal") ideal = true;
+        else if (a == "--full-size") fullSize = true;
         else if (a == "--all") all = true;
     }
     const auto folder = std::filesystem::temp_directory_path() / ("mixalys-proposal-quality-" + std::to_string(first));
     std::filesystem::create_directories(folder);
     if (!keep.empty()) std::filesystem::create_directories(keep);
     if (!cache.empty()) std::filesystem::create_directories(cache);
+    if (!show.empty()) std::filesystem::create_directories(show);
 
     std::map<std::string, std::map<std::string, TTally>> families;
     TTally total;
@@ -85,8 +124,12 @@ int main(int argc, char** argv) {
         });
         const TSyntheticSpecimen specimen = MakeSpecimen(recipe, !reuse);
         if (!cache.empty() && !reuse) specimen.WriteFiles(cache, stem);
-        const TProposalScore s =
-            cache.empty() ? ScoreProposal(specimen, folder) : ScoreProposalOnFiles(specimen, cached);
+        TProposalPictures pictures;
+        TScoreOptions options;
+        options.Ideal = ideal;
+        options.Rescale = !fullSize;
+        options.Pictures = show.empty() ? nullptr : &pictures;
+        const TProposalScore s = ScoreProposalOnFiles(specimen, cache.empty() ? specimen.WriteFiles(folder, stem) : cached, options);
         proposeSeconds += s.ProposeSeconds, calculateSeconds += s.CalculateSeconds;
         total.Add(s);
         const std::string keys[][2] = {
@@ -103,11 +146,15 @@ int main(int argc, char** argv) {
         for (const auto& key : keys) families[key[0]][key[1]].Add(s);
         const bool miss = !s.Proposed || s.Crosses() || s.Overlap < 0.97;
         if (miss || all) {
-            std::printf("%-6s IoU %.4f  gum outside %lld  background inside %lld  %s%s%s\n", miss ? "MISS" : "ok",
-                        s.Overlap, static_cast<long long>(s.GumOutside), static_cast<long long>(s.BackgroundInside),
-                        Describe(recipe).c_str(), s.Proposed ? "" : "  refused: ", s.Refusal.c_str());
+            const std::string idealText = ideal ? "  ideal " + std::to_string(s.IdealOverlap).substr(0, 6) : "";
+            std::printf("%-6s IoU %.4f%s  gum outside %lld  background inside %lld  clearance %.2f %% / %.2f %% of %d  %s%s%s\n",
+                        miss ? "MISS" : "ok", s.Overlap, idealText.c_str(), static_cast<long long>(s.GumOutside),
+                        static_cast<long long>(s.BackgroundInside), s.GumClearance, s.BackgroundClearance,
+                        std::min(s.Width, s.Height), Describe(recipe).c_str(), s.Proposed ? "" : "  refused: ",
+                        s.Refusal.c_str());
             std::fflush(stdout);
         }
+        if (miss && !show.empty()) Show(show / (stem + ".png"), pictures);
         if (miss && !keep.empty()) {
             if (reuse)
                 for (const auto& f : cached) std::filesystem::copy_file(f, keep / f.filename(), std::filesystem::copy_options::overwrite_existing);
@@ -118,11 +165,15 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(folder);
 
     auto line = [](const std::string& name, const TTally& t) {
-        std::printf("  %-16s %4d  %5.1f %%  %5.1f %%  %6.4f  %5.1f %%  %d\n", name.c_str(), t.Count,
+        std::printf("  %-16s %4d  %5.1f %%  %5.1f %%  %6.4f  %5.1f %%  %7d  %5.2f %%  %5.2f %%\n", name.c_str(), t.Count,
                     100.0 * t.Good / t.Count, 100.0 * t.Fair / t.Count, t.Lowest,
-                    100.0 * (t.Count - t.Crossing - t.Refused) / t.Count, t.Refused);
+                    100.0 * (t.Count - t.Crossing - t.Refused) / t.Count, t.Refused, t.GumClearance,
+                    t.BackgroundClearance);
     };
-    std::printf("\n  %-16s %4s  %7s  %7s  %6s  %7s  %s\n", "", "n", ">=0.97", ">=0.90", "lowest", "clean", "refused");
+    // The clearances are the least over the group: how near a stroke of
+    // each kind came to the true edge (per cent of the smaller side).
+    std::printf("\n  %-16s %4s  %7s  %7s  %6s  %7s  %s  %7s  %7s\n", "", "n", ">=0.97", ">=0.90", "lowest", "clean",
+                "refused", "gum cl.", "bg cl.");
     line("all", total);
     for (const auto& [family, groups] : families) {
         std::printf("%s\n", family.c_str());

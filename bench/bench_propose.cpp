@@ -45,11 +45,13 @@ ProgramState MakeState(int width, int height) {
     return state;
 }
 
-// Made once, at its first use.
+// Made once, at its first use: the 1000 x 750 picture, or the 4000 x 3000.
 ProgramState& State(int width, int height) {
-    static ProgramState small = MakeState(1000, 750);
-    if (width == 1000) return small;
-    static ProgramState large = MakeState(4000, 3000);
+    if (width == 1000) {
+        static ProgramState small = MakeState(width, height);
+        return small;
+    }
+    static ProgramState large = MakeState(width, height);
     return large;
 }
 

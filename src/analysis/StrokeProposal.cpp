@@ -7,23 +7,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <numbers>
+#include <string>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 namespace mixalys {
-// DEBUG
-static void DebugPgm(const char* name, int w, int h, const std::function<int(int,int)>& v) {
-    if (!std::getenv("PROPOSAL_DEBUG")) return;
-    std::FILE* f = std::fopen((std::string("/tmp/propose-dbg-") + name + ".pgm").c_str(), "wb");
-    std::fprintf(f, "P5 %d %d 255\n", w, h);
-    for (int y = 0; y < h; ++y) for (int x = 0; x < w; ++x) std::fputc(std::clamp(v(x, y), 0, 255), f);
-    std::fclose(f);
-}
-
 
 namespace {
 
@@ -75,6 +63,14 @@ constexpr double kLongestElongation = 2.0;
 constexpr double kLeastFill = 0.6;
 constexpr double kFullFill = 0.8;
 constexpr double kMostEdgeContact = 0.1;
+// An object whose differences beyond a shadow have a median above this
+// (and above this many times the backdrop's unevenness) is no shadow's
+// either: the median over hundreds of pixels is far steadier than a single
+// pixel, and a shadow even 35 % deep leaves less than about 3 units beyond
+// the shadow model on the most saturated backdrops (where darkening does
+// not keep the hue exactly), and much less over most of its extent.
+constexpr double kTypicalThreshold = 4.0;
+constexpr double kTypicalPerUnevenness = 2.0;
 // A second object scoring at least half the first makes the choice unsure.
 constexpr double kRivalShare = 0.5;
 // Within the chosen object: pale gum between coloured streaks counts as
@@ -91,10 +87,13 @@ constexpr double kGentleSlope = 5.0;
 constexpr double kGentlePerNoise = 2.5;
 // Safety distances of the strokes from the found edges, each plus one
 // reduced pixel for the reduction's own uncertainty:
-//  - gum strokes keep 1 % from the edge of the gum: close enough to take
-//    in the gum's darker rim, which Calculate must learn as gum, and more
-//    than the found edge overshoots where a bright line (a mat's grid)
-//    runs along the gum;
+//  - gum strokes keep 1 % from the edge of the gum where thin lines or
+//    specks lie near it: more than the found edge overshoots where a bright
+//    line (a mat's grid) runs along the gum, which looks like gum in every
+//    pixel;
+//  - elsewhere only 0.2 %, because there the picture's own pixels are
+//    judged as well (below): the gum's darker rim, which Calculate must
+//    learn as gum or it cuts the rim off, is only about 1 % wide;
 //  - and 3.5 % from what may be a shadow: where a steep shadow stopped the
 //    search for it, its inner part, up to about 2.5 % wide, is taken for
 //    gum;
@@ -102,9 +101,25 @@ constexpr double kGentlePerNoise = 2.5;
 //    2.5 % from one that fades (a shadow, or pale gum the thresholds
 //    missed).
 constexpr double kGumMargin = 0.01;
+constexpr double kCleanGumMargin = 0.002;
 constexpr double kLikelyGumMargin = 0.025;
 constexpr double kSharpBackgroundMargin = 0.012;
 constexpr double kBackgroundMargin = 0.025;
+// A thin line touching the gum at a tangent stays within the opening's
+// reach of its edge along about 13 % of the shorter side (a gum of 20 %
+// radius): the edge counts as rough this far from the line's free part.
+constexpr double kRoughReach = 0.07;
+// Near the found edge of the gum, each pixel of the picture is judged by
+// itself: it is gum-like when it differs from the backdrop beyond a shadow
+// by more than the low threshold and by half as much as the gum within two
+// reduced pixels does (half-way up a blurred step is where its edge lies,
+// and colour that JPEG bled across the edge stays below it). Gum discs keep
+// off every other pixel by the picture's own softness: 1.5 pixels plus
+// 0.2 % of the shorter side (lens and JPEG blur grow with the picture).
+constexpr double kEdgeLevel = 0.5;
+constexpr int kLevelReach = 2;
+constexpr double kSoftnessPixels = 1.5;
+constexpr double kSoftnessFraction = 0.002;
 
 constexpr float kFar = 1e20f;
 
@@ -302,7 +317,7 @@ struct TBackdrop {
     // channel value = Base + SlopeX * (x - CentreX) + SlopeY * (y - CentreY)
     std::array<double, 3> Base{}, SlopeX{}, SlopeY{};
     double CentreX = 0, CentreY = 0;
-    TLab At(int x, int y) const {
+    TLab At(double x, double y) const {
         const double dx = x - CentreX, dy = y - CentreY;
         return {static_cast<float>(Base[0] + SlopeX[0] * dx + SlopeY[0] * dy),
                 static_cast<float>(Base[1] + SlopeX[1] * dx + SlopeY[1] * dy),
@@ -611,6 +626,7 @@ constexpr std::uint8_t kLikelyGum = 2;  // no gentle slope leads there from outs
 constexpr std::uint8_t kSureGum = 3;    // differs beyond a shadow, or lies among such pixels
 constexpr std::uint8_t kLevels = 3;
 constexpr std::uint8_t kShaded = 4;     // flag: reached over gentle slopes, perhaps a shadow
+constexpr std::uint8_t kRough = 8;      // flag: thin lines or specks near, the edge found less surely
 
 // Finds the specimen of one photograph and marks its pixels in `regions`, a
 // mask of the whole reduced copy, with the levels above (holes filled).
@@ -618,37 +634,55 @@ constexpr std::uint8_t kShaded = 4;     // flag: reached over gentle slopes, per
 // Objects are looked for in the difference with darkening counted in full,
 // so that gum which differs from the backdrop only by being darker (a white
 // gum greyed by a little blue) belongs to its object; but only an object
-// with a clear difference in hue or lightening, which no shadow has, can be
-// the specimen. Within the chosen object, the gum is what differs beyond a
-// shadow, together with whatever of the object lies well inside its convex
-// hull (pale gum between coloured streaks); the rest of the object, a
-// shadow or a pale rim, is left to Calculate.
-TFinding FindSpecimen(const TGrid<TLab>& lab, const TArea& a, TMask& regions) {
+// with a difference in hue or lightening that no shadow has (clearly in
+// places, or a little over most of it) can be the specimen. Within the
+// chosen object, the gum is what differs beyond a shadow, together with
+// whatever of the object lies well inside its convex hull (pale gum between
+// coloured streaks); the rest of the object, a shadow or a pale rim, is
+// left to Calculate.
+//
+// Also gives the backdrop, the low threshold and, in `levelBeyondShadow`
+// and `levelInFull` (grids of the whole reduced copy), the strongest
+// differences near each pixel, by which the picture's own pixels are judged
+// later.
+TFinding FindSpecimen(const TGrid<TLab>& lab, const TArea& a, TMask& regions, TBackdrop& backdrop, double& low,
+                      TGrid<float>& levelBeyondShadow, TGrid<float>& levelInFull) {
     double unevenness = 0;
-    const TBackdrop backdrop = LearnBackdrop(lab, a, unevenness);
+    backdrop = LearnBackdrop(lab, a, unevenness);
     const int w = a.Width(), h = a.Height();
     const double side = std::min(w, h);
     const TGrid<float> discounted = DifferenceMap(lab, a, backdrop, kShadowWeight);
     const TGrid<float> full = DifferenceMap(lab, a, backdrop, 1.0);
 
-    const double low = std::max(kLowThreshold, kLowPerUnevenness * unevenness);
+    low = std::max(kLowThreshold, kLowPerUnevenness * unevenness);
     const double high = std::max(kHighThreshold, kHighPerUnevenness * unevenness);
     const double opening = std::max(1.5, kOpeningFraction * side);
     const double closing = std::max(1.0, kClosingFraction * side);
     const TMask objects = CleanThreshold(full, low, opening, closing);
-    DebugPgm("diff", w, h, [&](int x, int y) { return int(discounted(x, y) * 5); });
-    DebugPgm("objects", w, h, [&](int x, int y) { return objects(x, y) * 255; });
+    // The strongest differences within kLevelReach pixels: how much the gum
+    // differs there, against which the picture's own pixels are judged.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float d = 0, f = 0;
+            for (int yy = std::max(0, y - kLevelReach); yy <= std::min(h - 1, y + kLevelReach); ++yy)
+                for (int xx = std::max(0, x - kLevelReach); xx <= std::min(w - 1, x + kLevelReach); ++xx)
+                    d = std::max(d, discounted(xx, yy)), f = std::max(f, full(xx, yy));
+            levelBeyondShadow(a.X0 + x, a.Y0 + y) = d, levelInFull(a.X0 + x, a.Y0 + y) = f;
+        }
 
     // Connected objects (8-neighbours).
     TGrid<std::int32_t> label(w, h, -1);
     std::vector<TObject> found;
     std::vector<std::pair<int, int>> stack;
+    std::vector<double> beyondShadow;
+    const double typical = std::max(kTypicalThreshold, kTypicalPerUnevenness * unevenness);
     for (int y0 = 0; y0 < h; ++y0)
         for (int x0 = 0; x0 < w; ++x0) {
             if (!objects(x0, y0) || label(x0, y0) >= 0) continue;
             const auto id = static_cast<std::int32_t>(found.size());
             TObject o;
             bool distinct = false;
+            beyondShadow.clear();
             label(x0, y0) = id;
             stack.emplace_back(x0, y0);
             while (!stack.empty()) {
@@ -658,6 +692,7 @@ TFinding FindSpecimen(const TGrid<TLab>& lab, const TArea& a, TMask& regions) {
                     o.SumYY += double(y) * y;
                 if (x == 0 || y == 0 || x == w - 1 || y == h - 1) o.EdgeContact += 1;
                 distinct = distinct || discounted(x, y) > high || full(x, y) > kDarkerThanShadow;
+                beyondShadow.push_back(discounted(x, y));
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int nx = x + dx, ny = y + dy;
@@ -666,8 +701,11 @@ TFinding FindSpecimen(const TGrid<TLab>& lab, const TArea& a, TMask& regions) {
                         stack.emplace_back(nx, ny);
                     }
             }
+            // A shadow leaves little beyond itself anywhere; a gum of muted
+            // colour (two colours blended to a brownish grey) leaves a small
+            // difference, but over all of it.
+            distinct = distinct || Median(beyondShadow) > typical;
             o.Score = distinct ? SpecimenScore(o, double(w) * h) : 0;
-            if (std::getenv("PROPOSAL_DEBUG") && o.Area > 50) std::fprintf(stderr, "object area %g distinct %d edge %g score %g at %g %g\n", o.Area, distinct, o.EdgeContact, o.Score, o.SumX/o.Area, o.SumY/o.Area);
             found.push_back(o);
         }
 
@@ -706,11 +744,20 @@ TFinding FindSpecimen(const TGrid<TLab>& lab, const TArea& a, TMask& regions) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) likely(x, y) = sure(x, y) || (label(x, y) == best && unclosed(x, y) && !shaded(x, y));
     FillHoles(likely);
+    // Where thin lines or specks differ from the backdrop near the object
+    // (a mat's grid, writing, grain), one of them may run along the gum and
+    // join it: the edge found there is less sure. Those removed by the
+    // opening that do not merely fringe the object mark a zone around them.
+    TMask thin(w, h);
+    const TMask fringe = Dilate(unclosed, 1.5);
+    for (std::size_t i = 0; i < thin.Size(); ++i)
+        thin.Data()[i] = full.Data()[i] > low && !fringe.Data()[i];
+    const TMask rough = Dilate(thin, kRoughReach * side);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             regions(a.X0 + x, a.Y0 + y) = static_cast<std::uint8_t>(
                 (sure(x, y) ? kSureGum : likely(x, y) ? kLikelyGum : label(x, y) == best ? kMaybeGum : 0) |
-                (shaded(x, y) ? kShaded : 0));
+                (shaded(x, y) ? kShaded : 0) | (rough(x, y) ? kRough : 0));
     return TFinding::Found;
 }
 
@@ -728,40 +775,43 @@ int PhotographHeight(const TBitmap24& picture, int left, int right) {
     return 0;
 }
 
-// Sets `label` on every pixel within `radius` of a pixel where `centre`
-// holds, as the brush's discs (dx^2 + dy^2 <= radius^2) painted at each of
-// them would. `candidate` says where a pixel may be painted at all (a
-// superset of the painted pixels), so that the costly test runs on few.
-template <class Centre, class Candidate>
-void PaintDiscs(T2DIntegerArray& labels, int radius, std::int32_t label, const Centre& centre,
-                const Candidate& candidate) {
-    const int w = labels.Width(), h = labels.Height();
-    const int far = radius + 1;
-    // Per row, the horizontal distance to the nearest centre in that row,
-    // at most radius + 1.
-    TGrid<std::int32_t> along(w, h, far);
+// Calls `hit` for every pixel where `test` holds that lies within `radius`
+// of a pixel where `source` holds (dx^2 + dy^2 <= radius^2): where a brush
+// disc painted at each source pixel would reach. `test` should hold on few
+// pixels, as the costly check runs on them.
+template <class Source, class Test, class Hit>
+void ForEachNear(int w, int h, double radius, const Source& source, const Test& test, const Hit& hit) {
+    // A disc wider than the picture reaches no further pixel, and the row
+    // distances then fit in 16 bits.
+    radius = std::clamp(radius, 0.0, std::min(65534.0, static_cast<double>(w) + h));
+    const int reach = static_cast<int>(std::floor(radius));
+    const double squared = radius * radius;
+    const int far = reach + 1;
+    // Per row, the horizontal distance to the nearest source in that row, at
+    // most radius + 1.
+    TGrid<std::uint16_t> along(w, h, static_cast<std::uint16_t>(far));
     for (int y = 0; y < h; ++y) {
-        std::int32_t* row = along.Row(y);
+        std::uint16_t* row = along.Row(y);
         int last = -far - 1;
         for (int x = 0; x < w; ++x) {
-            if (centre(x, y)) last = x;
-            row[x] = std::min(far, x - last);
+            if (source(x, y)) last = x;
+            row[x] = static_cast<std::uint16_t>(std::min(far, x - last));
         }
         last = w + far + 1;
         for (int x = w - 1; x >= 0; --x) {
-            if (centre(x, y)) last = x;
-            row[x] = std::min<std::int32_t>(row[x], std::min(far, last - x));
+            if (source(x, y)) last = x;
+            row[x] = static_cast<std::uint16_t>(std::min<int>(row[x], std::min(far, last - x)));
         }
     }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            if (!candidate(x, y)) continue;
-            for (int dy = -radius; dy <= radius; ++dy) {
+            if (!test(x, y)) continue;
+            for (int dy = -reach; dy <= reach; ++dy) {
                 const int yy = y + dy;
                 if (yy < 0 || yy >= h) continue;
                 const int dx = along(x, yy);
-                if (dx * dx + dy * dy <= radius * radius) {
-                    labels(x, y) = label;
+                if (dx * dx + dy * dy <= squared) {
+                    hit(x, y);
                     break;
                 }
             }
@@ -835,14 +885,18 @@ TStrokeProposal ProposeStrokes(const TBitmap24& picture, const std::vector<TPhot
 
     const TGrid<TLab> lab = ReducePicture(picture, factor);
     TMask regions(lab.Width(), lab.Height());
-    for (TPhotograph& p : parts) {
+    std::vector<TBackdrop> backdrops(parts.size());
+    std::vector<double> lows(parts.size());
+    TGrid<float> levelBeyondShadow(lab.Width(), lab.Height()), levelInFull(lab.Width(), lab.Height());
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        TPhotograph& p = parts[k];
         // Only whole blocks: a block across the seam mixes both photographs.
         p.Reduced = {(p.Left + factor - 1) / factor, p.Right / factor, 0, p.Height / factor};
         if (p.Reduced.Width() < 8 || p.Reduced.Height() < 8) {
             proposal.Refusal = Format(StrRes::ProposalNothingStandsOutFormat, {p.Place});
             return proposal;
         }
-        switch (FindSpecimen(lab, p.Reduced, regions)) {
+        switch (FindSpecimen(lab, p.Reduced, regions, backdrops[k], lows[k], levelBeyondShadow, levelInFull)) {
             case TFinding::Found: break;
             case TFinding::NothingStandsOut:
                 proposal.Refusal = Format(StrRes::ProposalNothingStandsOutFormat, {p.Place});
@@ -853,7 +907,6 @@ TStrokeProposal ProposeStrokes(const TBitmap24& picture, const std::vector<TPhot
         }
     }
 
-    DebugPgm("regions", regions.Width(), regions.Height(), [&](int x, int y) { return (regions(x, y) & 3) * 80 + ((regions(x, y) & 4) ? 15 : 0); });
     // Disc centres lie a brush radius deeper than the safety distances, so
     // that the discs reach no nearer to the edges than them: gum strokes
     // inside the sure gum, or inside the likely gum and further from what
@@ -875,42 +928,89 @@ TStrokeProposal ProposeStrokes(const TBitmap24& picture, const std::vector<TPhot
     const TFullField likelyDistance(level(kLikelyGum), factor, width, height);
     const TFullField shadedDistance(shadedMask, factor, width, height);
     const TFullField outsideDistance(level(kMaybeGum), factor, width, height);
+    TMask roughMask(regions.Width(), regions.Height());
+    for (std::size_t i = 0; i < roughMask.Size(); ++i) roughMask.Data()[i] = (regions.Data()[i] & kRough) != 0;
+    const TFullField roughDistance(roughMask, factor, width, height);
+
     // The interpolated distances change by at most about sqrt(2) per pixel,
     // so no pixel within a brush radius of a centre is left out of the test
     // by the wider reach allowed here.
     const float reach = 1.5f * brushRadius + 2;
     const float sureCentre = static_cast<float>(sureMargin + brushRadius);
+    const float cleanCentre = static_cast<float>(kCleanGumMargin * shortest + factor + brushRadius);
+    // A centre this near a rough zone may have its nearest edge in it.
+    const float roughNear = -sureCentre;
     const float shadeCentre = static_cast<float>(shadeMargin + brushRadius);
     const float backgroundCentre = static_cast<float>(backgroundMargin + brushRadius);
     const float sharpCentre = static_cast<float>(sharpMargin + brushRadius);
+    // The picture's own pixels are judged in a band along the found edge
+    // of the gum: from as far inside it as the found edge may overshoot
+    // (the reduced pixel twice, for its block and the 3 x 3 average, and
+    // two pixels of the picture's own blur) to as far outside as a gum disc
+    // kept off by the softness may reach.
+    const double softReach = brushRadius + kSoftnessPixels + kSoftnessFraction * shortest;
+    const float band = 2.0f * factor + 2;
+    const float bandOutside = static_cast<float>(1.5 * softReach + 2);
     // Per pixel: bit 0 a gum disc centre, bit 1 a pixel a gum disc may
-    // reach, bits 2 and 3 the same for the background.
+    // reach, bits 2 and 3 the same for the background; bit 4 a pixel near
+    // the gum's edge that is not gum-like, bit 5 a gum disc centre near
+    // enough to it to be tested.
+    constexpr std::uint8_t kBackdropLike = 16, kNearEdge = 32;
     TMask where(width, height);
-    std::vector<float> sureRow(width), likelyRow(width), shadedRow(width), outsideRow(width);
+    const auto& linear = LinearTable();
+    std::vector<int> partOf(width, -1);
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        for (int x = parts[k].Left; x < parts[k].Right; ++x) partOf[x] = static_cast<int>(k);
+    std::vector<float> sureRow(width), likelyRow(width), shadedRow(width), outsideRow(width), roughRow(width);
     for (int y = 0; y < height; ++y) {
         sureDistance.Row(y, sureRow.data());
         likelyDistance.Row(y, likelyRow.data());
         shadedDistance.Row(y, shadedRow.data());
         outsideDistance.Row(y, outsideRow.data());
+        roughDistance.Row(y, roughRow.data());
         std::uint8_t* bits = where.Row(y);
         for (int x = 0; x < width; ++x) {
             // In likely gum, a disc keeps off the edge as in sure gum, and
             // further off what may be a shadow.
-            const float likely = std::min(likelyRow[x] - sureCentre, -shadedRow[x] - shadeCentre);
-            const float g = std::max(sureRow[x] - sureCentre, likely);
-            if (std::getenv("PROPOSAL_DEBUG") && x == 673 && y == 268) std::fprintf(stderr, "at 673 268: sure %g likely %g shaded %g outside %g centres %g %g\n", sureRow[x], likelyRow[x], shadedRow[x], outsideRow[x], sureCentre, shadeCentre);
+            const float gumCentre = roughRow[x] >= roughNear ? sureCentre : cleanCentre;
+            const float likely = std::min(likelyRow[x] - gumCentre, -shadedRow[x] - shadeCentre);
+            const float g = std::max(sureRow[x] - gumCentre, likely);
             const float o = std::min(-outsideRow[x] - sharpCentre, -shadedRow[x] - backgroundCentre);
             bits[x] = static_cast<std::uint8_t>((g >= 0) | ((g >= -reach) << 1) | ((o >= 0) << 2) | ((o >= -reach) << 3));
         }
+        const std::uint8_t* px = picture.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const float d = likelyRow[x];
+            if ((bits[x] & 1) && d < band + bandOutside) bits[x] |= kNearEdge;
+            if (d >= band || d < -bandOutside) continue;
+            const int k = partOf[x];
+            if (k < 0 || y >= parts[k].Height) continue;
+            const TLab c = LabOfLinear(linear[px[3 * x + 2]] / 65535.0, linear[px[3 * x + 1]] / 65535.0,
+                                       linear[px[3 * x]] / 65535.0);
+            const double rx = (x + 0.5) / factor - 0.5, ry = (y + 0.5) / factor - 0.5;
+            const TLab b = backdrops[k].At(rx, ry);
+            const int cx = std::clamp(static_cast<int>(std::lround(rx)), 0, lab.Width() - 1);
+            const int cy = std::clamp(static_cast<int>(std::lround(ry)), 0, lab.Height() - 1);
+            const double td = std::max(lows[k], kEdgeLevel * levelBeyondShadow(cx, cy));
+            const double tf = std::max(kDarkerThanShadow, kEdgeLevel * levelInFull(cx, cy));
+            if (!(Difference(c, b, kShadowWeight) > td || Difference(c, b, 1.0) > tf))
+                bits[x] |= kBackdropLike;
+        }
     }
+    ForEachNear(
+        width, height, softReach, [&](int x, int y) { return (where(x, y) & kBackdropLike) != 0; },
+        [&](int x, int y) { return (where(x, y) & kNearEdge) != 0; },
+        [&](int x, int y) { where(x, y) &= static_cast<std::uint8_t>(~1u); });
     proposal.Strokes.Resize(width, height, 0);
-    PaintDiscs(
-        proposal.Strokes, brushRadius, 1, [&](int x, int y) { return (where(x, y) & 1) != 0; },
-        [&](int x, int y) { return (where(x, y) & 2) != 0; });
+    T2DIntegerArray& strokes = proposal.Strokes;
+    ForEachNear(
+        width, height, brushRadius, [&](int x, int y) { return (where(x, y) & 1) != 0; },
+        [&](int x, int y) { return (where(x, y) & 2) != 0; }, [&](int x, int y) { strokes(x, y) = 1; });
     // Background never covers gum strokes.
-    PaintDiscs(
-        proposal.Strokes, brushRadius, 2, [&](int x, int y) { return (where(x, y) & 4) != 0; },
-        [&](int x, int y) { return (where(x, y) & 8) != 0 && proposal.Strokes(x, y) == 0; });
+    ForEachNear(
+        width, height, brushRadius, [&](int x, int y) { return (where(x, y) & 4) != 0; },
+        [&](int x, int y) { return (where(x, y) & 8) != 0 && strokes(x, y) == 0; },
+        [&](int x, int y) { strokes(x, y) = 2; });
     // Calculate learns from a stroke of each kind; a specimen too small to
     // hold a gum stroke a safe distance from its edge gets none.
     for (const TPhotograph& p : parts) {

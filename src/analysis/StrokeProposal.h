@@ -46,30 +46,39 @@ struct TStrokeProposal {
 //     plane (a ruler or label lying in it) are left out;
 //  2. every pixel's difference from that backdrop is measured twice: in
 //     full, and with darkening at the backdrop's own hue (a shadow)
-//     counting a quarter;
+//     counting a tenth;
 //  3. the pixels that differ clearly in full, less thin lines (writing,
 //     ruler ticks, a mat's printed grid), fall into connected objects. The
 //     specimen is the largest compact, roundish object away from the edge
-//     that holds a difference no shadow makes. When there is none, or a
-//     second one at least half as likely, the proposal is refused;
+//     that differs as no shadow does: clearly somewhere, or a little over
+//     most of it (a blend of two colours into a muted grey). When there is
+//     none, or a second one at least half as likely, the proposal is
+//     refused;
 //  4. within it, sure gum is what differs beyond a shadow together with
 //     what lies well inside that part's convex hull (pale gum between
 //     coloured streaks); likely gum is the rest of the object that no
 //     gentle slope (a shadow fading out) leads to from outside;
 //  5. gum strokes cover sure and likely gum but a safety distance from its
-//     edge (1 % of the shorter side, 3.5 % from what may be a shadow);
-//     background strokes cover everything beyond the object by 1.2 % where
-//     its edge is a step and 2.5 % where it fades. The band between is
-//     left to Calculate, which draws the edge.
+//     edge: 1 % of the shorter side where thin lines or specks lie near
+//     the edge (one may run along the gum and look like it), 0.2 %
+//     elsewhere, 3.5 % from what may be a shadow. Near the edge the
+//     picture's own pixels are judged too: gum strokes keep 1.5 pixels
+//     plus 0.2 % off every pixel that differs from the backdrop beyond a
+//     shadow by less than half as much as the gum beside it, so that they
+//     reach into the gum's darker rim, which Calculate must learn as gum.
+//     Background strokes cover everything beyond the object by 1.2 % where
+//     its edge is a step and 2.5 % where it fades. The band between is left
+//     to Calculate, which draws the edge.
 //
 // A photograph whose specimen is too small to hold strokes of both kinds at
 // those distances is refused too. Deterministic: no randomness and no
 // learnt weights; the picture is not changed. An empty picture is refused.
 //
 // Example: a 1000 x 750 picture of a blue and pink wafer of 300 pixels on
-// grey card gives yellow strokes over the wafer but a rim of about 9 pixels
-// (1 % of 750, plus the reduction's 2) and red strokes over the card beyond
-// about 11 pixels from its edge.
+// grey card gives yellow strokes over the wafer but a rim of about 3 to 4
+// pixels (1.5 pixels plus 0.2 % of 750 from the last pixel that looks like
+// gum) and red strokes over the card beyond about 11 pixels from its edge
+// (1.2 % of 750, plus the reduction's 2).
 TStrokeProposal ProposeStrokes(const TBitmap24& picture, const std::vector<TPhotographColumns>& photographs,
                                int brushRadius);
 

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <ostream>
 
 namespace mixalys {
@@ -84,8 +87,12 @@ TEST(ProposeStrokes, PaintsBrushDiscsOfBothKindsTheSameEveryTime) {
         for (int x = 0; x < picture.Width(); ++x) {
             const std::int32_t l = proposal.Strokes(x, y);
             ASSERT_LE(l, 2);
-            if (l == 1) ASSERT_EQ(truth(x, y), 1) << x << ", " << y;
-            if (l == 2) ASSERT_EQ(truth(x, y), 0) << x << ", " << y;
+            if (l == 1) {
+                ASSERT_EQ(truth(x, y), 1) << x << ", " << y;
+            }
+            if (l == 2) {
+                ASSERT_EQ(truth(x, y), 0) << x << ", " << y;
+            }
         }
     EXPECT_EQ(ProposeStrokes(picture, {}, 7).Strokes, proposal.Strokes);
     // The picture's brush radius is what the discs get.
@@ -101,7 +108,7 @@ TEST(ProposeStrokes, EachPhotographGetsItsOwnSpecimen) {
     const TStrokeProposal proposal = ProposeStrokes(picture, {{0, seam}, {seam, picture.Width()}}, 7);
     ASSERT_TRUE(proposal.Made()) << proposal.Refusal;
     const T2DByteArray truth = specimen.TrueMask(picture.Width(), picture.Height());
-    for (const auto [left, right] : {std::pair{0, seam}, std::pair{seam, picture.Width()}}) {
+    for (const auto& [left, right] : {std::pair{0, seam}, std::pair{seam, picture.Width()}}) {
         std::int64_t gum = 0, wrong = 0;
         for (int y = 0; y < picture.Height(); ++y)
             for (int x = left; x < right; ++x) {
@@ -111,6 +118,50 @@ TEST(ProposeStrokes, EachPhotographGetsItsOwnSpecimen) {
         EXPECT_GT(gum, 1000) << "photograph from column " << left;
         EXPECT_EQ(wrong, 0) << "photograph from column " << left;
     }
+}
+
+// A disc of `disc` (red, green, blue) on a card of `card`, with an
+// anti-aliased edge and a little noise, as a photograph has.
+TBitmap24 DiscOnCard(const std::array<double, 3>& card, const std::array<double, 3>& disc, double radius) {
+    const int w = 480, h = 360;
+    TBitmap24 picture(w, h);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double inside = std::clamp(radius - std::hypot(x + 0.5 - 250, y + 0.5 - 170) + 0.5, 0.0, 1.0);
+            for (int c = 0; c < 3; ++c) {
+                state = state * 1664525u + 1013904223u;
+                const double noise = ((state >> 8) % 5) - 2.0;
+                const double v = card[c] + (disc[c] - card[c]) * inside + noise;
+                picture.ScanLine(y)[3 * x + 2 - c] = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+            }
+        }
+    return picture;
+}
+
+// Two colours chewed into one blend can come out a muted brownish grey that
+// differs from grey card by little more than a shadow would, but all over:
+// it is a specimen, and the strokes stay on their sides of its edge.
+TEST(ProposeStrokes, FindsAMutedBlendThatDiffersALittleAllOver) {
+    const double radius = 90;
+    const TBitmap24 picture = DiscOnCard({150, 150, 152}, {140, 137, 129}, radius);
+    const TStrokeProposal proposal = ProposeStrokes(picture, {}, 7);
+    ASSERT_TRUE(proposal.Made()) << proposal.Refusal;
+    std::int64_t gum = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const double r = std::hypot(x + 0.5 - 250, y + 0.5 - 170);
+            const std::int32_t l = proposal.Strokes(x, y);
+            gum += l == 1;
+            if (l == 1) {
+                ASSERT_LT(r, radius) << x << ", " << y;
+            }
+            if (l == 2) {
+                ASSERT_GT(r, radius) << x << ", " << y;
+            }
+        }
+    // Most of the disc: the strokes keep only a few pixels off its edge.
+    EXPECT_GT(gum, 0.8 * std::numbers::pi * radius * radius);
 }
 
 struct TRefusalCase {
@@ -149,6 +200,13 @@ INSTANTIATE_TEST_SUITE_P(
                      Format(StrRes::ProposalNothingStandsOutFormat, {StrRes::ProposalPlacePicture})},
         TRefusalCase{"TwoSpecimensAlike", [] { return Single(2, TBackdrop::GreyCard); },
                      Format(StrRes::ProposalSeveralObjectsFormat, {StrRes::ProposalPlacePicture})},
+        // Darker at the card's own hue, as a shadow with nothing casting it.
+        TRefusalCase{"ADarkerPatchOfTheCardsOwnHue",
+                     [] {
+                         return std::pair{DiscOnCard({150, 150, 152}, {120, 120, 122}, 90),
+                                          std::vector<TPhotographColumns>{}};
+                     },
+                     Format(StrRes::ProposalNothingStandsOutFormat, {StrRes::ProposalPlacePicture})},
         // A specimen on the left, nothing on the right: the side is named.
         TRefusalCase{"NothingInTheRightPhotograph",
                      [] {
