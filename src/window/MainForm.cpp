@@ -8,6 +8,7 @@
 #include "app/Hints.h"
 #include "app/ImageCommands.h"
 #include "app/Settings.h"
+#include "common/ProgramVersion.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
 #include "image/ImageErrors.h"
@@ -497,7 +498,7 @@ void TMainForm::ActionExitExecute() { close(); }
 
 void TMainForm::ActionAboutExecute() {
     QMessageBox box(QMessageBox::NoIcon, Text(StrRes::ProductName),
-                    QString::fromStdString(Format(StrRes::AboutNoticeFormat, {MIXALYS_VERSION})), QMessageBox::NoButton,
+                    QString::fromStdString(Format(StrRes::AboutNoticeFormat, {ProgramVersion()})), QMessageBox::NoButton,
                     this);
     box.addButton(Text(StrRes::ButtonClose), QMessageBox::AcceptRole);
     box.exec();

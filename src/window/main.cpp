@@ -1,5 +1,6 @@
 // Mixalys: the window.
 #include "app/Settings.h"
+#include "common/ProgramVersion.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
 #include "export/SpreadsheetSender.h"
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
     TApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(mixalys::StrRes::ProductName));
     QApplication::setApplicationDisplayName(QString::fromUtf8(mixalys::StrRes::ProductName));
-    QApplication::setApplicationVersion(MIXALYS_VERSION);
+    QApplication::setApplicationVersion(mixalys::ProgramVersion());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mixalys.png")));
 
     const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();

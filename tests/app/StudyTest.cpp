@@ -269,7 +269,10 @@ TEST(StudyStatus, ComesFromTheFiles) {
     EXPECT_EQ(status(0, f.Results(0, hash, "30")).Status, TStudyStatus::Strokes);
     TCsvRecord failed = f.Results(0, hash);
     failed[kStatusColumn] = "error";
-    EXPECT_EQ(status(0, failed).Status, TStudyStatus::Strokes);
+    failed[kErrorColumn] = "no specimen pixels";
+    // The last analysis failed: the row says why until it is calculated again.
+    EXPECT_EQ(status(0, failed).Status, TStudyStatus::Error);
+    EXPECT_EQ(status(0, failed).Reason, "no specimen pixels");
     T2DIntegerArray changed = Strokes(8, 6);
     changed(3, 3) = 1;
     SaveStudyScribbles(study, 0, changed);

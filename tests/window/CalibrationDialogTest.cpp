@@ -118,7 +118,7 @@ private:
     Ui::TMainForm& Controls() { return m_window->Controls(); }
 
     TMainForm& Start() {
-        m_window = std::make_unique<TMainForm>(TStartOptions{Bin() / "mixalys", {}, {}, {}});
+        m_window = std::make_unique<TMainForm>(TStartOptions{Bin() / "mixalys", {}, {}, {}, {}});
         m_window->show();
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_window.get());
         return *m_window;

@@ -149,7 +149,7 @@ private:
         if (!settings.empty()) test::WriteFileBytes(m_dir->Path() / "mixalys.INI", settings);
         m_sheet = std::make_shared<TSheetRecord>();
         m_window = std::make_unique<TMainForm>(TStartOptions{m_dir->Path() / "mixalys", std::move(images), scribbles,
-                                                             std::make_shared<TRecordingSheet>(m_sheet)});
+                                                             std::make_shared<TRecordingSheet>(m_sheet), {}});
         m_window->show();
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_window.get());
         return *m_window;

@@ -71,7 +71,7 @@ private:
 
     TMainForm& Start() {
         m_window.reset();
-        m_window = std::make_unique<TMainForm>(TStartOptions{Bin() / "mixalys", {}, {}, {}});
+        m_window = std::make_unique<TMainForm>(TStartOptions{Bin() / "mixalys", {}, {}, {}, {}});
         m_window->show();
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_window.get());
         return *m_window;
