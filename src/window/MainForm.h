@@ -71,8 +71,9 @@ public:
     // Loads the strokes of a scribble file; false (the user told, nothing
     // changed) when it cannot be used.
     bool LoadScribbleFile(const std::filesystem::path& file);
-    // What dropping `files` does: one scribble file of the working picture's
-    // size loads its strokes, anything else opens as photographs.
+    // What dropping `files` does: a study file (.csv) opens the study, one
+    // scribble file of the working picture's size loads its strokes,
+    // anything else opens as photographs.
     void OpenDroppedFiles(const std::vector<std::filesystem::path>& files);
     // The image view's own state: its size, scroll bars, bitmap and history.
     const TImageViewState& View() const { return m_view; }

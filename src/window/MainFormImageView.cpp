@@ -8,6 +8,7 @@
 #include "app/ImageCommands.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
+#include "common/Text.h"
 #include "image/ImageLoading.h"
 #include "image/ScribbleFile.h"
 #include "window/OpenPictureDialog.h"
@@ -160,6 +161,11 @@ void TMainForm::dropEvent(QDropEvent* event) {
 }
 
 void TMainForm::OpenDroppedFiles(const std::vector<std::filesystem::path>& files) {
+    // A study file opens the study.
+    if (files.size() == 1 && SameTextIgnoringCase(files[0].extension().string(), ".csv")) {
+        OpenStudy(files[0]);
+        return;
+    }
     if (files.size() == 1 && m_state.ImageWidth > 0 && ImageKindOfFileName(files[0]) == TImageFileKind::Png) {
         bool strokes = false;
         try {

@@ -1018,10 +1018,11 @@ private slots:
                          qPrintable(QString("row %1 %2: %3 / %4").arg(r).arg(QString::fromStdString(ResultsTableHeader()[c]))
                                         .arg(QString::fromStdString(windowTable[r][c])).arg(QString::fromStdString(batchTable[r][c]))));
 
-        // Reopened: the statuses come from the files.
+        // Reopened (dropped on the window): the statuses come from the files.
         window.CloseStudy();
         QVERIFY(!window.Study());
-        QVERIFY(window.OpenStudy(studyFile));
+        window.OpenDroppedFiles({studyFile});
+        QVERIFY(window.Study());
         for (std::size_t r = 0; r < 3; ++r) QCOMPARE(window.Study()->Statuses[r].Status, expected[r]);
         QCOMPARE(window.State().RecentStudies.front(), Utf8FromPath(studyFile));
 
