@@ -3,7 +3,7 @@
 // photograph (1600 x 1200, rescaled to 1000 x 750) with its strokes and gum.
 
 #include "app/Analysis.h"
-#include "app/SpecimenReport.h"
+#include "app/ReportBuilder.h"
 #include "cli/CliOptions.h"
 #include "qtgui/QtGui.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/AnalysisCommands.h"
 #include "app/ImageCommands.h"
-#include "app/SpecimenMeasures.h"
+#include "app/MeasureCommands.h"
 
 #include <QGuiApplication>
 

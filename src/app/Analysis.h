@@ -7,7 +7,7 @@
 #include "app/AnalysisCommands.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
-#include "app/SpecimenMeasures.h"
+#include "app/MeasureCommands.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -5,7 +5,7 @@
 // study's id and side. Other columns are ignored by the analysis (a study
 // keeps them). Paths are taken relative to the manifest's folder.
 
-#include "app/SpecimenOptions.h"
+#include "app/AnalysisChoices.h"
 #include "common/Csv.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 #pragma once
-// The measures beside the results (app/SpecimenMeasures.h) as texts: the
+// The measures beside the results (app/MeasureCommands.h) as texts: the
 // tool's name<TAB>value lines and the results table's columns.
 
-#include "app/SpecimenMeasures.h"
+#include "app/MeasureCommands.h"
 
 #include <array>
 #include <string>

@@ -17,7 +17,7 @@
 #include "app/Manifest.h"
 #include "app/MeasureFields.h"
 #include "app/Settings.h"
-#include "app/SpecimenOptions.h"
+#include "app/AnalysisChoices.h"
 #include "common/Csv.h"
 
 #include <cstddef>

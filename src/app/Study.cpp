@@ -2,7 +2,7 @@
 
 #include "app/Audit.h"
 #include "app/ResultsTable.h"
-#include "app/SpecimenOptions.h"
+#include "app/AnalysisChoices.h"
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"

@@ -1,7 +1,7 @@
 #include "app/StudyReport.h"
 
-#include "app/SpecimenOptions.h"
-#include "app/SpecimenReport.h"
+#include "app/AnalysisChoices.h"
+#include "app/ReportBuilder.h"
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
 #include "common/ProgramVersion.h"

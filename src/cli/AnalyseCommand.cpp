@@ -6,7 +6,7 @@
 #include "cli/MeasuresOutput.h"
 #include "cli/OutputTargets.h"
 
-#include "app/SpecimenReport.h"
+#include "app/ReportBuilder.h"
 
 #include "common/StrRes.h"
 #include "common/AtomicFile.h"

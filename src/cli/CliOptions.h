@@ -4,7 +4,7 @@
 
 #include "app/Analysis.h"
 #include "app/Settings.h"
-#include "app/SpecimenOptions.h"
+#include "app/AnalysisChoices.h"
 #include "cli/Commands.h"
 
 #include <filesystem>

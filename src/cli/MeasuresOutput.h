@@ -1,9 +1,9 @@
 #pragma once
-// The measures beside the results (app/SpecimenMeasures.h) as the tool
+// The measures beside the results (app/MeasureCommands.h) as the tool
 // writes them: a JSON object; their texts come from app/MeasureFields.h.
 
 #include "app/MeasureFields.h"
-#include "app/SpecimenMeasures.h"
+#include "app/MeasureCommands.h"
 #include "cli/Json.h"
 
 #include <array>

@@ -6,6 +6,7 @@
 #include "common/Text.h"
 #include "window/OpenPictureDialog.h"
 #include "window/WindowUserInterface.h"
+#include "window/QtText.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -24,9 +25,6 @@
 namespace mixalys {
 
 namespace {
-
-QString Text(const char* text) { return QString::fromUtf8(text); }
-QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 QString AccessibleNameOf(const char* label) {
     QString name = Text(label).remove('&');

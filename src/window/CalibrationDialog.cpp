@@ -9,6 +9,7 @@
 #include "window/BuildGumDialog.h"
 #include "window/Pictures.h"
 #include "window/WindowUserInterface.h"
+#include "window/QtText.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -29,9 +30,6 @@
 namespace mixalys {
 
 namespace {
-
-QString Text(const char* text) { return QString::fromUtf8(text); }
-QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 // The name a label gives its control, for assistive technology: its text
 // without the mnemonic and the colon.

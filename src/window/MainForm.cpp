@@ -1,5 +1,4 @@
 // The main window's life cycle, its commands and menus.
-#include "window/JobQueue.h"
 #include "window/MainForm.h"
 
 #include "ui_MainForm.h"
@@ -15,7 +14,9 @@
 #include "export/SpreadsheetSender.h"
 #include "qtgui/QtGui.h"
 #include "window/CalibrationDialog.h"
+#include "window/JobQueue.h"
 #include "window/OrvaneMenus.h"
+#include "window/QtText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,8 +35,6 @@ static void RegisterIcons() { Q_INIT_RESOURCE(Icons); }
 namespace mixalys {
 
 namespace {
-
-QString Text(const char* text) { return QString::fromUtf8(text); }
 
 // The commands: caption, hint, icon (an index into the icon list, or none)
 // and tag.

@@ -8,7 +8,7 @@
 #include "app/ProgramState.h"
 #include "app/ResultsTable.h"
 #include "app/Study.h"
-#include "app/SpecimenMeasures.h"
+#include "app/MeasureCommands.h"
 #include "window/WindowUserInterface.h"
 
 #include <QLabel>

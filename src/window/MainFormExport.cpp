@@ -6,8 +6,8 @@
 
 #include "app/Audit.h"
 #include "app/CommandRules.h"
-#include "app/SpecimenMeasures.h"
-#include "app/SpecimenReport.h"
+#include "app/MeasureCommands.h"
+#include "app/ReportBuilder.h"
 #include "app/Study.h"
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"

@@ -10,7 +10,7 @@
 #include "app/ImageViewCommands.h"
 #include "app/ResultsTable.h"
 #include "app/Settings.h"
-#include "app/SpecimenOptions.h"
+#include "app/AnalysisChoices.h"
 #include "app/StudyCopy.h"
 #include "app/StudyReport.h"
 #include "app/StudyFromFolder.h"

@@ -1,4 +1,4 @@
-#include "app/SpecimenOptions.h"
+#include "app/AnalysisChoices.h"
 
 #include "analysis/Statistics.h"
 #include "app/CommandRules.h"

@@ -1,4 +1,4 @@
-#include "app/SpecimenReport.h"
+#include "app/ReportBuilder.h"
 
 #include "app/AnalysisCommands.h"
 #include "common/AtomicFile.h"

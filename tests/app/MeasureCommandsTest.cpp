@@ -1,6 +1,6 @@
 #include "app/AnalysisCommands.h"
 #include "app/ImageCommands.h"
-#include "app/SpecimenMeasures.h"
+#include "app/MeasureCommands.h"
 
 #include "common/NumberFormat.h"
 #include "common/Rounding.h"

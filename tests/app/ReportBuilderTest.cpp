@@ -1,6 +1,6 @@
 // A specimen's report made from the state after an analysis, and the rows
 // of a study's summary.
-#include "app/SpecimenReport.h"
+#include "app/ReportBuilder.h"
 
 #include "common/StrRes.h"
 #include "support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "app/SpecimenMeasures.h"
+#include "app/MeasureCommands.h"
 
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"

@@ -7,7 +7,7 @@
 #include "app/Analysis.h"
 #include "app/Audit.h"
 #include "app/ProgramState.h"
-#include "app/SpecimenMeasures.h"
+#include "app/MeasureCommands.h"
 #include "common/Message.h"
 #include "export/Report.h"
 
