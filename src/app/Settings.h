@@ -61,7 +61,7 @@ struct TGeneralSettings {
     bool ScaleBrush = false;
     std::int32_t ResultsPanelWidth = 0;
     bool ProposeStrokes = false;
-    std::vector<std::string> RecentStudies;  // study files, the latest first
+    std::vector<std::string> RecentStudies{};  // study files, the latest first
 
     friend bool operator==(const TGeneralSettings&, const TGeneralSettings&) = default;
 };

@@ -95,9 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
         GeneralCase{"AllKeys",
                     "[General]\nRescaleImage=0\nErodeForeground=11\nThresholdThumbnail=0\nColourSpace=Normalised RGB\n"
                     "DefaultCycles=15\nBorderColour=65280\nExportFullPath=1\nBrushRadius=12\nScaleBrush=1\n"
-                    "ResultsPanelWidth=400\nProposeStrokes=1\n",
+                    "ResultsPanelWidth=400\nProposeStrokes=1\nRecentStudy1=/s/b.csv\nRecentStudy2=/s/a.csv\n",
                     [] {
-                        TGeneralSettings g{false, 11, false, csNormalisedRGB, "15", {0, 255, 0}, true, 12, true, 400, true};
+                        TGeneralSettings g{false, 11, false, csNormalisedRGB, "15", {0, 255, 0}, true, 12, true, 400, true,
+                                           {"/s/b.csv", "/s/a.csv"}};
                         return g;
                     }()},
         GeneralCase{"BrushRadiusWithinItsRange", "[General]\nBrushRadius=200\nResultsPanelWidth=-5\n",
