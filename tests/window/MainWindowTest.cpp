@@ -11,6 +11,7 @@
 #include "image/ScribbleFile.h"
 #include "support/TestSupport.h"
 #include "window/MainForm.h"
+#include "window/NewStudyDialog.h"
 #include "window/OrvaneMenus.h"
 
 #include <QApplication>
@@ -957,6 +958,17 @@ private slots:
                                         "P03,1,P03_20_side1.jpg,,,20,gone\r\n");
         std::string settings = test::ReadFileBytes(examples / "mixalys.INI");
         settings.replace(settings.find("[General]\n"), 10, "[General]\nProposeStrokes=1\n");
+        {
+            // What New Study from Folder shows for these names: the pair in one row.
+            TNewStudyDialog draft(folder, {"P01_20_side1.jpg", "P02_25_side2.jpg", "P01_20_side2.jpg"});
+            draft.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&draft));
+            Screenshot(draft, "new-study");
+            const std::vector<TStudyDraftRow> rows = draft.Rows();
+            QCOMPARE(rows.size(), 2u);
+            QCOMPARE(rows[0].Image2, std::string("P01_20_side2.jpg"));
+            QCOMPARE(rows[0].Cycles, std::string("20"));
+        }
         TMainForm& window = Start(settings);
         QVERIFY(window.OpenStudy(studyFile));
         QVERIFY(window.Study()->Row == 0u);
