@@ -4,8 +4,8 @@
 // run. A mouse move while scribbling redraws only what it changed.
 
 #include "SyntheticPhoto.h"
-#include "app/ImageCommands.h"
-#include "app/ImageViewCommands.h"
+#include "app/specimen/ImageCommands.h"
+#include "app/specimen/ImageViewCommands.h"
 #include "image/Rescale.h"
 #include "image/Scribbles.h"
 #include "image/ViewComposition.h"

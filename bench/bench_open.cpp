@@ -4,8 +4,8 @@
 // study's next specimen: that open, its strokes loaded from their file or
 // proposed, the view painted.
 #include "BenchJpeg.h"
-#include "app/ImageCommands.h"
-#include "app/ImageViewCommands.h"
+#include "app/specimen/ImageCommands.h"
+#include "app/specimen/ImageViewCommands.h"
 #include "image/ScribbleFile.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Colour conversion of a 1000 x 750 working picture, each space against the
 // RGB case (reading the bitmap and writing the two grids).
 #include "SyntheticPhoto.h"
-#include "app/ImageCommands.h"
+#include "app/specimen/ImageCommands.h"
 
 #include <benchmark/benchmark.h>
 

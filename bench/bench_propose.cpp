@@ -7,8 +7,8 @@
 // 10 % across the picture (tests/support/SyntheticSpecimen).
 
 #include "analysis/StrokeProposal.h"
-#include "app/AnalysisCommands.h"
-#include "app/ImageCommands.h"
+#include "app/specimen/AnalysisCommands.h"
+#include "app/specimen/ImageCommands.h"
 #include "support/SyntheticSpecimen.h"
 
 #include <benchmark/benchmark.h>

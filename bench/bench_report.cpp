@@ -2,8 +2,8 @@
 // PDF) against the tool's analysis of the same specimen: the example
 // photograph (1600 x 1200, rescaled to 1000 x 750) with its strokes and gum.
 
-#include "app/Analysis.h"
-#include "app/ReportBuilder.h"
+#include "app/run/Analysis.h"
+#include "app/report/ReportBuilder.h"
 #include "cli/CliOptions.h"
 #include "qtgui/QtGui.h"
 

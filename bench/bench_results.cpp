@@ -7,9 +7,9 @@
 // swirled into each other) on a plain light background, with sensor noise;
 // the specimen mask covers the disc, about 40 % of the picture.
 
-#include "app/AnalysisCommands.h"
-#include "app/ImageCommands.h"
-#include "app/MeasureCommands.h"
+#include "app/specimen/AnalysisCommands.h"
+#include "app/specimen/ImageCommands.h"
+#include "app/specimen/MeasureCommands.h"
 
 #include <QGuiApplication>
 

@@ -5,8 +5,8 @@
 // both with sensor noise; about 5000 pixels of foreground strokes on the gum
 // and as many background strokes around it, painted with a round brush.
 
-#include "app/AnalysisCommands.h"
-#include "app/ImageCommands.h"
+#include "app/specimen/AnalysisCommands.h"
+#include "app/specimen/ImageCommands.h"
 
 #include <benchmark/benchmark.h>
 

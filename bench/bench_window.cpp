@@ -2,7 +2,7 @@
 // window, and from a Calculate click to the results shown, on the example
 // specimen (1000 x 750 after rescaling), beside the core's Calculate and
 // CalcResults on the same picture in the same run. Runs on an X display.
-#include "app/AnalysisCommands.h"
+#include "app/specimen/AnalysisCommands.h"
 #include "window/MainForm.h"
 
 #include "ui_MainForm.h"

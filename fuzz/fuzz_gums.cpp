@@ -2,9 +2,9 @@
 // the file as it is, edited ones (removed, added, copied, their points,
 // channel and space changed) read back as edited, and every other section
 // keeps its lines.
-#include "app/CalibrationGums.h"
-#include "app/IniFile.h"
-#include "app/Settings.h"
+#include "app/settings/CalibrationGums.h"
+#include "app/settings/IniFile.h"
+#include "app/settings/Settings.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The batch manifest: CSV, then the columns and cells of each row; the same
 // text as a study file, read and written again; and as a new study's
 // file-name pattern.
-#include "app/Manifest.h"
-#include "app/Study.h"
-#include "app/StudyFromFolder.h"
+#include "app/run/Manifest.h"
+#include "app/study/Study.h"
+#include "app/study/StudyFromFolder.h"
 
 #include <cstdint>
 #include <string_view>

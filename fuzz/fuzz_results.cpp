@@ -1,7 +1,7 @@
 // Results tables of a reference cohort: the CSV, the columns found by name,
 // the cells read as numbers, and the gum built from them.
-#include "app/CalibrationGums.h"
-#include "app/CohortCalibration.h"
+#include "app/settings/CalibrationGums.h"
+#include "app/settings/CohortCalibration.h"
 #include "common/ProgramConstants.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The settings file: the INI reader in every text encoding, the General
 // options and the calibration gums, and the rewrite made on closing.
-#include "app/IniFile.h"
-#include "app/Settings.h"
+#include "app/settings/IniFile.h"
+#include "app/settings/Settings.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/CommandRules.h"
+#include "app/specimen/CommandRules.h"
 #include "cli/AuditOutput.h"
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
@@ -6,7 +6,7 @@
 #include "cli/MeasuresOutput.h"
 #include "cli/OutputTargets.h"
 
-#include "app/ReportBuilder.h"
+#include "app/report/ReportBuilder.h"
 
 #include "common/StrRes.h"
 #include "common/AtomicFile.h"

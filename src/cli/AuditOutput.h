@@ -1,7 +1,7 @@
 #pragma once
 // A result's audit (app/Audit.h) in the tool's JSON.
 
-#include "app/Audit.h"
+#include "app/run/Audit.h"
 #include "cli/Json.h"
 
 namespace mixalys::cli {

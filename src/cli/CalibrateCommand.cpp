@@ -1,7 +1,7 @@
 // mixalys-cli calibrate: a calibration gum built from the results of a
 // reference cohort, saved into the settings file.
-#include "app/CalibrationGums.h"
-#include "app/CohortCalibration.h"
+#include "app/settings/CalibrationGums.h"
+#include "app/settings/CohortCalibration.h"
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
 #include "cli/OutputTargets.h"

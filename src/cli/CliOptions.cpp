@@ -1,8 +1,8 @@
 #include "cli/CliOptions.h"
 
 #include "analysis/Statistics.h"
-#include "app/CommandRules.h"
-#include "app/IniFile.h"
+#include "app/specimen/CommandRules.h"
+#include "app/settings/IniFile.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
 

@@ -2,9 +2,9 @@
 // Command-line options of mixalys-cli and their translation into an analysis
 // request.
 
-#include "app/Analysis.h"
-#include "app/Settings.h"
-#include "app/AnalysisChoices.h"
+#include "app/run/Analysis.h"
+#include "app/settings/Settings.h"
+#include "app/run/AnalysisChoices.h"
 #include "cli/Commands.h"
 
 #include <filesystem>

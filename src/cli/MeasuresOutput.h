@@ -2,8 +2,8 @@
 // The measures beside the results (app/MeasureCommands.h) as the tool
 // writes them: a JSON object; their texts come from app/MeasureFields.h.
 
-#include "app/MeasureFields.h"
-#include "app/MeasureCommands.h"
+#include "app/specimen/MeasureFields.h"
+#include "app/specimen/MeasureCommands.h"
 #include "cli/Json.h"
 
 #include <array>

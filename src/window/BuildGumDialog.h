@@ -3,7 +3,7 @@
 // one calibration gum out (app/CohortCalibration.h). The tables it shows
 // say why the channel was chosen and how many specimens each point rests on.
 
-#include "app/CohortCalibration.h"
+#include "app/settings/CohortCalibration.h"
 
 #include <QDialog>
 

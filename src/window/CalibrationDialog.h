@@ -5,8 +5,8 @@
 // writes the gum sections with the core's safe writer (app/CalibrationGums.h)
 // and hands the gums as the file now reads them to the main window.
 
-#include "app/CalibrationGums.h"
-#include "app/ProgramState.h"
+#include "app/settings/CalibrationGums.h"
+#include "app/specimen/ProgramState.h"
 
 #include <QDialog>
 

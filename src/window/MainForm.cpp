@@ -3,10 +3,10 @@
 
 #include "ui_MainForm.h"
 
-#include "app/CalibrationGums.h"
-#include "app/Hints.h"
-#include "app/ImageCommands.h"
-#include "app/Settings.h"
+#include "app/settings/CalibrationGums.h"
+#include "window/Hints.h"
+#include "app/specimen/ImageCommands.h"
+#include "app/settings/Settings.h"
 #include "common/ProgramVersion.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"

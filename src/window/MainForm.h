@@ -3,12 +3,12 @@
 // Handlers read the controls, call the core and show what it returns; the
 // work itself is done by the commands in src/app.
 
-#include "app/AnalysisCommands.h"
-#include "app/ImageViewCommands.h"
-#include "app/ProgramState.h"
-#include "app/ResultsTable.h"
-#include "app/Study.h"
-#include "app/MeasureCommands.h"
+#include "app/specimen/AnalysisCommands.h"
+#include "app/specimen/ImageViewCommands.h"
+#include "app/specimen/ProgramState.h"
+#include "app/run/ResultsTable.h"
+#include "app/study/Study.h"
+#include "app/specimen/MeasureCommands.h"
 #include "window/WindowUserInterface.h"
 
 #include <QLabel>

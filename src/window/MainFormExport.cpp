@@ -4,11 +4,11 @@
 
 #include "ui_MainForm.h"
 
-#include "app/Audit.h"
-#include "app/CommandRules.h"
-#include "app/MeasureCommands.h"
-#include "app/ReportBuilder.h"
-#include "app/Study.h"
+#include "app/run/Audit.h"
+#include "app/specimen/CommandRules.h"
+#include "app/specimen/MeasureCommands.h"
+#include "app/report/ReportBuilder.h"
+#include "app/study/Study.h"
 #include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"

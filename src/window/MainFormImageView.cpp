@@ -4,8 +4,8 @@
 
 #include "ui_MainForm.h"
 
-#include "app/CommandRules.h"
-#include "app/ImageCommands.h"
+#include "app/specimen/CommandRules.h"
+#include "app/specimen/ImageCommands.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
 #include "common/Text.h"

@@ -5,9 +5,9 @@
 #include "ui_MainForm.h"
 
 #include "analysis/Statistics.h"
-#include "app/Audit.h"
-#include "app/CommandRules.h"
-#include "app/ImageCommands.h"
+#include "app/run/Audit.h"
+#include "app/specimen/CommandRules.h"
+#include "app/specimen/ImageCommands.h"
 #include "common/StrRes.h"
 #include "common/Text.h"
 #include "window/Pictures.h"

@@ -3,7 +3,7 @@
 // make, read from their file names with a pattern the user may edit, shown
 // in a table the user may correct before the study file is written.
 
-#include "app/StudyFromFolder.h"
+#include "app/study/StudyFromFolder.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "window/StudyPanel.h"
 
-#include "app/ResultsTable.h"
+#include "app/run/ResultsTable.h"
 #include "common/StrRes.h"
 #include "window/QtText.h"
 

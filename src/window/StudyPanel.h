@@ -5,7 +5,7 @@
 // window's smallest size. Choosing a line asks for its specimen; the main
 // window opens it.
 
-#include "app/Study.h"
+#include "app/study/Study.h"
 
 #include <QWidget>
 

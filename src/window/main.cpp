@@ -1,5 +1,5 @@
 // Mixalys: the window.
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 #include "common/ProgramVersion.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"

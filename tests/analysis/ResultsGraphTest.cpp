@@ -1,5 +1,5 @@
 #include "analysis/ResultsGraph.h"
-#include "app/ProgramState.h"
+#include "app/specimen/ProgramState.h"
 #include "image/QtGuiFunctions.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // End-to-end runs of the built mixalys-cli on small fixtures made here.
-#include "app/ResultsTable.h"
-#include "app/Study.h"
+#include "app/run/ResultsTable.h"
+#include "app/study/Study.h"
 #include "cli/CliOptions.h"
 #include "cli/Csv.h"
 #include "support/TestSupport.h"

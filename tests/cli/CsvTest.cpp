@@ -1,5 +1,5 @@
 #include "cli/Csv.h"
-#include "app/Manifest.h"
+#include "app/run/Manifest.h"
 
 #include <gtest/gtest.h>
 

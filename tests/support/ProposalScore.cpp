@@ -1,8 +1,8 @@
 #include "support/ProposalScore.h"
 
-#include "app/AnalysisCommands.h"
-#include "app/ImageCommands.h"
-#include "app/StrokeProposalCommand.h"
+#include "app/specimen/AnalysisCommands.h"
+#include "app/specimen/ImageCommands.h"
+#include "app/specimen/StrokeProposalCommand.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
 // The main window as a user meets it, driven under Xvfb.
 #include "ui_MainForm.h"
 
-#include "app/CommandRules.h"
-#include "app/ResultsTable.h"
-#include "app/Study.h"
+#include "app/specimen/CommandRules.h"
+#include "app/run/ResultsTable.h"
+#include "app/study/Study.h"
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
 #include "common/Text.h"

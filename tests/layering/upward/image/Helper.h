@@ -1,3 +1,3 @@
 #pragma once
 // A picture helper that wrongly reaches up into the commands.
-#include "app/Commands.h"
+#include "app/specimen/Commands.h"

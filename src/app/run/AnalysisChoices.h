@@ -1,0 +1,44 @@
+#pragma once
+// The choices of one specimen's analysis as the command-line tool and the
+// study take them: texts as typed (an option, a manifest's cell), over the
+// settings file. Turned into an analysis request by BuildRequest.
+
+#include "app/run/Analysis.h"
+#include "app/settings/Settings.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mixalys {
+
+// Unset choices come from the layer below (see BuildRequest).
+struct TSpecimenOptions {
+    std::optional<std::string> ColourSpace;   // "RGB", "Normalised RGB", "HSI", "YCbCr", any letter case
+    std::optional<std::string> Gum;           // a gum's name or number (1 = first), "0" or "<none>"
+    std::optional<std::string> Cycles;        // a whole number >= 0
+    std::optional<std::string> Constriction;  // radius in pixels
+    std::optional<bool> Rescale;
+    std::optional<bool> FullPath;
+    std::optional<std::string> GraphType;     // "full" or "gauss"
+};
+
+// Interpretations of single values; each throws std::invalid_argument with a
+// message that says what is accepted.
+std::int32_t ColourSpaceIndexOf(const std::string& name);
+std::int32_t GumIndexOf(const std::string& nameOrIndex, const std::vector<TGumCalibrationData>& gums);
+std::int32_t ConstrictionOf(const std::string& text);
+std::int32_t CyclesOf(const std::string& text);  // a whole number >= 0
+std::int32_t GraphTypeOf(const std::string& text);
+
+// The request for one specimen: the settings, then `options`, then the
+// overrides of one manifest row (later ones win). Throws
+// std::invalid_argument for a value that cannot be taken, and for the
+// settings file's DefaultCycles when nothing above gives valid cycles.
+TAnalysisRequest BuildRequest(const TSettings& settings, const TSpecimenOptions& options,
+                              const TSpecimenOptions* rowOverrides, std::vector<std::filesystem::path> images,
+                              std::filesystem::path scribbles);
+
+}  // namespace mixalys

@@ -1,0 +1,94 @@
+#include "app/run/Audit.h"
+
+#include "analysis/Statistics.h"
+#include "common/AtomicFile.h"
+#include "common/ProgramVersion.h"
+#include "image/ScribbleFile.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace mixalys {
+
+std::string Sha256Hex(std::string_view bytes) {
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                    QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+std::string Sha256OfFile(const std::filesystem::path& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&in) || in.error() != QFileDevice::NoError) return {};
+    return hash.result().toHex().toStdString();
+}
+
+std::string ScribblesSha256(const T2DIntegerArray& scribbles) {
+    // The same writer as the file itself, so the hash is the file's.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw EFileError(folder.path().toStdString(), folder.errorString().toStdString());
+    const std::filesystem::path file = std::filesystem::path(folder.path().toStdString()) / "strokes.png";
+    SaveScribbleFile(file, scribbles);
+    const std::string hash = Sha256OfFile(file);
+    if (hash.empty()) throw EFileError(file, "cannot be read back");
+    return hash;
+}
+
+std::string IsoDateTime(std::int64_t msecsSinceEpoch, std::int32_t offsetSeconds) {
+    using namespace std::chrono;
+    const sys_seconds local =
+        floor<seconds>(sys_time<milliseconds>(milliseconds(msecsSinceEpoch))) + seconds(offsetSeconds);
+    const sys_days day = floor<days>(local);
+    const year_month_day date(day);
+    const hh_mm_ss<seconds> time(local - day);
+    const std::int32_t offsetMinutes = std::abs(offsetSeconds) / 60;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d%c%02d:%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()), offsetSeconds < 0 ? '-' : '+', offsetMinutes / 60,
+                  offsetMinutes % 60);
+    return text;
+}
+
+std::string AnalysisTimeNow() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return IsoDateTime(now.toMSecsSinceEpoch(), now.offsetFromUtc());
+}
+
+TAudit AuditOf(const std::vector<std::filesystem::path>& images, const std::filesystem::path& scribblesFile,
+               const T2DIntegerArray* proposedStrokes, const TGumCalibrationData* gum, std::string analysedAt) {
+    TAudit audit;
+    for (const auto& image : images) audit.ImageSha256.push_back(Sha256OfFile(image));
+    if (proposedStrokes) {
+        audit.StrokesProposed = true;
+        audit.ScribblesSha256 = ScribblesSha256(*proposedStrokes);
+    } else if (!scribblesFile.empty()) {
+        audit.ScribblesSha256 = Sha256OfFile(scribblesFile);
+    }
+    if (gum) {
+        audit.GumName = gum->name;
+        if (!gum->record.empty()) audit.GumRecordSha256 = Sha256Hex(gum->record);
+    }
+    audit.ProgramVersion = ProgramVersion();
+    audit.AnalysedAt = std::move(analysedAt);
+    return audit;
+}
+
+TAudit AuditOf(const TAnalysisRequest& request, const TAnalysisOutcome* outcome, std::string analysedAt) {
+    const bool proposed = outcome && outcome->StrokesProposed;
+    return AuditOf(request.Images, proposed ? std::filesystem::path() : request.Scribbles,
+                   proposed ? &outcome->State.ScribbleMap : nullptr,
+                   SelectedCalibrationGum(request.CalibrationGums, request.CalibrationIndex), std::move(analysedAt));
+}
+
+}  // namespace mixalys

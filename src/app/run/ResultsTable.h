@@ -1,0 +1,101 @@
+#pragma once
+// The results table: one row per specimen of a manifest, as `mixalys-cli
+// batch` writes RESULTS.csv and a study keeps its results file, made by the
+// same functions so that the two are equal byte for byte.
+//
+// Columns, in order: row (the manifest line where the row starts), image,
+// image2, scribbles (the cells as written), the eleven result fields (file
+// .. constriction, as the window transfers them), calibration_gum,
+// calibration_channel, expected_stdev, stdev_spread, z_score, status ("ok" or
+// "error"), error, notes, the measures (kMeasureColumns), strokes ("file" or
+// "proposed"), the audit (image_sha256, image2_sha256, scribbles_sha256,
+// gum_record_sha256, program_version, analysed_at), and a study's id and
+// side (the manifest's cells; empty without such columns).
+
+#include "app/run/Analysis.h"
+#include "app/run/Audit.h"
+#include "app/run/Manifest.h"
+#include "app/specimen/MeasureFields.h"
+#include "app/settings/Settings.h"
+#include "app/run/AnalysisChoices.h"
+#include "common/Csv.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace mixalys {
+
+enum TResultsColumn : std::size_t {
+    kRowColumn,
+    kImageColumn,
+    kImage2Column,
+    kScribblesColumn,
+    kFirstFigureColumn,  // the figures of the results, "file" to "constriction"
+    kCalibrationGumColumn = kFirstFigureColumn + std::tuple_size_v<decltype(ProgramState::ResultNumbers)>,
+    kCalibrationChannelColumn,
+    kExpectedStdevColumn,
+    kStdevSpreadColumn,
+    kZScoreColumn,
+    kStatusColumn,
+    kErrorColumn,
+    kNotesColumn,
+    kFirstMeasureColumn,  // then the measures (kMeasureColumns)
+    kStrokesColumn = kFirstMeasureColumn + kMeasureColumns.size(),  // whose strokes: file or proposed
+    kImageSha256Column,
+    kImage2Sha256Column,
+    kScribblesSha256Column,
+    kGumRecordSha256Column,
+    kProgramVersionColumn,
+    kAnalysedAtColumn,
+    kIdColumn,
+    kSideColumn,
+    kResultsColumnCount
+};
+
+// The header row: the columns' names.
+const TCsvRecord& ResultsTableHeader();
+
+// The results row of a manifest row analysed into `outcome`: an error row
+// (NoSpecimenReason) when the analysis found no specimen pixel.
+TCsvRecord ResultsRowOf(const TManifestRow& row, const TAnalysisOutcome& outcome, const TAudit& audit);
+// The row of a manifest row that could not be analysed: its cells, status
+// "error", `error`, and the audit as far as it is known. `strokes` is
+// "file" or "proposed", or "" when the analysis could not even be asked for.
+TCsvRecord FailedResultsRow(const TManifestRow& row, const std::string& error, const TAudit& audit,
+                            std::string_view strokes = "");
+bool IsOkResultsRow(const TCsvRecord& results);
+
+// How the rows of a manifest are analysed: the defaults of every row (over
+// the settings file, under the row's own cells) and whether rows without a
+// scribble file get proposed strokes. `mixalys-cli batch` fills it from its
+// command line: no option given is a default-constructed value.
+struct TRowAnalysisOptions {
+    TSpecimenOptions Defaults;
+    bool ProposeStrokes = false;
+};
+
+// Analyses one row as `mixalys-cli batch` does and gives its results row;
+// never throws (a failure is an error row, std::bad_alloc included).
+// Paths are relative to `manifest`'s folder. `settings` is the settings file
+// as read (ReadSettings: its General section and its gums with their
+// records). Thread-safe: rows may be analysed side by side.
+//
+// The window, to give the batch tool's rows for a study, passes the settings
+// read from the settings file that `mixalys-cli batch --settings FILE` is
+// given, and Defaults empty: every choice then comes from that file and the
+// row's cells. Choices of its own that differ from the file (a colour space,
+// gum, constriction, rescale or full-path setting changed in this session)
+// go into Defaults; the batch tool then needs the same options
+// (--colour-space, --gum, --constriction, --rescale / --no-rescale,
+// --full-path / --no-full-path, --graph-type) to give the same rows.
+TCsvRecord AnalyseManifestRow(const TManifestRow& row, const std::filesystem::path& manifest,
+                              const TSettings& settings, const TRowAnalysisOptions& options);
+
+// The table as a CSV text: the header and `rows`, each line ended by CR LF.
+std::string ResultsTableText(const std::vector<TCsvRecord>& rows);
+
+}  // namespace mixalys

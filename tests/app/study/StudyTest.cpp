@@ -1,0 +1,372 @@
+// Studies: the file kept cell for cell, each row's status from the files,
+// the results file written whole, and a new study's rows from file names.
+#include "app/run/Audit.h"
+#include "app/run/ResultsTable.h"
+#include "app/study/Study.h"
+#include "app/study/StudyFromFolder.h"
+#include "common/AtomicFile.h"
+#include "common/StrRes.h"
+#include "image/ImageLoading.h"
+#include "image/ScribbleFile.h"
+#include "support/TestSupport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace mixalys {
+namespace {
+
+using test::ReadFileBytes;
+using test::TTempDir;
+using test::WriteFileBytes;
+
+// ---- File names ------------------------------------------------------------
+
+struct NameCase {
+    const char* name;
+    const char* file;
+    const char* pattern;  // nullptr: the default
+    bool recognised;
+    const char* id;
+    const char* cycles;
+    const char* side;
+    friend std::ostream& operator<<(std::ostream& os, const NameCase& c) { return os << c.name; }
+};
+
+class FileNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNames, GiveIdentifierCyclesAndSide) {
+    const NameCase& c = GetParam();
+    const TNameParts parts = ReadFileName(c.file, c.pattern ? c.pattern : kDefaultNamePattern);
+    EXPECT_EQ(parts.Recognised, c.recognised);
+    EXPECT_EQ(parts.Id, c.id);
+    EXPECT_EQ(parts.Cycles, c.cycles);
+    EXPECT_EQ(parts.Side, c.side);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileNames,
+    ::testing::Values(
+        NameCase{"NumberFieldsAndSideWord", "P01_20_side1.jpg", nullptr, true, "P01", "20", "1"},
+        NameCase{"CyclesWordAndLetterSide", "P01-20cycles-A.png", nullptr, true, "P01", "20", "1"},
+        NameCase{"SideWithoutCycles", "P01_side2.tif", nullptr, true, "P01", "", "2"},
+        NameCase{"ShortCyclesAndLetterB", "P7_15c_B.jpg", nullptr, true, "P7", "15", "2"},
+        NameCase{"ChewsAndBottom", "P02_30chews_bottom.bmp", nullptr, true, "P02", "30", "2"},
+        NameCase{"BlanksCycAndTop", "P03 10 cyc top.jpeg", nullptr, true, "P03", "10", "1"},
+        NameCase{"LetterCaseIgnored", "p04_S2.PNG", nullptr, true, "p04", "", "2"},
+        NameCase{"SideWordWithABlank", "P05 40 Side 2.jpg", nullptr, true, "P05", "40", "2"},
+        NameCase{"FurtherFieldsIgnored", "P06_20_s1_retake.jpg", nullptr, true, "P06", "20", "1"},
+        NameCase{"IdentifierAlone", "P08.jpg", nullptr, true, "P08", "", ""},
+        NameCase{"NumberGluedToAWordIsNoCycles", "P09_20x.jpg", nullptr, true, "P09", "", ""},
+        NameCase{"EditedTemplate", "S12_T1_40.jpg", "{id}_T*_{cycles}", true, "S12", "40", ""},
+        NameCase{"TemplateThatDoesNotMatch", "P01.jpg", "{id}_{cycles}", false, "", "", ""},
+        NameCase{"TemplateAlternatives", "A_20_P10.jpg", "{id}_{cycles} | {side}_{cycles}_{id}", true, "P10", "20",
+                 "1"},
+        NameCase{"RegularExpression", "S3-25.jpg", "regex:(?<id>S\\d+)-(?<cycles>\\d+)", true, "S3", "25", ""},
+        NameCase{"RegularExpressionAlternativesShareNames", "20_P09.jpg",
+                 "regex:(?<id>P\\d+)_(?<cycles>\\d+)|(?<cycles>\\d+)_(?<id>P\\d+)", true, "P09", "20", ""},
+        NameCase{"RegularExpressionSideKeptWhenNoKnownWord", "P1_left.jpg", "regex:(?<id>P\\d)_(?<side>\\w+)", true,
+                 "P1", "", "left"}));
+
+TEST(FileNamePatterns, BadOnesAreMessagesNotCrashes) {
+    for (const char* pattern : {"", "  ", "{id", "{id}_{foo}", "{id}[_{side}", "{id}]", "{id} | ", "regex:(?<id>P\\d+",
+                                "regex:*"}) {
+        const std::string problem = NamePatternProblem(pattern);
+        EXPECT_FALSE(problem.empty()) << pattern;
+        EXPECT_THROW(ReadFileName("P01_20.jpg", pattern), ENamePatternError) << pattern;
+        EXPECT_THROW(DraftStudyRows({}, pattern, true), ENamePatternError) << pattern;
+    }
+    EXPECT_NE(NamePatternProblem("{id}_{foo}").find("{foo}"), std::string::npos);
+    EXPECT_EQ(NamePatternProblem(kDefaultNamePattern), "");
+}
+
+TEST(NewStudy, PairsTheTwoSidesOfASpecimenOrKeepsThemApart) {
+    const std::vector<std::string> files = {"P01_20_side1.jpg", "P01_20_side2.jpg", "P02_20_side2.jpg",
+                                            "P02_30_side1.jpg", "P03_10.jpg",       "P03_10.png",
+                                            "odd name.png"};
+    const std::vector<TStudyDraftRow> paired = DraftStudyRows(files, kDefaultNamePattern, true);
+    ASSERT_EQ(paired.size(), 6u);
+    EXPECT_EQ(paired[0].Image, "P01_20_side1.jpg");
+    EXPECT_EQ(paired[0].Image2, "P01_20_side2.jpg");
+    EXPECT_EQ(paired[0].Side, "1+2");
+    EXPECT_EQ(paired[0].Scribbles, "strokes/P01_20_side1.scribbles.png");
+    // Other cycles: no pair.
+    EXPECT_EQ(paired[1].Image, "P02_20_side2.jpg");
+    EXPECT_EQ(paired[1].Image2, "");
+    EXPECT_EQ(paired[1].Side, "2");
+    // One name, two types: each keeps a scribble file of its own.
+    EXPECT_EQ(paired[3].Scribbles, "strokes/P03_10.jpg.scribbles.png");
+    EXPECT_EQ(paired[4].Scribbles, "strokes/P03_10.png.scribbles.png");
+    EXPECT_EQ(paired[5].Id, "odd");
+    // A name the pattern does not read keeps its whole name as identifier.
+    const std::vector<TStudyDraftRow> strict = DraftStudyRows({"odd name.png"}, "{id}_{cycles}", true);
+    ASSERT_EQ(strict.size(), 1u);
+    EXPECT_FALSE(strict[0].Recognised);
+    EXPECT_EQ(strict[0].Id, "odd name");
+
+    const std::vector<TStudyDraftRow> apart = DraftStudyRows(files, kDefaultNamePattern, false);
+    ASSERT_EQ(apart.size(), files.size());
+    EXPECT_EQ(apart[1].Image, "P01_20_side2.jpg");
+    EXPECT_EQ(apart[1].Side, "2");
+    EXPECT_EQ(StudyDraftText(apart).substr(0, 39), "id,side,image,image2,scribbles,cycles\r\n");
+}
+
+TEST(NewStudy, ListsTheFoldersPhotographsInNaturalOrder) {
+    TTempDir dir;
+    for (const char* name : {"P10.jpg", "P2.JPG", "P1.tiff", "notes.txt", "P3.bmp.txt"}) WriteFileBytes(dir / name, "x");
+    std::filesystem::create_directory(dir / "P4.png");
+    std::vector<std::string> names;
+    for (const auto& p : ListPhotographs(dir.Path())) names.push_back(p.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"P1.tiff", "P2.JPG", "P10.jpg"}));
+    EXPECT_THROW(ListPhotographs(dir / "absent"), std::runtime_error);
+}
+
+// The folder's photographs are those the open dialog offers.
+TEST(NewStudy, TakesTheOpenDialogsTypes) {
+    std::string listed;
+    for (const auto ext : ImageFileExtensions) {
+        EXPECT_NE(ImageKindOfFileName("x" + std::string(ext)), TImageFileKind::Unknown) << ext;
+        listed += std::string(listed.empty() ? "" : ";") + "*" + std::string(ext);
+    }
+    const std::string filter = StrRes::OpenFilterAll;
+    EXPECT_EQ(filter.substr(filter.find('|') + 1), listed);
+}
+
+// ---- The study file --------------------------------------------------------
+
+// LF line ends, a byte-order mark, a column of the user's own, a quoted cell
+// with a line break, a blank line, and a row short of a field.
+constexpr const char* kStudyText =
+    "\xEF\xBB\xBFid,side,image,image2,scribbles,cycles,remark\n"
+    "P01,1,a.png,,,20,\"first, \"\"good\"\"\nsecond line\"\n"
+    "\n"
+    "P02,2,b.png,,s/b.png,,\n"
+    "P03,1,c.png,,,15\n";
+
+TEST(StudyFile, KeepsEveryCellWhenRewritten) {
+    TTempDir dir;
+    const TStudy study = StudyOfText(kStudyText, dir / "study.csv");
+    EXPECT_EQ(StudyText(study), kStudyText);
+    ASSERT_EQ(study.Rows.size(), 3u);
+    EXPECT_EQ(study.Rows[0].Manifest.Id, "P01");
+    EXPECT_EQ(study.Rows[1].Manifest.Line, 5u);
+    EXPECT_EQ(study.Rows[1].Manifest.Side, "2");
+    EXPECT_EQ(study.Rows[0].Manifest.Error, "");  // an empty scribbles cell takes the default file
+    EXPECT_NE(study.Rows[2].Manifest.Error.find("6 fields"), std::string::npos);
+
+    TStudy edited = study;
+    SetStudyCell(edited, 1, "Cycles", "25");
+    std::string expected = kStudyText;
+    expected.replace(expected.find("s/b.png,,"), 9, "s/b.png,25,");
+    EXPECT_EQ(StudyText(edited), expected);
+    EXPECT_EQ(edited.Rows[1].Manifest.Overrides.Cycles, "25");
+
+    WriteStudy(edited);
+    EXPECT_EQ(ReadFileBytes(dir / "study.csv"), expected);
+    EXPECT_EQ(StudyText(ReadStudy(dir / "study.csv")), expected);
+}
+
+TEST(StudyFile, AColumnItLacksIsAddedAtTheEnd) {
+    TStudy study = StudyOfText("image,image2,cycles\r\na.png,,20\r\nb.png,,\r\n", "study.csv");
+    SetStudyCell(study, 1, "scribbles", "strokes/b.scribbles.png");
+    EXPECT_EQ(StudyText(study), "image,image2,cycles,scribbles\r\na.png,,20,\r\nb.png,,,strokes/b.scribbles.png\r\n");
+    EXPECT_EQ(study.Rows[1].Manifest.Scribbles, "strokes/b.scribbles.png");
+}
+
+TEST(StudyFile, OneThatIsNoManifestNamesTheFile) {
+    TTempDir dir;
+    WriteFileBytes(dir / "s.csv", "image,cycles\na.png,20\n");
+    try {
+        ReadStudy(dir / "s.csv");
+        FAIL() << "accepted";
+    } catch (const EStudyError& e) {
+        EXPECT_NE(std::string(e.what()).find("s.csv"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("image2"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(ReadStudy(dir / "absent.csv"), EStudyError);
+}
+
+TEST(StudyFile, NamesItsResultsAndScribbleFiles) {
+    EXPECT_EQ(StudyResultsFile("/d/study.csv"), std::filesystem::path("/d/study.results.csv"));
+    EXPECT_EQ(StudyResultsFile("/d/trial.2024"), std::filesystem::path("/d/trial.results.csv"));
+    EXPECT_EQ(DefaultScribblesCell("photos/P01_20_side1.jpg"), "strokes/P01_20_side1.scribbles.png");
+    const TStudy study = StudyOfText(kStudyText, "/d/study.csv");
+    EXPECT_EQ(StudyScribblesFile(study, 0), std::filesystem::path("/d/strokes/a.scribbles.png"));
+    EXPECT_EQ(StudyScribblesFile(study, 1), std::filesystem::path("/d/s/b.png"));
+}
+
+// ---- Status ----------------------------------------------------------------
+
+T2DIntegerArray Strokes(int w, int h) {
+    T2DIntegerArray s(w, h, 0);
+    s(1, 1) = 1;
+    s(w - 2, h - 2) = 2;
+    return s;
+}
+
+struct TStudyFolder {
+    TTempDir Dir;
+    TStudy Study;
+    explicit TStudyFolder(const std::string& text) {
+        QImage photo(8, 6, QImage::Format_RGB888);
+        photo.fill(qRgb(10, 200, 30));
+        for (const char* name : {"a.png", "b.png"})
+            EXPECT_TRUE(photo.save(QString::fromStdString((Dir / name).string()), "PNG"));
+        WriteFileBytes(Dir / "notes.txt", "not a photograph");
+        WriteFileBytes(Dir / "study.csv", text);
+        Study = ReadStudy(Dir / "study.csv");
+    }
+    // A results row that matches row `r`: its cells, ok, and the hash given.
+    TCsvRecord Results(std::size_t r, const std::string& hash, const std::string& cycles = "20") const {
+        TAudit audit;
+        audit.ScribblesSha256 = hash;
+        TCsvRecord rec = FailedResultsRow(Study.Rows[r].Manifest, "", audit, "file");
+        rec[kStatusColumn] = "ok";
+        rec[kFirstFigureColumn + 1] = cycles;
+        return rec;
+    }
+};
+
+TEST(StudyStatus, ComesFromTheFiles) {
+    TStudyFolder f("id,image,image2,scribbles,cycles\n"
+                   "P1,a.png,,,20\n"
+                   "P2,absent.png,,,20\n"
+                   "P3,notes.txt,,,20\n"
+                   "P4,a.png,,,twenty\n"
+                   "P5,a.png,b.png\n");
+    TStudy& study = f.Study;
+    auto status = [&](std::size_t r, const std::optional<TCsvRecord>& results = std::nullopt) {
+        return StudyRowStatus(study, r, results);
+    };
+    EXPECT_EQ(status(0).Status, TStudyStatus::New);
+    EXPECT_EQ(status(1).Status, TStudyStatus::Error);
+    EXPECT_NE(status(1).Reason.find("absent.png"), std::string::npos) << status(1).Reason;
+    EXPECT_EQ(status(2).Status, TStudyStatus::Error);
+    EXPECT_NE(status(2).Reason.find("not a picture type"), std::string::npos) << status(2).Reason;
+    EXPECT_EQ(status(3).Status, TStudyStatus::Error);
+    EXPECT_NE(status(3).Reason.find("twenty"), std::string::npos) << status(3).Reason;
+    EXPECT_EQ(status(4).Status, TStudyStatus::Error);
+
+    // Strokes saved: the default file in a folder made for it, and its cell.
+    EXPECT_TRUE(SaveStudyScribbles(study, 0, Strokes(8, 6)));
+    EXPECT_EQ(study.Rows[0].Manifest.Scribbles, "strokes/a.scribbles.png");
+    EXPECT_TRUE(std::filesystem::exists(f.Dir / "strokes" / "a.scribbles.png"));
+    EXPECT_FALSE(SaveStudyScribbles(study, 0, Strokes(8, 6)));
+    EXPECT_EQ(status(0).Status, TStudyStatus::Strokes);
+
+    // Done while the results are of these strokes and these cycles.
+    const std::string hash = Sha256OfFile(f.Dir / "strokes" / "a.scribbles.png");
+    EXPECT_EQ(status(0, f.Results(0, hash)).Status, TStudyStatus::Done);
+    EXPECT_EQ(status(0, f.Results(0, hash, "30")).Status, TStudyStatus::Strokes);
+    TCsvRecord failed = f.Results(0, hash);
+    failed[kStatusColumn] = "error";
+    failed[kErrorColumn] = "no specimen pixels";
+    // The last analysis failed: the row says why until it is calculated again.
+    EXPECT_EQ(status(0, failed).Status, TStudyStatus::Error);
+    EXPECT_EQ(status(0, failed).Reason, "no specimen pixels");
+    T2DIntegerArray changed = Strokes(8, 6);
+    changed(3, 3) = 1;
+    SaveStudyScribbles(study, 0, changed);
+    EXPECT_EQ(status(0, f.Results(0, hash)).Status, TStudyStatus::Strokes);
+
+    const auto statuses = StudyStatuses(study, {f.Results(0, Sha256OfFile(f.Dir / "strokes" / "a.scribbles.png"))});
+    EXPECT_EQ(StudyProgressText(statuses), "1 of 5 done");
+    EXPECT_EQ(NextRowNotDone(statuses), 1u);
+    EXPECT_EQ(NextRowNotDone(statuses, 4), 4u);
+    EXPECT_STREQ(StudyStatusName(statuses[0].Status), "done");
+}
+
+// Rows analysed so far are kept in study order, a failed one marked as the
+// batch tool marks it; what still belongs to a row reads back.
+TEST(StudyResults, KeepTheAnalysedRowsInStudyOrderAndReadBackWhatStillBelongs) {
+    TStudyFolder f("id,side,image,image2,scribbles,cycles\n"
+                   "P1,1,a.png,,s1.png,20\n"
+                   "P2,1,b.png,,s2.png,20\n"
+                   "P3,2,a.png,,s3.png,20\n");
+    TStudyResults results(3);
+    results[2] = f.Results(2, "c");
+    results[0] = f.Results(0, "a");
+    TCsvRecord failed = f.Results(1, "b");
+    failed[kStatusColumn] = "error";
+    results[1] = failed;
+    WriteStudyResults(f.Study, results);
+    const std::string text = ReadFileBytes(f.Dir / "study.results.csv");
+    EXPECT_EQ(text, ResultsTableText({*results[0], *results[1], *results[2]}));
+    // A row never analysed is left out.
+    results[1].reset();
+    EXPECT_EQ(StudyResultsText(f.Study, results), ResultsTableText({*results[0], *results[2]}));
+
+    const TStudyResults read = ReadStudyResults(f.Study);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0], results[0]);
+    EXPECT_EQ(read[1], failed);
+    EXPECT_EQ(read[2], results[2]);
+
+    // A row whose cells changed since is no longer the row of those results.
+    SetStudyCell(f.Study, 2, "side", "1");
+    EXPECT_FALSE(ReadStudyResults(f.Study)[2]);
+    // Nor is a table of other columns anyone's.
+    WriteFileBytes(f.Dir / "study.results.csv", "row,image\r\n2,a.png\r\n");
+    EXPECT_FALSE(ReadStudyResults(f.Study)[0]);
+}
+
+// kill -9 at any moment of the rewrite leaves the old file or the new one.
+TEST(StudyResults, AnInterruptedWriteLeavesTheOldFileOrTheNew) {
+    TStudyFolder f("id,image,image2,scribbles,cycles\nP1,a.png,,s1.png,20\n");
+    // Large enough that writing takes a while: many rows of long notes.
+    TStudyResults small(1), large(1);
+    small[0] = f.Results(0, "old");
+    large[0] = f.Results(0, "new");
+    (*large[0])[kNotesColumn] = std::string(4 << 20, 'n');
+    WriteStudyResults(f.Study, small);
+    const std::string oldText = StudyResultsText(f.Study, small), newText = StudyResultsText(f.Study, large);
+    const auto file = f.Dir / "study.results.csv";
+
+    int sawNew = 0, sawOld = 0;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                WriteStudyResults(f.Study, large);
+                WriteStudyResults(f.Study, small);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * attempt));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::string now = ReadFileBytes(file);
+        ASSERT_TRUE(now == oldText || now == newText) << "a partial file of " << now.size() << " bytes";
+        (now == newText ? sawNew : sawOld)++;
+    }
+    EXPECT_EQ(sawNew + sawOld, 12);
+}
+
+TEST(StudyFolder, OneThatCannotBeWrittenIsToldWhenTheStudyOpens) {
+    TTempDir dir;
+    EXPECT_EQ(StudyFolderProblem(dir / "study.csv"), std::nullopt);
+    // Nothing is left behind by the check.
+    EXPECT_TRUE(test::FilesIn(dir.Path()).empty());
+    // Not even root may make a file in /proc.
+    const auto problem = StudyFolderProblem("/proc/study.csv");
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find("\"/proc\""), std::string::npos) << *problem;
+    if (::geteuid() != 0) {
+        ::chmod(dir.Path().c_str(), 0555);
+        EXPECT_TRUE(StudyFolderProblem(dir / "study.csv"));
+        ::chmod(dir.Path().c_str(), 0755);
+    }
+}
+
+}  // namespace
+}  // namespace mixalys

@@ -1,0 +1,2 @@
+#pragma once
+// A file in app/ itself, outside its layers.
