@@ -213,6 +213,7 @@ inline constexpr const char* CalibrateSavedFormat = "Saved the gum \"%s\" as [%s
 // Whether a command may run, as clauses: the command-line tool prints them
 // after its name, the window as sentences (AsSentence).
 inline constexpr const char* NoPictureToCalculate = "there is no picture to calculate: open one first";
+inline constexpr const char* ChewingCyclesMissing = "the specimen's chewing cycles are missing: type them in";
 inline constexpr const char* ChewingCyclesInvalidFormat =
     "the chewing cycles must be a whole number of 0 or more, not \"%s\"";
 inline constexpr const char* StrokesNeededFormat =
@@ -220,6 +221,12 @@ inline constexpr const char* StrokesNeededFormat =
 inline constexpr const char* StrokesMissingAll = "there are no strokes";
 inline constexpr const char* StrokesMissingGum = "there is no stroke on the gum";
 inline constexpr const char* StrokesMissingBackground = "there is no stroke on the background";
+// The same rule for a scribble file the command-line tool reads: its name, then what it lacks.
+inline constexpr const char* ScribbleFileStrokesMissingFormat =
+    "%s: the scribble file has %s; the specimen is learnt from at least one stroke of each kind";
+inline constexpr const char* ScribbleFileNoStrokes = "no strokes at all";
+inline constexpr const char* ScribbleFileNoGumStroke = "no gum stroke (opaque yellow, 255, 255, 0)";
+inline constexpr const char* ScribbleFileNoBackgroundStroke = "no background stroke (opaque red, 255, 0, 0)";
 inline constexpr const char* NoSpecimenFound = "no specimen pixels were found";
 inline constexpr const char* NoSpecimenConstrictedFormat =
     "no specimen pixels were found: the foreground constriction of %d pixels removed every one of them; "
@@ -506,6 +513,19 @@ inline constexpr const char* ActionCloseStudyHint = "Close Study|Keep the stroke
 inline constexpr const char* ActionSaveStudyAsCaption = "Save Study As...";
 inline constexpr const char* ActionSaveStudyAsHint =
     "Save Study As|Save the study with every specimen's strokes in another folder.";
+inline constexpr const char* ActionRecalculateStudyCaption = "Recalculate Study";
+inline constexpr const char* ActionRecalculateStudyHint =
+    "Recalculate Study|Analyse every specimen with strokes again with the current settings and gums, as the batch "
+    "tool does.";
+inline constexpr const char* StudyRecalculatingFormat = "Recalculating %d specimens...";
+inline constexpr const char* StudyRecalculatedFormat = "%d specimens recalculated; %s.";
+inline constexpr const char* StudyNothingToRecalculate = "No specimen of the study has strokes yet: there is nothing to recalculate.";
+inline constexpr const char* StudyNotPartLineFormat = "This picture is not part of the study; open a specimen to go on  |  %s";
+inline constexpr const char* StudyUnsavedQuestionFormat =
+    "The study \"%s\" holds strokes or results that are kept in memory only (%s).\n\nSave the study to another "
+    "folder first?";
+inline constexpr const char* StudyUnsavedStrokesOnly = "scribble files that could not be written";
+inline constexpr const char* ButtonSaveStudyAs = "Save Study As...";
 inline constexpr const char* ActionSendStudyCaption = "Send Study to Spreadsheet";
 inline constexpr const char* ActionSendStudyHint =
     "Send Study to Spreadsheet|Send every done specimen's results, with a header row, into a new sheet.";
@@ -522,6 +542,7 @@ inline constexpr const char* StudyColumnSide = "Side";
 inline constexpr const char* StudyColumnCycles = "Cycles";
 inline constexpr const char* StudyColumnStatus = "Status";
 inline constexpr const char* StudyColumnZ = "z";
+inline constexpr const char* StudyColumnPhotographs = "Photographs";
 inline constexpr const char* StudyColumnNote = "Note";
 inline constexpr const char* StudySpecimenLineFormat = "Specimen %s, side %s: %s  |  %s";
 inline constexpr const char* StudyNothingToSend = "No specimen of the study is done yet: there is nothing to send.";
@@ -544,6 +565,22 @@ inline constexpr const char* StudyPhotographNotOpened = "the photograph could no
 inline constexpr const char* StudyResultsNotWritten =
     "The results were not written to the study's results file: its strokes are kept in memory only.";
 inline constexpr const char* StudyAllDone = "Every specimen of the study is done.";
+inline constexpr const char* StudyScribblesNotWrittenFormat =
+    "the scribble file \"%s\" cannot be written (%s); the strokes are kept in memory until it can be, or until "
+    "Save Study As...";
+inline constexpr const char* StudyPictureNotPart = "the picture on screen is not part of the study";
+inline constexpr const char* StudyRowOfLineFormat = "on line %d";
+inline constexpr const char* StudyCellConflictFormat =
+    "\"%s\" was changed by another program while it was open here: the %s of specimen %s reads \"%s\" there "
+    "and \"%s\" here";
+inline constexpr const char* StudyRowGoneFormat =
+    "\"%s\" was changed by another program while it was open here: specimen %s, whose %s was set to \"%s\" "
+    "here, is no longer in it";
+inline constexpr const char* StudyConflictQuestionFormat = "%s.\n\nWhich value should the study keep?";
+inline constexpr const char* StudyKeepMine = "Keep This Window's";
+inline constexpr const char* StudyKeepTheirs = "Keep the File's";
+inline constexpr const char* StudyChangedUnreadableFormat =
+    "\"%s\" was changed by another program and cannot be read now (%s); nothing was written to it";
 inline constexpr const char* NewStudyTitle = "New Study from Folder";
 inline constexpr const char* NewStudyChooseFolder = "Folder of the Study's Photographs";
 inline constexpr const char* NewStudyNoPhotographsFormat = "The folder \"%s\" holds no photographs that can be opened.";
@@ -641,6 +678,8 @@ inline constexpr const char* StudyStatusDone = "done";
 inline constexpr const char* StudyStatusError = "error";
 // Rows done, rows in all.
 inline constexpr const char* StudyProgressFormat = "%d of %d done";
+inline constexpr const char* StudyProgressOneErrorFormat = "%d of %d done, 1 with an error";
+inline constexpr const char* StudyProgressErrorsFormat = "%d of %d done, %d with errors";
 inline constexpr const char* StudyPhotographMissing = "the photograph is missing";
 // The folder, then why.
 inline constexpr const char* StudyFolderNotWritableFormat =

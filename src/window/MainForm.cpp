@@ -72,6 +72,8 @@ const TCommand kCommands[] = {
     {&Ui::TMainForm::ActionCloseStudy, StrRes::ActionCloseStudyCaption, StrRes::ActionCloseStudyHint, -1, 0},
     {&Ui::TMainForm::ActionSendStudy, StrRes::ActionSendStudyCaption, StrRes::ActionSendStudyHint, -1, 0},
     {&Ui::TMainForm::ActionCalculateNext, StrRes::ActionCalculateNextCaption, StrRes::ActionCalculateNextHint, -1, 0},
+    {&Ui::TMainForm::ActionRecalculateStudy, StrRes::ActionRecalculateStudyCaption, StrRes::ActionRecalculateStudyHint,
+     -1, 0},
     {&Ui::TMainForm::ActionNextSpecimen, StrRes::ActionNextSpecimenCaption, StrRes::ActionNextSpecimenHint, -1, 0},
     {&Ui::TMainForm::ActionPreviousSpecimen, StrRes::ActionPreviousSpecimenCaption, StrRes::ActionPreviousSpecimenHint,
      -1, 0},
@@ -408,8 +410,13 @@ void TMainForm::ShowCalibrationGums(std::vector<TGumCalibrationData> gums) {
         f.CalibrationCB->setToolTip(f.CalibrationCB->currentText());
     }
     // The results follow the gums at once; the rules decide whether they
-    // still belong to the options on screen.
+    // still belong to the options on screen. A study's rows read the gums
+    // from the settings file, which the editor has just written; the gum
+    // box changed by the program is no choice of the user's.
+    if (m_study) m_study->SetSettings(StudySettings());
+    m_showingChoices = true;
     CalibrationCBChange();
+    m_showingChoices = false;
 }
 
 void TMainForm::FormCanResize(int& newWidth, int& newHeight, bool& resize) {
@@ -464,13 +471,16 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The open specimen's strokes are kept; work only in memory is asked about.
+    if (!CloseStudy()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
 
 void TMainForm::FormClose() {
-    // The open specimen's strokes and the study's last results are kept.
-    CloseStudy();
     m_state.ChewCyclesText = m_form->ChewCyclesEd->text().toStdString();
     // No name: the file could not be read at start, and the user was told
     // then that it would be kept as it is.

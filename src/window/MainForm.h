@@ -7,7 +7,7 @@
 #include "app/specimen/ImageViewCommands.h"
 #include "app/specimen/ProgramState.h"
 #include "app/run/ResultsTable.h"
-#include "app/study/Study.h"
+#include "app/study/StudySession.h"
 #include "app/specimen/MeasureCommands.h"
 #include "window/WindowUserInterface.h"
 
@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace Ui {
@@ -92,12 +93,14 @@ public:
     // nothing was proposed.
     bool ActionProposeStrokesExecute();
 
-    // Studies: a study file opened (the first row not done opens; false,
-    // the user told why, when the file cannot be read), its rows walked.
+    // Studies: a study file opened (the first row to walk opens; false,
+    // the user told why, when the file cannot be read or the open study
+    // was kept open), its rows walked.
     bool OpenStudy(const std::filesystem::path& file);
-    // Keeps the open row's strokes, waits for the last results to be
-    // written, and closes the study.
-    void CloseStudy();
+    // Keeps the open row's strokes and closes the study; the options return
+    // to those before it. Asks first when strokes or results are only in
+    // memory; false when the user kept the study open.
+    bool CloseStudy();
     void OpenStudyRow(std::size_t row);
     void ActionNewStudyExecute();
     void ActionOpenStudyExecute();
@@ -105,21 +108,10 @@ public:
     void ActionCalculateNextExecute();
     void ActionSendStudyExecute();
     void ActionSaveStudyReportExecute();
-    // What the window keeps of the open study.
-    struct TStudySession {
-        TStudy Study;
-        TStudyResults Results;
-        std::vector<TStudyRowStatus> Statuses;
-        std::optional<std::size_t> Row;     // the row whose specimen is open
-        std::optional<std::size_t> Cursor;  // the row chosen last (Page Down goes on from it)
-        std::uint64_t SavedSerial = 0;      // ScribbleSerial when the row's strokes were last kept
-        std::map<std::size_t, T2DIntegerArray> Unsaved;  // strokes the folder did not take
-        bool Writable = true;               // the study's folder takes files
-        std::uint64_t Generation = 0;       // which opening of a study results belong to
-    };
-    const std::optional<TStudySession>& Study() const { return m_study; }
-    // Waits until the study's background work (analyses, writes) is done
-    // and its results are shown; for tests and closing.
+    void ActionRecalculateStudyExecute();
+    // The open study, for tests; nullptr without one.
+    const TStudySession* Study() const { return m_study ? &*m_study : nullptr; }
+    // Waits until the study's background work is done; for tests and closing.
     void FinishStudyWork();
     void ActionSaveScribblesExecute();
     void ActionSaveRGBExecute();
@@ -213,8 +205,10 @@ private:
     // The results graph at the width of the results panel, the graph's
     // proportions kept; redrawn at that size.
     void FitResultsGraph();
-    // Fills the Measures tab from the statistics of the last CalcResults.
-    void ShowMeasures(const TResultStatistics& statistics);
+    // Shows the results text, graph, notes and measures of `statistics`.
+    void ShowResults(const TResultStatistics& statistics, const TSpecimenMeasures& measures);
+    // Fills the Measures tab.
+    void ShowMeasures(const TSpecimenMeasures& measures, const TResultStatistics& statistics);
     // Studies (MainFormStudy.cpp)
     void SetUpStudy();
     void UpdateStudyActions();
@@ -222,22 +216,27 @@ private:
     void RememberRecentStudy(const std::filesystem::path& file);
     void TellStudy(const std::string& line);
     void ShowStudyPanel();
-    // Keeps the open row's strokes in its scribble file (in memory when the
-    // folder takes none: false then); unchanged strokes are written again
-    // only with `evenUnchanged` or when the file is missing.
-    bool SaveStudyStrokes(bool evenUnchanged);
-    void LeaveStudyRow();
     void StepStudyRow(int step);
-    // The cycles box changed: the open row's cycles cell follows.
-    void StudyCyclesChanged();
-    // After a Calculate of the open row: its strokes kept and its results
-    // row made (in the background) and written into the results file.
-    void StudyRowCalculated();
-    // The row analysed as the batch tool analyses it, in the background; its
-    // results row then goes into the results file.
-    void QueueStudyRowAnalysis(std::size_t row);
-    void StudyRowAnalysed(std::uint64_t generation, std::size_t row, const TCsvRecord& result);
-    TRowAnalysisOptions StudyAnalysisOptions(const TSettings& file) const;
+    // Runs a command of the study; when another program changed the study
+    // file in a cell this window changed too, the user chooses which to
+    // keep (this window's: the command runs again). False when it did not
+    // run through.
+    bool RunStudyCommand(const std::function<void()>& command);
+    // Asks what to do with work only in memory before the study closes;
+    // false to keep it open.
+    bool AskAboutUnsavedStudy();
+    // The user changed a choice of the open row (see TStudySession::ChoiceChanged).
+    void StudyChoiceChanged(std::string_view column, const std::string& value);
+    // After a Calculate: the open row's strokes and results kept.
+    void StudyRowCalculated(const TSpecimenCalculation& calculation);
+    // The controls show the state's colour space, gum, constriction and cycles.
+    void ShowChoices();
+    // What shows a picture just put into the state: its size, the brush,
+    // the view and the plot.
+    void ShowPictureOpened();
+    TSpecimenChoices WindowChoices() const;
+    // The settings file as the batch tool reads it; the window's own when it
+    // cannot be read.
     TSettings StudySettings() const;
 
     std::unique_ptr<Ui::TMainForm> m_form;
@@ -256,10 +255,9 @@ private:
     std::optional<bool> m_shownStale;   // whether the results text is shown greyed
     std::optional<TStudySession> m_study;  // the open study
     TStudyPanel* m_studyPanel = nullptr;   // its Specimens panel
-    std::unique_ptr<TJobQueue> m_jobs;     // its analyses and writes, in order
-    std::uint64_t m_studyGeneration = 0;
+    std::unique_ptr<TJobQueue> m_jobs;     // its recalculation, away from the window's thread
     std::string m_calculatedAt;  // when the results shown were calculated (ISO 8601)
-    bool m_openingRow = false;  // a row's cells are being shown: not the user's edits
+    bool m_showingChoices = false;  // the controls are being set by the program: not the user's choices
 };
 
 }  // namespace mixalys

@@ -117,8 +117,9 @@ void TMainForm::ActionSaveReportExecute() {
         if (!m_state.ImageFileName2.empty()) images.push_back(PathFromUtf8(m_state.ImageFileName2));
         // The strokes are named by the scribble file they make; a study's
         // row has them in its file.
+        const std::optional<std::size_t> row = m_study ? m_study->BoundRow(m_state) : std::nullopt;
         std::filesystem::path strokesFile;
-        if (m_study && m_study->Row) strokesFile = StudyScribblesFile(m_study->Study, *m_study->Row);
+        if (row) strokesFile = m_study->ScribblesFile(*row);
         const bool gum = m_state.CalibrationIndex > 0 &&
                          m_state.CalibrationIndex <= static_cast<std::int32_t>(m_state.CalibrationGums.size());
         TAudit audit = AuditOf(images, strokesFile, strokesFile.empty() ? &m_state.ScribbleMap : nullptr,
@@ -128,11 +129,11 @@ void TMainForm::ActionSaveReportExecute() {
         audit.StrokesProposed = false;  // painted (or corrected) in the window
         TSpecimenReport report = BuildSpecimenReport(m_state, m_shownStatistics, CalcMeasures(m_state, m_shownStatistics),
                                                      {}, ReportAuditOf(audit, strokesFile));
-        if (m_study && m_study->Row) {
-            const TManifestRow& row = m_study->Study.Rows[*m_study->Row].Manifest;
-            report.StudyName = Utf8FromPath(m_study->Study.File.filename());
-            report.SpecimenId = row.Id;
-            report.Side = row.Side;
+        if (row) {
+            const TManifestRow& cells = m_study->Study().Rows[*row].Manifest;
+            report.StudyName = Utf8FromPath(m_study->Study().File.filename());
+            report.SpecimenId = cells.Id;
+            report.Side = cells.Side;
         }
         failure = SaveSpecimenReport(report, file);
     } catch (const std::exception& e) {

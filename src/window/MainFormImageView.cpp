@@ -13,6 +13,7 @@
 #include "image/ScribbleFile.h"
 #include "window/OpenPictureDialog.h"
 #include "window/Pictures.h"
+#include "window/QtText.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -114,11 +115,13 @@ bool TMainForm::OpenImageFiles(const std::vector<std::filesystem::path>& files, 
         const std::size_t last = std::min<std::size_t>(files.size(), 2) - 1;
         m_lastOpenFolder = QString::fromStdString(files[last].parent_path().string());
     }
+    // A study's row keeps its strokes before another picture takes its place.
+    if (m_study) RunStudyCommand([this] { m_study->KeepStrokes(m_state); });
     TOpenReport report;
     try {
         const TBusyScope busy(m_ui);
         const TViewSize view{m_form->MainImage->width(), m_form->MainImage->height()};
-        report = OpenImages(m_state, files, view);
+        report = OpenPictures(m_state, m_view, files, view);
     } catch (const std::exception& e) {
         ShowError(e);
         return false;
@@ -129,21 +132,26 @@ bool TMainForm::OpenImageFiles(const std::vector<std::filesystem::path>& files, 
         if (!file.Used) lines += (lines.empty() ? "" : "\n") + file.Failure.Message;
     const bool anyUsed = std::any_of(report.begin(), report.end(), [](const TOpenedFile& f) { return f.Used; });
     if (anyUsed) {
-        m_form->ImageSizeLbl->setText(QString::fromStdString(m_state.ImageSizeCaption));
-        // A large picture at full size gets a brush it shows, when the user asked for that.
-        if (m_state.ScaleBrush && !m_state.RescaleImage)
-            m_brushSize->setValue(BrushRadiusForPicture(m_state.ImageWidth, m_state.ImageHeight));
-        AfterImageOpened(m_state, m_view);
-        ShowView();
-        PlotPictureChanged();
-        if (m_state.ProposeStrokesOnOpening && !strokesFollow) {
-            const TStrokeKinds kinds = StrokeKindsOf(m_state.ScribbleMap);
-            if (!kinds.Gum && !kinds.Background) ActionProposeStrokesExecute();
-        }
+        m_form->MainImage->SetEmptyText(Text(StrRes::EmptyViewText));
+        ShowPictureOpened();
+        if (ProposesOnOpening(m_state, strokesFollow)) ActionProposeStrokesExecute();
+        // Not a row of the study: the study's line and list say so.
+        ShowStudyPanel();
     }
     if (!lines.empty())
         m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, Format(StrRes::FilesNotUsedFormat, {lines}));
     return anyUsed;
+}
+
+void TMainForm::ShowPictureOpened() {
+    m_form->ImageSizeLbl->setText(QString::fromStdString(m_state.ImageSizeCaption));
+    {
+        // The brush may have been fitted to the picture.
+        const QSignalBlocker block(m_brushSize);
+        m_brushSize->setValue(m_state.ScribbleRadius);
+    }
+    ShowView();
+    PlotPictureChanged();
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

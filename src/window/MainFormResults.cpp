@@ -11,6 +11,7 @@
 #include "common/StrRes.h"
 #include "common/Text.h"
 #include "window/Pictures.h"
+#include "window/QtText.h"
 
 #include <QApplication>
 #include <QSignalBlocker>
@@ -27,16 +28,22 @@ void TMainForm::ActionCalculateExecute() {
 
 bool TMainForm::RunCalculate() {
     Ui::TMainForm& f = *m_form;
-    if (const auto refusal = CalculateRefusal(m_state)) {
+    std::optional<std::string> refusal = m_study ? m_study->CalculateRefusal(m_state) : std::nullopt;
+    if (!refusal) refusal = CalculateRefusal(m_state);
+    if (refusal) {
         TellClause(*refusal);
         return false;
     }
     try {
         // The user learns of the calibration gum's colour space before the wait.
         if (const auto space = CalibrationColourSpaceSwitch(m_state)) m_ui.ShowMessage(CalibrationSpaceChangeMessage(*space));
-        const TBusyScope busy(m_ui);
-        const TSegmentationResult result = Calculate(m_state);
-        if (result.ColourSpaceChanged) {
+        std::optional<TSpecimenCalculation> calculation;
+        {
+            const TBusyScope busy(m_ui);
+            calculation = CalculateSpecimen(m_state);
+        }
+        m_calculatedAt = AnalysisTimeNow();
+        if (calculation->Segmentation.ColourSpaceChanged) {
             // The box follows the calibration gum's colour space; the pixels
             // were converted by Calculate itself.
             const QSignalBlocker block(f.ColorSpaceCB);
@@ -46,9 +53,10 @@ bool TMainForm::RunCalculate() {
         PaintDisplay(m_state, m_view);
         ShowView();
         PlotPictureChanged();
-        CalcResults();
-        m_calculatedAt = AnalysisTimeNow();
-        StudyRowCalculated();
+        ShowResults(calculation->Statistics, calculation->Measures);
+        // A study's row keeps what was just shown: its results come from
+        // this very Calculate.
+        StudyRowCalculated(*calculation);
     } catch (const std::exception& e) {
         // The colour space may have been taken over before the failure.
         const QSignalBlocker block(f.ColorSpaceCB);
@@ -67,14 +75,20 @@ void TMainForm::TellClause(const std::string& clause) {
 void TMainForm::ShowThumbnail() { m_form->Image1->SetPicture(ToQImage(m_state.Thumbnail)); }
 
 void TMainForm::CalcResults() {
-    Ui::TMainForm& f = *m_form;
     TResultStatistics statistics;
+    TSpecimenMeasures measures;
     try {
         statistics = mixalys::CalcResults(m_state);
+        measures = CalcMeasures(m_state, statistics);
     } catch (const std::exception& e) {
         ShowError(e);
         return;
     }
+    ShowResults(statistics, measures);
+}
+
+void TMainForm::ShowResults(const TResultStatistics& statistics, const TSpecimenMeasures& measures) {
+    Ui::TMainForm& f = *m_form;
     QStringList lines;
     for (const std::string& line : m_state.MemoResults) lines << QString::fromStdString(line);
     // The figures stand in one column, just right of the longest name.
@@ -86,7 +100,7 @@ void TMainForm::CalcResults() {
     f.MemoResults->setPlainText(lines.join('\n'));
     m_shownStatistics = statistics;
     FitResultsGraph();
-    ShowMeasures(statistics);
+    ShowMeasures(measures, statistics);
     // What the tool prints as notes: why the gum gives no (finite) z score.
     QStringList notes;
     for (const std::string& note : CalibrationNotes(m_state, statistics))
@@ -96,14 +110,8 @@ void TMainForm::CalcResults() {
     ShowResultsStanding();
 }
 
-void TMainForm::ShowMeasures(const TResultStatistics& statistics) {
+void TMainForm::ShowMeasures(const TSpecimenMeasures& measures, const TResultStatistics& statistics) {
     Ui::TMainForm& f = *m_form;
-    TSpecimenMeasures measures;
-    try {
-        measures = CalcMeasures(m_state, statistics);
-    } catch (const std::exception& e) {
-        ShowError(e);
-    }
     m_measuresTable = MeasuresTable(measures, statistics);
     QTableWidget* table = f.MeasuresTable;
     table->clear();
@@ -191,9 +199,11 @@ void TMainForm::ColorSpaceCBChange() {
         const QSignalBlocker block(m_form->ColorSpaceCB);
         m_form->ColorSpaceCB->setCurrentIndex(m_state.ColourSpace);
         ShowError(e);
+        return;
     }
     PlotPictureChanged();
     ShowResultsStanding();
+    StudyChoiceChanged("colour_space", ColourSpaceName(m_state.ColourSpace));
 }
 
 void TMainForm::ErodeCBChange() {
@@ -201,11 +211,14 @@ void TMainForm::ErodeCBChange() {
     if (item >= 0 && item < static_cast<int>(ConstrictionRadii.size()))
         m_state.ErodeForeground = ConstrictionRadii[static_cast<std::size_t>(item)];
     ShowResultsStanding();
+    StudyChoiceChanged("constriction", std::to_string(m_state.ErodeForeground));
 }
 
 void TMainForm::CalibrationCBChange() {
     m_state.CalibrationIndex = m_form->CalibrationCB->currentIndex();
     CalcResults();
+    const TGumCalibrationData* gum = SelectedCalibrationGum(m_state.CalibrationGums, m_state.CalibrationIndex);
+    StudyChoiceChanged("gum", gum ? gum->name : std::string(StrRes::None));
 }
 
 void TMainForm::GraphTypeRGClick() {
@@ -222,7 +235,22 @@ void TMainForm::ChewCyclesEdChange() {
                                          : QColor(255, 0, 0));
     box->setPalette(palette);
     CalcResults();
-    StudyCyclesChanged();
+    StudyChoiceChanged("cycles", m_state.ChewCyclesText);
+}
+
+void TMainForm::ShowChoices() {
+    Ui::TMainForm& f = *m_form;
+    m_showingChoices = true;
+    {
+        const QSignalBlocker colour(f.ColorSpaceCB), gum(f.CalibrationCB), erode(f.ErodeCB);
+        f.ColorSpaceCB->setCurrentIndex(m_state.ColourSpace);
+        f.CalibrationCB->setCurrentIndex(m_state.CalibrationIndex);
+        f.ErodeCB->setCurrentIndex(ConstrictionItemIndex(m_state.ErodeForeground));
+    }
+    // The box's own handler marks cycles that are missing or no count.
+    if (f.ChewCyclesEd->text() != Text(m_state.ChewCyclesText)) f.ChewCyclesEd->setText(Text(m_state.ChewCyclesText));
+    else ChewCyclesEdChange();
+    m_showingChoices = false;
 }
 
 }  // namespace mixalys

@@ -31,8 +31,12 @@
 #include <QMenu>
 #include <QTimer>
 #include <QStatusBar>
+#include <QPointer>
+#include <QProgressDialog>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <system_error>
 
 namespace mixalys {
@@ -41,19 +45,6 @@ namespace {
 
 constexpr int kStudyMessageMs = 15000;
 constexpr std::size_t kRecentStudies = 5;
-
-bool IsFile(const std::filesystem::path& file) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(file, error);
-}
-
-// The photographs of a row, relative paths taken from the study's folder.
-std::vector<std::filesystem::path> RowImages(const TStudy& study, std::size_t row) {
-    const TManifestRow& manifest = study.Rows[row].Manifest;
-    std::vector<std::filesystem::path> images{ResolveManifestPath(study.File, manifest.Image)};
-    if (!manifest.Image2.empty()) images.push_back(ResolveManifestPath(study.File, manifest.Image2));
-    return images;
-}
 
 }  // namespace
 
@@ -84,6 +75,7 @@ void TMainForm::SetUpStudy() {
     connect(f.ActionPreviousSpecimen, &QAction::triggered, this, [this] { StepStudyRow(-1); });
     connect(f.ActionSendStudy, &QAction::triggered, this, &TMainForm::ActionSendStudyExecute);
     connect(f.ActionSaveStudyReport, &QAction::triggered, this, &TMainForm::ActionSaveStudyReportExecute);
+    connect(f.ActionRecalculateStudy, &QAction::triggered, this, &TMainForm::ActionRecalculateStudyExecute);
     connect(f.MenuRecentStudies, &QMenu::aboutToShow, this, &TMainForm::ShowRecentStudies);
     m_jobs = std::make_unique<TJobQueue>();
     UpdateStudyActions();
@@ -93,10 +85,11 @@ void TMainForm::UpdateStudyActions() {
     Ui::TMainForm& f = *m_form;
     const bool open = m_study.has_value();
     for (QAction* action : {f.ActionCloseStudy, f.ActionSaveStudyAs, f.ActionCalculateNext, f.ActionNextSpecimen,
-                            f.ActionPreviousSpecimen, f.ActionSendStudy, f.ActionSaveStudyReport})
+                            f.ActionPreviousSpecimen, f.ActionSendStudy, f.ActionSaveStudyReport,
+                            f.ActionRecalculateStudy})
         action->setEnabled(open);
     f.MenuRecentStudies->setEnabled(!m_state.RecentStudies.empty());
-    setWindowTitle(open ? Text(Format(StrRes::StudyWindowTitleFormat, {Utf8FromPath(m_study->Study.File.filename())}))
+    setWindowTitle(open ? Text(Format(StrRes::StudyWindowTitleFormat, {Utf8FromPath(m_study->Study().File.filename())}))
                         : Text(StrRes::ProductName));
 }
 
@@ -150,188 +143,201 @@ void TMainForm::ActionOpenStudyExecute() {
 }
 
 bool TMainForm::OpenStudy(const std::filesystem::path& file) {
-    Ui::TMainForm& f = *m_form;
-    TStudySession session;
+    std::optional<TStudySession> session;
     try {
         const TBusyScope busy(m_ui);
-        session.Study = ReadStudy(std::filesystem::absolute(file));
-        session.Results = ReadStudyResults(session.Study);
-        session.Statuses = StudyStatuses(session.Study, session.Results);
+        session = TStudySession::Open(file, StudySettings(), WindowChoices());
     } catch (const std::exception& e) {
         m_ui.ShowMessage(TMessageKind::Error, TMessageButton::Close, e.what());
         return false;
     }
-    CloseStudy();
-    if (const auto problem = StudyFolderProblem(session.Study.File)) {
-        // Said once; the strokes stay in memory and Save Study As... takes them elsewhere.
-        session.Writable = false;
+    if (!CloseStudy()) return false;
+    // Said once; the strokes stay in memory and Save Study As... takes them elsewhere.
+    if (!session->Writable())
         m_ui.ShowMessage(TMessageKind::Error, TMessageButton::Close,
-                         Format(StrRes::StudyFolderReadOnlyFormat, {*problem}));
-    }
-    session.Generation = ++m_studyGeneration;
+                         Format(StrRes::StudyFolderReadOnlyFormat, {session->WriteProblem()}));
     m_study = std::move(session);
-    m_lastOpenFolder = Text(Utf8FromPath(m_study->Study.File.parent_path()));
-    RememberRecentStudy(m_study->Study.File);
+    Ui::TMainForm& f = *m_form;
+    m_lastOpenFolder = Text(Utf8FromPath(m_study->Study().File.parent_path()));
+    RememberRecentStudy(m_study->Study().File);
     if (f.PageControl1->indexOf(m_studyPanel) < 0)
         f.PageControl1->insertTab(1, m_studyPanel, Text(StrRes::StudyPanelTitle));
     UpdateStudyActions();
     ShowStudyPanel();
-    if (!m_study->Study.Rows.empty()) OpenStudyRow(NextRowNotDone(m_study->Statuses).value_or(0));
+    if (const std::size_t rows = m_study->Study().Rows.size(); rows > 0) {
+        const auto first = NextRowToWalk(m_study->Statuses());
+        std::size_t row = first.value_or(0);
+        if (!first)
+            for (std::size_t r = 0; r < rows; ++r)
+                if (m_study->Statuses()[r].Status != TStudyStatus::Done) {
+                    row = r;
+                    break;
+                }
+        OpenStudyRow(row);
+    }
     return true;
 }
 
-void TMainForm::CloseStudy() {
-    if (!m_study) return;
-    LeaveStudyRow();
-    // What the rows' analyses still have to write goes to this study's files.
+bool TMainForm::CloseStudy() {
+    if (!m_study) return true;
+    RunStudyCommand([this] { m_study->KeepStrokes(m_state); });
+    if (m_study->HasUnsavedWork() && !AskAboutUnsavedStudy()) return false;
     FinishStudyWork();
+    // The options return to what they were before the study: no row's cells
+    // stay in them, nor go into the settings file.
+    const TSpecimenChoices choices = m_study->Choices();
     m_study.reset();
+    if (m_state.ColourSpace != choices.ColourSpace) {
+        try {
+            const TBusyScope busy(m_ui);
+            ChangeColourSpace(m_state, choices.ColourSpace);
+        } catch (const std::exception& e) {
+            ShowError(e);
+        }
+        PlotPictureChanged();
+    }
+    m_state.CalibrationIndex = choices.CalibrationIndex;
+    m_state.ErodeForeground = choices.ErodeForeground;
+    m_state.ChewCyclesText = choices.ChewCyclesText;
+    ShowChoices();
+    CalcResults();
     m_studyPanel->Clear();
     if (const int tab = m_form->PageControl1->indexOf(m_studyPanel); tab >= 0) m_form->PageControl1->removeTab(tab);
     m_form->StudyLbl->clear();
     UpdateStudyActions();
+    return true;
+}
+
+bool TMainForm::AskAboutUnsavedStudy() {
+    const std::string why = m_study->Writable() ? std::string(StrRes::StudyUnsavedStrokesOnly) : m_study->WriteProblem();
+    const QString question =
+        Text(Format(StrRes::StudyUnsavedQuestionFormat, {Utf8FromPath(m_study->Study().File.filename()), why}));
+    for (;;) {
+        const int answer = AskChoice(this, question,
+                                     {Text(StrRes::ButtonSaveStudyAs), Text(StrRes::ButtonDiscard), Text(StrRes::ButtonCancel)});
+        if (answer == 1) return true;
+        if (answer != 0) return false;
+        // Saved elsewhere, the study opens from there: nothing is lost.
+        const auto file = AskSaveFileName(this, m_form->ActionSaveStudyAs->text().remove("..."),
+                                          StrRes::StudyFileFilter, "csv", m_study->Study().File.filename());
+        if (file.empty()) continue;
+        try {
+            const TBusyScope busy(m_ui);
+            m_study->SaveAs(file, m_state);
+            return true;
+        } catch (const std::exception& e) {
+            m_ui.ShowMessage(TMessageKind::Error, TMessageButton::Close, e.what());
+        }
+    }
+}
+
+bool TMainForm::RunStudyCommand(const std::function<void()>& command) {
+    for (;;) {
+        try {
+            command();
+            return true;
+        } catch (const EStudyConflict& conflict) {
+            if (!m_study) return false;
+            int answer = 0;
+            if (conflict.Conflicts.empty()) {
+                // The file cannot be read now: only this window's version can be written.
+                answer = AskToGoOn(this, Text(AsSentence(conflict.what())), Text(StrRes::StudyKeepMine)) ? 0 : 2;
+            } else {
+                answer = AskChoice(this, Text(Format(StrRes::StudyConflictQuestionFormat, {conflict.what()})),
+                                   {Text(StrRes::StudyKeepMine), Text(StrRes::StudyKeepTheirs)});
+            }
+            try {
+                if (answer == 2) return false;
+                m_study->ResolveConflict(answer == 0);
+            } catch (const std::exception& e) {
+                m_ui.ShowMessage(TMessageKind::Error, TMessageButton::Close, e.what());
+                return false;
+            }
+            // The file's value kept: the open row shows it, and the change is dropped.
+            if (answer == 1) {
+                if (const auto row = m_study->BoundRow(m_state)) {
+                    m_state.ChewCyclesText = m_study->RowChoices(*row).ChewCyclesText;
+                    ShowChoices();
+                }
+                ShowStudyPanel();
+                return false;
+            }
+        } catch (const EStudyError& e) {
+            m_ui.ShowMessage(TMessageKind::Error, TMessageButton::Close, e.what());
+            return false;
+        }
+    }
 }
 
 void TMainForm::ShowStudyPanel() {
     if (!m_study) return;
-    m_studyPanel->ShowStudy(m_study->Study, m_study->Statuses, m_study->Results, m_study->Cursor);
+    const std::optional<std::size_t> bound = m_study->BoundRow(m_state);
+    const std::optional<std::size_t> cursor = m_study->Cursor();
+    // The row on screen, or the error row whose picture could not be shown.
+    std::optional<std::size_t> current = bound;
+    if (!current && cursor && m_state.ImageWidth == 0) current = cursor;
+    m_studyPanel->ShowStudy(m_study->Study(), m_study->Statuses(), m_study->Results(), current);
     // Above the picture: which specimen, and how far the study is.
-    std::string line = StudyProgressText(m_study->Statuses);
-    if (m_study->Cursor) {
-        const TManifestRow& row = m_study->Study.Rows[*m_study->Cursor].Manifest;
+    std::string line = m_study->ProgressText();
+    if (current) {
+        const TManifestRow& row = m_study->Study().Rows[*current].Manifest;
         line = Format(StrRes::StudySpecimenLineFormat,
-                      {row.Id.empty() ? std::to_string(*m_study->Cursor + 1) : row.Id, row.Side.empty() ? "-" : row.Side,
-                       StudyStatusName(m_study->Statuses[*m_study->Cursor].Status), line});
+                      {row.Id.empty() ? std::to_string(*current + 1) : row.Id, row.Side.empty() ? "-" : row.Side,
+                       StudyStatusName(m_study->Statuses()[*current].Status), line});
+    } else if (m_state.ImageWidth > 0) {
+        line = Format(StrRes::StudyNotPartLineFormat, {line});
     }
     m_form->StudyLbl->setText(Text(line));
 }
 
-bool TMainForm::SaveStudyStrokes(bool evenUnchanged) {
-    if (!m_study || !m_study->Row) return true;
-    const std::size_t row = *m_study->Row;
-    const TStrokeKinds kinds = StrokeKindsOf(m_state.ScribbleMap);
-    if (!kinds.Gum && !kinds.Background) return true;  // nothing painted: nothing to keep
-    const bool changed = m_state.ScribbleSerial != m_study->SavedSerial;
-    if (!changed && !evenUnchanged && IsFile(StudyScribblesFile(m_study->Study, row))) return true;
-    m_study->SavedSerial = m_state.ScribbleSerial;
-    if (m_study->Writable) {
-        try {
-            if (SaveStudyScribbles(m_study->Study, row, m_state.ScribbleMap)) WriteStudy(m_study->Study);
-            m_study->Unsaved.erase(row);
-            m_study->Statuses[row] = StudyRowStatus(m_study->Study, row, m_study->Results[row]);
-            return true;
-        } catch (const EFileError& e) {
-            m_study->Writable = false;
-            m_ui.ShowMessage(TMessageKind::Error, TMessageButton::Close,
-                             Format(StrRes::StudyStrokesKeptFormat, {Utf8FromPath(e.File), e.Reason}));
-        }
-    }
-    m_study->Unsaved[row] = m_state.ScribbleMap;
-    return false;
-}
-
-void TMainForm::LeaveStudyRow() {
-    if (!m_study || !m_study->Row) return;
-    SaveStudyStrokes(false);
-    m_study->Row.reset();
-}
-
 void TMainForm::OpenStudyRow(std::size_t row) {
-    if (!m_study || row >= m_study->Study.Rows.size()) return;
-    if (m_study->Row == row) return;
-    LeaveStudyRow();
-    m_study->Cursor = row;
-    TStudy& study = m_study->Study;
-    const TManifestRow& manifest = study.Rows[row].Manifest;
-    const std::vector<std::filesystem::path> images = RowImages(study, row);
-    const bool missing = std::any_of(images.begin(), images.end(), [](const auto& p) { return !IsFile(p); });
-    if (missing || !OpenImageFiles(images, true)) {
-        // The walk goes on; the row says why in the panel and its tool tip.
-        m_study->Statuses[row] = StudyRowStatus(study, row, m_study->Results[row]);
-        if (m_study->Statuses[row].Status != TStudyStatus::Error)
-            m_study->Statuses[row] = {TStudyStatus::Error, StrRes::StudyPhotographNotOpened};
-        TellStudy(AsSentence(m_study->Statuses[row].Reason));
-        ShowStudyPanel();
-        // Marked in the results file as the batch tool marks it.
-        QueueStudyRowAnalysis(row);
-        return;
-    }
-    // The row's own choices, as the batch tool applies them.
-    Ui::TMainForm& f = *m_form;
-    const TSpecimenOptions& cells = manifest.Overrides;
-    try {
-        if (cells.ColourSpace) f.ColorSpaceCB->setCurrentIndex(ColourSpaceIndexOf(*cells.ColourSpace));
-        if (cells.Gum) f.CalibrationCB->setCurrentIndex(GumIndexOf(*cells.Gum, m_state.CalibrationGums));
-        if (cells.Constriction) {
-            m_state.ErodeForeground = ConstrictionOf(*cells.Constriction);
-            const QSignalBlocker block(f.ErodeCB);
-            f.ErodeCB->setCurrentIndex(ConstrictionItemIndex(m_state.ErodeForeground));
-        }
-    } catch (const std::invalid_argument&) {
-        // The row's status names the cell.
-    }
-    {
-        m_openingRow = true;
-        if (cells.Cycles) f.ChewCyclesEd->setText(Text(*cells.Cycles));
-        m_openingRow = false;
-    }
-    // Strokes: kept in memory, else the row's file, else proposed.
-    m_study->Row = row;
-    const std::filesystem::path strokes = StudyScribblesFile(study, row);
-    if (const auto kept = m_study->Unsaved.find(row); kept != m_study->Unsaved.end()) {
-        ReplaceStrokes(m_state, m_view, kept->second);
-        ShowView();
-        m_study->SavedSerial = 0;
-    } else {
-        if (IsFile(strokes)) LoadScribbleFile(strokes);
-        else if (m_state.ProposeStrokesOnOpening) ActionProposeStrokesExecute();
-        // Proposed strokes are kept once the user calculates or changes them.
-        m_study->SavedSerial = m_state.ScribbleSerial;
-    }
-    m_study->Statuses[row] = StudyRowStatus(study, row, m_study->Results[row]);
+    if (!m_study || row >= m_study->Study().Rows.size()) return;
+    if (m_study->BoundRow(m_state) == row) return;
+    if (!RunStudyCommand([this] { m_study->KeepStrokes(m_state); })) return;
+    TRowOpened opened;
+    RunStudyCommand([&] {
+        const TBusyScope busy(m_ui);
+        const TViewSize view{m_form->MainImage->width(), m_form->MainImage->height()};
+        opened = m_study->OpenRow(row, m_state, m_view, view);
+    });
+    // The view says why an error row shows no picture.
+    m_form->MainImage->SetEmptyText(Text(opened.Opened ? std::string(StrRes::EmptyViewText) : AsSentence(opened.Error)));
+    ShowPictureOpened();
+    ShowChoices();
+    ShowThumbnail();
+    CalcResults();
+    if (!opened.Opened) TellStudy(AsSentence(opened.Error));
+    else if (!opened.StrokesProblem.empty()) TellStudy(AsSentence(opened.StrokesProblem));
+    else if (opened.Strokes == TRowStrokes::Proposed) TellStudy(StrRes::StatusStrokesProposed);
     ShowStudyPanel();
 }
 
 void TMainForm::StepStudyRow(int step) {
-    if (!m_study || m_study->Study.Rows.empty()) return;
-    const auto count = static_cast<std::ptrdiff_t>(m_study->Study.Rows.size());
-    const std::ptrdiff_t from = m_study->Cursor ? static_cast<std::ptrdiff_t>(*m_study->Cursor) : -step;
+    if (!m_study || m_study->Study().Rows.empty()) return;
+    const auto count = static_cast<std::ptrdiff_t>(m_study->Study().Rows.size());
+    const auto cursor = m_study->Cursor();
+    const std::ptrdiff_t from = cursor ? static_cast<std::ptrdiff_t>(*cursor) : -step;
     const std::ptrdiff_t to = from + step;
     if (to < 0 || to >= count) return;
     OpenStudyRow(static_cast<std::size_t>(to));
 }
 
-void TMainForm::StudyCyclesChanged() {
-    if (!m_study || !m_study->Row || m_openingRow) return;
-    const std::size_t row = *m_study->Row;
-    const std::string text = m_state.ChewCyclesText;
-    if (!ValidChewingCycles(text) || m_study->Study.Rows[row].Manifest.Overrides.Cycles == text) return;
-    SetStudyCell(m_study->Study, row, "cycles", text);
-    if (m_study->Writable) {
-        try {
-            WriteStudy(m_study->Study);
-        } catch (const EFileError& e) {
-            m_study->Writable = false;
-            m_ui.ShowMessage(TMessageKind::Error, TMessageButton::Close,
-                             Format(StrRes::StudyStrokesKeptFormat, {Utf8FromPath(e.File), e.Reason}));
-        }
-    }
-    m_study->Statuses[row] = StudyRowStatus(m_study->Study, row, m_study->Results[row]);
+void TMainForm::StudyChoiceChanged(std::string_view column, const std::string& value) {
+    if (!m_study || m_showingChoices) return;
+    RunStudyCommand([&] { m_study->ChoiceChanged(m_state, column, value); });
     ShowStudyPanel();
 }
 
-TRowAnalysisOptions TMainForm::StudyAnalysisOptions(const TSettings& file) const {
-    // The window's choices where they differ from the settings file's, so
-    // that the batch tool, given that file, makes the same rows.
-    TRowAnalysisOptions options;
-    TSpecimenOptions& d = options.Defaults;
-    if (m_state.ColourSpace != file.General.ColourSpace) d.ColourSpace = ColourSpaceName(m_state.ColourSpace);
-    if (m_state.CalibrationIndex != InitialCalibrationIndex(file.CalibrationGums.size()))
-        d.Gum = std::to_string(m_state.CalibrationIndex);
-    if (m_state.ErodeForeground != file.General.ErodeForeground) d.Constriction = std::to_string(m_state.ErodeForeground);
-    if (m_state.RescaleImage != file.General.RescaleImage) d.Rescale = m_state.RescaleImage;
-    if (m_state.ExportFullPath != file.General.ExportFullPath) d.FullPath = m_state.ExportFullPath;
-    return options;
+TSpecimenChoices TMainForm::WindowChoices() const {
+    TSpecimenChoices choices;
+    choices.ColourSpace = m_state.ColourSpace;
+    choices.CalibrationIndex = m_state.CalibrationIndex;
+    choices.ErodeForeground = m_state.ErodeForeground;
+    choices.ChewCyclesText = m_state.ChewCyclesText;
+    choices.RescaleImage = m_state.RescaleImage;
+    choices.ExportFullPath = m_state.ExportFullPath;
+    choices.GraphType = m_state.GraphType;
+    return choices;
 }
 
 TSettings TMainForm::StudySettings() const {
@@ -346,90 +352,47 @@ TSettings TMainForm::StudySettings() const {
     return settings;
 }
 
-void TMainForm::QueueStudyRowAnalysis(std::size_t row) {
-    TSettings settings = StudySettings();
-    TRowAnalysisOptions options = StudyAnalysisOptions(settings);
-    // The results file's row is made by the batch tool's own code from the
-    // files as saved, away from the window's thread.
-    // The row as the batch tool reads it (a row without strokes is an error there).
-    TManifestRow manifest = ManifestRowOf(m_study->Study.Table, m_study->Study.Rows[row].Record);
-    m_jobs->Post([this, generation = m_study->Generation, row, manifest = std::move(manifest),
-                  file = m_study->Study.File, settings = std::move(settings), options = std::move(options)] {
-        TCsvRecord result = AnalyseManifestRow(manifest, file, settings, options);
-        QMetaObject::invokeMethod(this, [this, generation, row, result = std::move(result)] {
-            StudyRowAnalysed(generation, row, result);
-        }, Qt::QueuedConnection);
-    });
-}
-
-void TMainForm::StudyRowCalculated() {
-    if (!m_study || !m_study->Row) return;
-    const std::size_t row = *m_study->Row;
-    // The row's cycles are the ones calculated with.
-    if (ValidChewingCycles(m_state.ChewCyclesText) &&
-        m_study->Study.Rows[row].Manifest.Overrides.Cycles != m_state.ChewCyclesText)
-        StudyCyclesChanged();
-    if (!SaveStudyStrokes(true)) {
-        TellStudy(StrRes::StudyResultsNotWritten);
-        ShowStudyPanel();
-        return;
-    }
-    m_study->Statuses[row] = StudyRowStatus(m_study->Study, row, m_study->Results[row]);
-    QueueStudyRowAnalysis(row);
+void TMainForm::StudyRowCalculated(const TSpecimenCalculation& calculation) {
+    if (!m_study) return;
+    TRowCalculated kept;
+    RunStudyCommand([&] { kept = m_study->RowCalculated(m_state, calculation, m_calculatedAt); });
+    if (!kept.Kept && m_study->BoundRow(m_state)) TellStudy(AsSentence(kept.Problem));
     ShowStudyPanel();
-}
-
-void TMainForm::StudyRowAnalysed(std::uint64_t generation, std::size_t row, const TCsvRecord& result) {
-    if (!m_study || m_study->Generation != generation || row >= m_study->Study.Rows.size()) return;
-    m_study->Results[row] = result;
-    m_study->Statuses[row] = StudyRowStatus(m_study->Study, row, m_study->Results[row]);
-    ShowStudyPanel();
-    if (!m_study->Writable) return;
-    m_jobs->Post([this, study = m_study->Study, results = m_study->Results] {
-        try {
-            WriteStudyResults(study, results);
-        } catch (const EFileError& e) {
-            const std::string line = Format(StrRes::CouldNotWriteFileFormat, {Utf8FromPath(e.File)}) + " (" + e.Reason + ")";
-            QMetaObject::invokeMethod(this, [this, line] { TellStudy(line); }, Qt::QueuedConnection);
-        }
-    });
 }
 
 void TMainForm::ActionCalculateNextExecute() {
     if (!m_study) return;
-    if (!RunCalculate()) return;
-    if (ResultsStanding(m_state) == TResultsStanding::NoSpecimen) {
-        TellClause(NoSpecimenReason(m_state));
-        return;
+    const auto cursor = m_study->Cursor();
+    const bool bound = m_study->BoundRow(m_state).has_value();
+    const bool errorRow = !bound && cursor && m_study->Statuses()[*cursor].Status == TStudyStatus::Error;
+    // An error row has nothing to calculate: the walk goes on.
+    if (!errorRow) {
+        if (!RunCalculate()) return;
+        if (ResultsStanding(m_state) == TResultsStanding::NoSpecimen) {
+            TellClause(NoSpecimenReason(m_state));
+            return;
+        }
+        // A picture of its own is calculated as any picture is.
+        if (!bound) return;
     }
-    std::vector<TStudyRowStatus> statuses = m_study->Statuses;
-    const std::size_t here = m_study->Cursor.value_or(0);
-    if (here < statuses.size()) statuses[here].Status = TStudyStatus::Done;  // its results are on their way
-    const auto next = NextRowNotDone(statuses, here + 1);
+    const auto next = m_study->NextRowToWalk(cursor.value_or(0));
     if (!next) {
-        TellStudy(StrRes::StudyAllDone);
+        TellStudy(m_study->EveryRowDone() ? std::string(StrRes::StudyAllDone) : AsSentence(m_study->ProgressText()));
         return;
     }
     OpenStudyRow(*next);
 }
 
-void TMainForm::FinishStudyWork() {
-    m_jobs->Drain();
-    QCoreApplication::sendPostedEvents(this);
-    // A row's analysis posts the writing of the results file when it is shown.
-    m_jobs->Drain();
-    QCoreApplication::sendPostedEvents(this);
-}
+void TMainForm::FinishStudyWork() { m_jobs->Drain(); }
 
 void TMainForm::ActionSendStudyExecute() {
     if (!m_study) return;
-    FinishStudyWork();
     // The results file's columns, the done specimens in the study's order.
     TSheetTable table;
     table.Header = ResultsTableHeader();
-    for (std::size_t r = 0; r < m_study->Study.Rows.size(); ++r)
-        if (m_study->Statuses[r].Status == TStudyStatus::Done && m_study->Results[r])
-            table.Rows.push_back(*m_study->Results[r]);
+    for (std::size_t r = 0; r < m_study->Study().Rows.size(); ++r)
+        if (m_study->Statuses()[r].Status == TStudyStatus::Done && m_study->Results()[r])
+            table.Rows.push_back(*m_study->Results()[r]);
     if (table.Rows.empty()) {
         m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, StrRes::StudyNothingToSend);
         return;
@@ -440,7 +403,7 @@ void TMainForm::ActionSendStudyExecute() {
     std::optional<TMessage> failure;
     try {
         const TBusyScope busy(m_ui);
-        failure = m_sender->SendTable(table, Utf8FromPath(m_study->Study.File.stem()));
+        failure = m_sender->SendTable(table, Utf8FromPath(m_study->Study().File.stem()));
     } catch (const std::exception& e) {
         ShowError(e);
         return;
@@ -450,29 +413,30 @@ void TMainForm::ActionSendStudyExecute() {
 
 void TMainForm::ActionSaveStudyReportExecute() {
     if (!m_study) return;
-    FinishStudyWork();
     // The rows analysed so far, as their results rows say.
+    const TStudy& study = m_study->Study();
     std::vector<TManifestRow> rows;
     std::vector<TCsvRecord> results;
-    for (std::size_t r = 0; r < m_study->Study.Rows.size(); ++r)
-        if (m_study->Results[r]) {
-            rows.push_back(ManifestRowOf(m_study->Study.Table, m_study->Study.Rows[r].Record));
-            results.push_back(*m_study->Results[r]);
+    for (std::size_t r = 0; r < study.Rows.size(); ++r)
+        if (m_study->Results()[r]) {
+            rows.push_back(ManifestRowOf(study.Table, study.Rows[r].Record));
+            results.push_back(*m_study->Results()[r]);
         }
     if (results.empty()) {
         m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, StrRes::StudyNothingToSend);
         return;
     }
-    std::filesystem::path proposed = m_study->Study.File;
+    std::filesystem::path proposed = study.File;
     proposed.replace_extension(".report.pdf");
     const auto file = AskSaveFileName(this, m_form->ActionSaveStudyReport->text().remove("..."),
                                       StrRes::SavePdfFilter, "pdf", proposed);
     if (file.empty()) return;
     try {
         const TBusyScope busy(m_ui);
-        TSettings settings = StudySettings();
-        SaveStudyReport(m_study->Study.File, rows, results, settings, StudyAnalysisOptions(settings),
-                        Utf8FromPath(m_study->Study.File.stem()), file);
+        const TSettings settings = StudySettings();
+        SaveStudyReport(study.File, rows, results, settings,
+                        {OptionsForChoices(m_study->Choices(), settings), false}, Utf8FromPath(study.File.stem()),
+                        file);
     } catch (const EFileError& e) {
         m_ui.ShowMessage(TMessageKind::Error, TMessageButton::Close,
                          Format(StrRes::CouldNotSaveReportFormat, {Utf8FromPath(e.File), e.Reason}));
@@ -484,20 +448,65 @@ void TMainForm::ActionSaveStudyReportExecute() {
 void TMainForm::ActionSaveStudyAsExecute() {
     if (!m_study) return;
     const auto file = AskSaveFileName(this, m_form->ActionSaveStudyAs->text().remove("..."), StrRes::StudyFileFilter,
-                                      "csv", m_study->Study.File.filename());
+                                      "csv", m_study->Study().File.filename());
     if (file.empty()) return;
-    SaveStudyStrokes(false);
+    std::filesystem::path saved;
     try {
         const TBusyScope busy(m_ui);
-        TStudy copy = CopyStudyTo(m_study->Study, file, m_study->Unsaved);
-        m_study->Study = std::move(copy);
+        saved = m_study->SaveAs(file, m_state);
     } catch (const std::exception& e) {
         m_ui.ShowMessage(TMessageKind::Error, TMessageButton::Close, e.what());
         return;
     }
-    const std::filesystem::path saved = m_study->Study.File;
-    m_study->Row.reset();  // its strokes are in the copy now
+    // Everything is in the copy now: the old study closes without asking.
+    m_study.reset();
     OpenStudy(saved);
+}
+
+void TMainForm::ActionRecalculateStudyExecute() {
+    if (!m_study) return;
+    if (!RunStudyCommand([this] { m_study->KeepStrokes(m_state); })) return;
+    const TSettings settings = StudySettings();
+    m_study->SetSettings(settings);
+    auto job = std::make_shared<const TStudyRecalculation>(m_study->Recalculation(settings));
+    if (job->Rows.empty()) {
+        m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, StrRes::StudyNothingToRecalculate);
+        return;
+    }
+    const int total = static_cast<int>(job->Rows.size());
+    QProgressDialog progress(Text(Format(StrRes::StudyRecalculatingFormat, {static_cast<long long>(total)})),
+                             Text(StrRes::ButtonCancel), 0, total, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto results = std::make_shared<std::vector<TCsvRecord>>();
+    connect(&progress, &QProgressDialog::canceled, this, [stop] { *stop = true; });
+    m_jobs->Post([this, job, stop, results, dialog = QPointer<QProgressDialog>(&progress)] {
+        *results = RecalculateRows(*job, [&](std::size_t done) {
+            QMetaObject::invokeMethod(this, [dialog, done] {
+                if (dialog) dialog->setValue(static_cast<int>(done));
+            }, Qt::QueuedConnection);
+            return !*stop;
+        });
+        QMetaObject::invokeMethod(this, [dialog] {
+            if (dialog) dialog->done(QDialog::Accepted);
+        }, Qt::QueuedConnection);
+    });
+    progress.exec();
+    FinishStudyWork();
+    QCoreApplication::sendPostedEvents(this);
+    m_study->TakeRecalculation(*job, *results);
+    TellStudy(Format(StrRes::StudyRecalculatedFormat, {static_cast<long long>(results->size()), m_study->ProgressText()}));
+    // The row on screen shows its choices again, its results with them to come.
+    if (const auto cursor = m_study->Cursor()) {
+        if (m_study->BoundRow(m_state)) {
+            // Opened afresh: the results on screen were calculated before.
+            const std::size_t row = *cursor;
+            RunStudyCommand([this] { m_study->LeaveRow(m_state); });
+            OpenStudyRow(row);
+        }
+    }
+    ShowStudyPanel();
 }
 
 }  // namespace mixalys

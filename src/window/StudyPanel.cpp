@@ -2,6 +2,7 @@
 
 #include "app/run/ResultsTable.h"
 #include "common/StrRes.h"
+#include "common/Text.h"
 #include "window/QtText.h"
 
 #include <QHeaderView>
@@ -13,7 +14,7 @@ namespace mixalys {
 
 namespace {
 
-enum TPanelColumn { kIdCol, kSideCol, kCyclesCol, kStatusCol, kZCol, kNoteCol, kPanelColumns };
+enum TPanelColumn { kIdCol, kSideCol, kCyclesCol, kStatusCol, kZCol, kPhotographsCol, kNoteCol, kPanelColumns };
 
 }  // namespace
 
@@ -30,7 +31,8 @@ TStudyPanel::TStudyPanel(QWidget* parent) : QWidget(parent) {
     m_table->setAccessibleName(Text(StrRes::StudyPanelTitle));
     m_table->setHorizontalHeaderLabels({Text(StrRes::StudyColumnId), Text(StrRes::StudyColumnSide),
                                         Text(StrRes::StudyColumnCycles), Text(StrRes::StudyColumnStatus),
-                                        Text(StrRes::StudyColumnZ), Text(StrRes::StudyColumnNote)});
+                                        Text(StrRes::StudyColumnZ), Text(StrRes::StudyColumnPhotographs),
+                                        Text(StrRes::StudyColumnNote)});
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -60,8 +62,16 @@ void TStudyPanel::ShowStudy(const TStudy& study, const std::vector<TStudyRowStat
         if (status.Status == TStudyStatus::Done && r < results.size() && results[r])
             z = (*results[r])[kZScoreColumn];
         const TManifestRow& row = study.Rows[r].Manifest;
-        const std::string cells[kPanelColumns] = {row.Id, row.Side, row.Overrides.Cycles.value_or(std::string()),
-                                                  StudyStatusName(status.Status), z, status.Reason};
+        // The photographs by name: enough to tell them apart, short enough to read.
+        std::string photographs = Utf8FromPath(PathFromUtf8(row.Image).filename());
+        if (!row.Image2.empty()) photographs += " + " + Utf8FromPath(PathFromUtf8(row.Image2).filename());
+        const std::string cells[kPanelColumns] = {row.Id,
+                                                  row.Side,
+                                                  row.Overrides.Cycles.value_or(std::string()),
+                                                  StudyStatusName(status.Status),
+                                                  z,
+                                                  photographs,
+                                                  status.Reason};
         for (int c = 0; c < kPanelColumns; ++c) {
             QTableWidgetItem* item = m_table->item(static_cast<int>(r), c);
             if (!item) {

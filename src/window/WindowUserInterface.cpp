@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+#include <vector>
+
 namespace mixalys {
 
 void ShowMessageBox(QWidget* parent, TMessageKind kind, TMessageButton button, const QString& text) {
@@ -26,6 +29,17 @@ bool AskToGoOn(QWidget* parent, const QString& text, const QString& goOn) {
     box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+int AskChoice(QWidget* parent, const QString& text, const QStringList& choices) {
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(StrRes::TitleQuestion), text, QMessageBox::NoButton, parent);
+    std::vector<QPushButton*> buttons;
+    for (const QString& choice : choices) buttons.push_back(box.addButton(choice, QMessageBox::ActionRole));
+    box.setDefaultButton(buttons.back());
+    box.setEscapeButton(buttons.back());
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return chosen == buttons.end() ? static_cast<int>(buttons.size()) - 1 : static_cast<int>(chosen - buttons.begin());
 }
 
 void TWindowUserInterface::ShowMessage(TMessageKind kind, TMessageButton button, const std::string& text) {

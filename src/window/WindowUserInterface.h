@@ -5,6 +5,7 @@
 #include "window/UserInterface.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -29,5 +30,9 @@ void ShowMessageBox(QWidget* parent, TMessageKind kind, TMessageButton button, c
 // Asks a question with two buttons, `goOn` and Cancel (the default, so that
 // a key pressed in haste does nothing). True when the user chose `goOn`.
 bool AskToGoOn(QWidget* parent, const QString& text, const QString& goOn);
+
+// Asks a question with the buttons `choices`, left to right; the last is the
+// default and what Escape chooses. The index of the button chosen.
+int AskChoice(QWidget* parent, const QString& text, const QStringList& choices);
 
 }  // namespace mixalys

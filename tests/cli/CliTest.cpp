@@ -898,7 +898,7 @@ TEST(CliStudy, ResultsFileEqualsTheBatchToolsByteForByte) {
     for (const auto& st : statuses) kinds.push_back(st.Status);
     EXPECT_EQ(kinds, (std::vector<TStudyStatus>{TStudyStatus::Done, TStudyStatus::Done, TStudyStatus::Error,
                                                  TStudyStatus::Done}));
-    EXPECT_EQ(StudyProgressText(statuses), "3 of 4 done");
+    EXPECT_EQ(StudyProgressText(statuses), "3 of 4 done, 1 with an error");
 
     // The study's report: its summary, then a page per row done, each with
     // the hashes of its files.

@@ -828,10 +828,10 @@ private slots:
         Drag({200, 200}, {220, 200});
         for (const char* cycles : {"abc", "", "1e3", "99999999999", "-3"}) {
             Controls().ChewCyclesEd->setText(cycles);
-            QCOMPARE(BoxesOf(Controls().CalcBut),
-                     QStringList{Sentence(Format(StrRes::ChewingCyclesInvalidFormat, {cycles}))});
-            QCOMPARE(BoxesOf(Controls().CalcAndSendBut),
-                     QStringList{Sentence(Format(StrRes::ChewingCyclesInvalidFormat, {cycles}))});
+            const QStringList refusal{Sentence(*cycles ? Format(StrRes::ChewingCyclesInvalidFormat, {cycles})
+                                                       : std::string(StrRes::ChewingCyclesMissing))};
+            QCOMPARE(BoxesOf(Controls().CalcBut), refusal);
+            QCOMPARE(BoxesOf(Controls().CalcAndSendBut), refusal);
         }
         QVERIFY(!window.State().CalculatedFrom);
         QCOMPARE(m_sheet->Obtained, 0);
@@ -971,7 +971,7 @@ private slots:
         }
         TMainForm& window = Start(settings);
         QVERIFY(window.OpenStudy(studyFile));
-        QVERIFY(window.Study()->Row == 0u);
+        QVERIFY(window.Study()->BoundRow(window.State()) == 0u);
         QCOMPARE(window.windowTitle(), QStringLiteral("Mixalys - study.csv"));
         QVERIFY(window.State().ScribbleMap == ReadScribbleFileFor(folder / "strokes" / "P01_20_side1.scribbles.png",
                                                                   window.State().ImageWidth, window.State().ImageHeight));
@@ -979,7 +979,7 @@ private slots:
 
         // Calculate and Next: the pair opens with proposed strokes.
         Controls().ActionCalculateNext->trigger();
-        QVERIFY(window.Study()->Row == 1u);
+        QVERIFY(window.Study()->BoundRow(window.State()) == 1u);
         QVERIFY(StrokeKindsOf(window.State().ScribbleMap).Both());
         QCOMPARE(Controls().ChewCyclesEd->text(), QStringLiteral("25"));
         // Typing other cycles rewrites the row's cell, the unknown column kept.
@@ -992,12 +992,13 @@ private slots:
         // Page Down: the missing photograph is an error, the walk goes on.
         Controls().ActionNextSpecimen->trigger();
         window.FinishStudyWork();
-        QVERIFY(window.Study()->Row == std::nullopt);
-        QCOMPARE(window.Study()->Statuses[2].Status, TStudyStatus::Error);
+        QVERIFY(window.Study()->BoundRow(window.State()) == std::nullopt);
+        QVERIFY(window.Study()->Cursor() == 2u);
+        QCOMPARE(window.Study()->Statuses()[2].Status, TStudyStatus::Error);
         const std::vector<TStudyStatus> expected{TStudyStatus::Done, TStudyStatus::Done, TStudyStatus::Error};
-        for (std::size_t r = 0; r < 3; ++r) QCOMPARE(window.Study()->Statuses[r].Status, expected[r]);
+        for (std::size_t r = 0; r < 3; ++r) QCOMPARE(window.Study()->Statuses()[r].Status, expected[r]);
         auto* progress = window.findChild<QLabel*>("StudyProgressLbl");
-        QVERIFY(progress && progress->text() == "2 of 3 done");
+        QVERIFY(progress && progress->text() == "2 of 3 done, 1 with an error");
         Screenshot(window, "study-walked");
         // The Specimens tab leaves the Image tab its room at the smallest size.
         window.resize(window.minimumSize());
@@ -1035,7 +1036,7 @@ private slots:
         QVERIFY(!window.Study());
         window.OpenDroppedFiles({studyFile});
         QVERIFY(window.Study());
-        for (std::size_t r = 0; r < 3; ++r) QCOMPARE(window.Study()->Statuses[r].Status, expected[r]);
+        for (std::size_t r = 0; r < 3; ++r) QCOMPARE(window.Study()->Statuses()[r].Status, expected[r]);
         QCOMPARE(window.State().RecentStudies.front(), Utf8FromPath(studyFile));
 
         // The done rows go into a new sheet named after the study, under a header.

@@ -4,6 +4,7 @@
 #include "app/specimen/ImageCommands.h"
 #include "app/specimen/StrokeProposalCommand.h"
 #include "common/NumberFormat.h"
+#include "common/StrRes.h"
 #include "image/ScribbleFile.h"
 
 #include <new>
@@ -29,11 +30,10 @@ void Stage(const std::string& what, const Step& step) {
 void CheckStrokes(const T2DIntegerArray& scribbles, const std::filesystem::path& file) {
     const TStrokeKinds kinds = StrokeKindsOf(scribbles);
     if (kinds.Both()) return;
-    std::string missing = !kinds.Gum && !kinds.Background ? "no strokes at all"
-                          : !kinds.Gum                    ? "no gum stroke (opaque yellow, 255, 255, 0)"
-                                                          : "no background stroke (opaque red, 255, 0, 0)";
-    throw EAnalysisError(Quoted(file) + ": the scribble file has " + missing +
-                         "; the specimen is learnt from at least one stroke of each kind");
+    const char* missing = !kinds.Gum && !kinds.Background ? StrRes::ScribbleFileNoStrokes
+                          : !kinds.Gum                    ? StrRes::ScribbleFileNoGumStroke
+                                                          : StrRes::ScribbleFileNoBackgroundStroke;
+    throw EAnalysisError(Format(StrRes::ScribbleFileStrokesMissingFormat, {Quoted(file), missing}));
 }
 
 }  // namespace
@@ -76,15 +76,14 @@ TAnalysisOutcome RunAnalysis(const TAnalysisRequest& request) {
     }
 
     // The window tells the user of a colour-space change before it
-    // calculates; here it is a note.
-    if (const auto space = CalibrationColourSpaceSwitch(state))
-        outcome.Notes.push_back(CalibrationSpaceChangeMessage(*space).Text);
+    // calculates; here it is the first note.
     Stage("analysing " + names, [&] {
-        outcome.Segmentation = Calculate(state);
-        outcome.Statistics = CalcResults(state);
-        outcome.Measures = CalcMeasures(state, outcome.Statistics);
+        TSpecimenCalculation calculation = CalculateSpecimen(state);
+        outcome.Segmentation = std::move(calculation.Segmentation);
+        outcome.Statistics = std::move(calculation.Statistics);
+        outcome.Measures = std::move(calculation.Measures);
+        outcome.Notes = std::move(calculation.Notes);
     });
-    for (std::string& note : CalibrationNotes(state, outcome.Statistics)) outcome.Notes.push_back(std::move(note));
     return outcome;
 }
 

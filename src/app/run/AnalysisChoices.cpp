@@ -52,29 +52,49 @@ std::int32_t GraphTypeOf(const std::string& text) {
     throw std::invalid_argument(Format(StrRes::UnknownGraphTypeFormat, {text}));
 }
 
+TSpecimenChoices SettingsChoices(const TSettings& settings) {
+    TSpecimenChoices choices;
+    choices.ColourSpace = settings.General.ColourSpace;
+    choices.CalibrationIndex = InitialCalibrationIndex(settings.CalibrationGums.size());
+    choices.ErodeForeground = settings.General.ErodeForeground;
+    choices.ChewCyclesText = settings.General.ChewCyclesText;
+    choices.RescaleImage = settings.General.RescaleImage;
+    choices.ExportFullPath = settings.General.ExportFullPath;
+    return choices;
+}
+
+void ApplySpecimenOptions(TSpecimenChoices& choices, const TSpecimenOptions& layer,
+                          const std::vector<TGumCalibrationData>& gums) {
+    if (layer.ColourSpace) choices.ColourSpace = ColourSpaceIndexOf(*layer.ColourSpace);
+    if (layer.Gum) choices.CalibrationIndex = GumIndexOf(*layer.Gum, gums);
+    if (layer.Cycles) choices.ChewCyclesText = std::to_string(CyclesOf(*layer.Cycles));
+    if (layer.Constriction) choices.ErodeForeground = ConstrictionOf(*layer.Constriction);
+    if (layer.Rescale) choices.RescaleImage = *layer.Rescale;
+    if (layer.GraphType) choices.GraphType = GraphTypeOf(*layer.GraphType);
+    if (layer.FullPath) choices.ExportFullPath = *layer.FullPath;
+}
+
 TAnalysisRequest BuildRequest(const TSettings& settings, const TSpecimenOptions& options,
                               const TSpecimenOptions* rowOverrides, std::vector<std::filesystem::path> images,
                               std::filesystem::path scribbles) {
+    TSpecimenChoices choices = SettingsChoices(settings);
+    ApplySpecimenOptions(choices, options, settings.CalibrationGums);
+    if (rowOverrides) ApplySpecimenOptions(choices, *rowOverrides, settings.CalibrationGums);
+    // The settings file's default is held to the same rule as the option.
+    if (const std::string refusal = ChewingCyclesRefusal(choices.ChewCyclesText); !refusal.empty())
+        throw std::invalid_argument(Format(StrRes::DefaultCyclesRefusedFormat, {refusal}));
     TAnalysisRequest request;
     request.Images = std::move(images);
     request.Scribbles = std::move(scribbles);
     request.General = settings.General;
+    request.General.ColourSpace = choices.ColourSpace;
+    request.General.ErodeForeground = choices.ErodeForeground;
+    request.General.ChewCyclesText = choices.ChewCyclesText;
+    request.General.RescaleImage = choices.RescaleImage;
     request.CalibrationGums = settings.CalibrationGums;
-    request.CalibrationIndex = InitialCalibrationIndex(settings.CalibrationGums.size());
-    request.ExportFullPath = settings.General.ExportFullPath;
-    for (const TSpecimenOptions* o : {&options, rowOverrides}) {
-        if (!o) continue;
-        if (o->ColourSpace) request.General.ColourSpace = ColourSpaceIndexOf(*o->ColourSpace);
-        if (o->Gum) request.CalibrationIndex = GumIndexOf(*o->Gum, settings.CalibrationGums);
-        if (o->Cycles) request.General.ChewCyclesText = std::to_string(CyclesOf(*o->Cycles));
-        if (o->Constriction) request.General.ErodeForeground = ConstrictionOf(*o->Constriction);
-        if (o->Rescale) request.General.RescaleImage = *o->Rescale;
-        if (o->GraphType) request.GraphType = GraphTypeOf(*o->GraphType);
-        if (o->FullPath) request.ExportFullPath = *o->FullPath;
-    }
-    // The settings file's default is held to the same rule as the option.
-    if (const std::string refusal = ChewingCyclesRefusal(request.General.ChewCyclesText); !refusal.empty())
-        throw std::invalid_argument(Format(StrRes::DefaultCyclesRefusedFormat, {refusal}));
+    request.CalibrationIndex = choices.CalibrationIndex;
+    request.ExportFullPath = choices.ExportFullPath;
+    request.GraphType = choices.GraphType;
     return request;
 }
 

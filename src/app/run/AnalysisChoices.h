@@ -25,6 +25,29 @@ struct TSpecimenOptions {
     std::optional<std::string> GraphType;     // "full" or "gauss"
 };
 
+// The choices of one specimen that the settings, options and a manifest
+// row's cells decide.
+struct TSpecimenChoices {
+    std::int32_t ColourSpace = csHSI;
+    std::int32_t CalibrationIndex = 0;  // 0 none, k the gum k-1
+    std::int32_t ErodeForeground = 0;
+    std::string ChewCyclesText;         // "" when nothing gives cycles
+    bool RescaleImage = true;
+    bool ExportFullPath = false;
+    std::int32_t GraphType = gtGaussCurve;
+    friend bool operator==(const TSpecimenChoices&, const TSpecimenChoices&) = default;
+};
+
+// The settings file's choices: its options and its first gum (as the window
+// starts with them).
+TSpecimenChoices SettingsChoices(const TSettings& settings);
+// The one rule by which options, and a row's cells over them, decide: every
+// choice `layer` sets replaces the one in `choices` (cycles normalised,
+// "+7" gives "7"), the others stay. Throws std::invalid_argument for a value
+// that cannot be taken; `choices` may then be changed in part.
+void ApplySpecimenOptions(TSpecimenChoices& choices, const TSpecimenOptions& layer,
+                          const std::vector<TGumCalibrationData>& gums);
+
 // Interpretations of single values; each throws std::invalid_argument with a
 // message that says what is accepted.
 std::int32_t ColourSpaceIndexOf(const std::string& name);
@@ -34,7 +57,7 @@ std::int32_t CyclesOf(const std::string& text);  // a whole number >= 0
 std::int32_t GraphTypeOf(const std::string& text);
 
 // The request for one specimen: the settings, then `options`, then the
-// overrides of one manifest row (later ones win). Throws
+// overrides of one manifest row (later ones win, ApplySpecimenOptions). Throws
 // std::invalid_argument for a value that cannot be taken, and for the
 // settings file's DefaultCycles when nothing above gives valid cycles.
 TAnalysisRequest BuildRequest(const TSettings& settings, const TSpecimenOptions& options,

@@ -64,28 +64,45 @@ TCsvRecord FailedResultsRow(const TManifestRow& row, const std::string& error, c
     return out;
 }
 
-TCsvRecord ResultsRowOf(const TManifestRow& row, const TAnalysisOutcome& outcome, const TAudit& audit) {
-    const std::string strokes = outcome.StrokesProposed ? "proposed" : "file";
-    if (outcome.Statistics.N == 0) return FailedResultsRow(row, NoSpecimenReason(outcome.State), audit, strokes);
+namespace {
+
+TCsvRecord RowOfFigures(const TManifestRow& row, const ProgramState& state, const TResultStatistics& statistics,
+                        const TSpecimenMeasures& measures, const std::vector<std::string>& notes,
+                        bool strokesProposed, const TAudit& audit) {
+    const std::string strokes = strokesProposed ? "proposed" : "file";
+    if (statistics.N == 0) return FailedResultsRow(row, NoSpecimenReason(state), audit, strokes);
     TCsvRecord out = RowStart(row, audit);
     out[kStrokesColumn] = strokes;
-    const auto& figures = outcome.State.ResultNumbers;
+    const auto& figures = state.ResultNumbers;
     for (std::size_t i = 0; i < figures.size(); ++i) out[kFirstFigureColumn + i] = figures[i];
-    if (const auto& c = outcome.Statistics.Calibration) {
+    if (const auto& c = statistics.Calibration) {
         out[kCalibrationGumColumn] = c->Name;
         out[kCalibrationChannelColumn] = std::to_string(c->Channel);
         out[kExpectedStdevColumn] = FormatScientific(c->Expected);
         out[kStdevSpreadColumn] = FormatScientific(c->Spread);
         out[kZScoreColumn] = FormatScientific(c->ZScore);
     }
-    const std::vector<std::string> measures = MeasureColumns(outcome.Measures);
-    std::copy(measures.begin(), measures.end(), out.begin() + kFirstMeasureColumn);
+    const std::vector<std::string> measureCells = MeasureColumns(measures);
+    std::copy(measureCells.begin(), measureCells.end(), out.begin() + kFirstMeasureColumn);
     out[kStatusColumn] = "ok";
-    std::vector<std::string> notes = outcome.Notes;
-    AddMeasureNotes(notes, outcome.Measures);
+    std::vector<std::string> allNotes = notes;
+    AddMeasureNotes(allNotes, measures);
     std::string& joined = out[kNotesColumn];
-    for (const auto& note : notes) joined += (joined.empty() ? "" : "; ") + note;
+    for (const auto& note : allNotes) joined += (joined.empty() ? "" : "; ") + note;
     return out;
+}
+
+}  // namespace
+
+TCsvRecord ResultsRowOf(const TManifestRow& row, const TAnalysisOutcome& outcome, const TAudit& audit) {
+    return RowOfFigures(row, outcome.State, outcome.Statistics, outcome.Measures, outcome.Notes,
+                        outcome.StrokesProposed, audit);
+}
+
+TCsvRecord ResultsRowOf(const TManifestRow& row, const ProgramState& state, const TSpecimenCalculation& calculation,
+                        bool strokesProposed, const TAudit& audit) {
+    return RowOfFigures(row, state, calculation.Statistics, calculation.Measures, calculation.Notes, strokesProposed,
+                        audit);
 }
 
 bool IsOkResultsRow(const TCsvRecord& results) {

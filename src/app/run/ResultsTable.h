@@ -62,6 +62,10 @@ const TCsvRecord& ResultsTableHeader();
 // The results row of a manifest row analysed into `outcome`: an error row
 // (NoSpecimenReason) when the analysis found no specimen pixel.
 TCsvRecord ResultsRowOf(const TManifestRow& row, const TAnalysisOutcome& outcome, const TAudit& audit);
+// The same for a specimen the window calculated: the state as
+// CalculateSpecimen left it and what that returned.
+TCsvRecord ResultsRowOf(const TManifestRow& row, const ProgramState& state, const TSpecimenCalculation& calculation,
+                        bool strokesProposed, const TAudit& audit);
 // The row of a manifest row that could not be analysed: its cells, status
 // "error", `error`, and the audit as far as it is known. `strokes` is
 // "file" or "proposed", or "" when the analysis could not even be asked for.

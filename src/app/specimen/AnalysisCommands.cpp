@@ -59,6 +59,18 @@ TSegmentationResult Calculate(ProgramState& state) {
     return result;
 }
 
+TSpecimenCalculation CalculateSpecimen(ProgramState& state) {
+    TSpecimenCalculation calculation;
+    if (const auto space = CalibrationColourSpaceSwitch(state))
+        calculation.Notes.push_back(CalibrationSpaceChangeMessage(*space).Text);
+    calculation.Segmentation = Calculate(state);
+    calculation.Statistics = CalcResults(state);
+    calculation.Measures = CalcMeasures(state, calculation.Statistics);
+    for (std::string& note : CalibrationNotes(state, calculation.Statistics))
+        calculation.Notes.push_back(std::move(note));
+    return calculation;
+}
+
 TResultStatistics CalcResults(ProgramState& state) {
     const int w = state.ImageWidth;
     const int h = state.ImageHeight;

@@ -3,11 +3,14 @@
 
 #include "analysis/Segmentation.h"
 #include "analysis/Statistics.h"
+#include "app/specimen/MeasureCommands.h"
 #include "app/specimen/ProgramState.h"
 #include "common/Message.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace mixalys {
 
@@ -39,6 +42,23 @@ TSegmentationResult Calculate(ProgramState& state);
 // previous contents. The results graph is drawn from what this returns by
 // whoever shows or writes it (PaintResultsGraph).
 TResultStatistics CalcResults(ProgramState& state);
+
+// What one Calculate of the specimen gives beside the state's own results
+// (mask, thumbnail, results text and figures).
+struct TSpecimenCalculation {
+    TSegmentationResult Segmentation;
+    TResultStatistics Statistics;
+    TSpecimenMeasures Measures;  // with their own notes
+    // What the user should know beside the figures, in the order it arose:
+    // the switch to the calibration gum's colour space, a gum that gave no z
+    // score and why.
+    std::vector<std::string> Notes;
+};
+
+// Calculate, the results and the measures, in the order every front end
+// runs them, so that a specimen calculated in the window gives the figures
+// and notes the command-line tool gives. Throws as Calculate does.
+TSpecimenCalculation CalculateSpecimen(ProgramState& state);
 
 // Draws the results graph for the state's calibration gum and graph type into
 // `target` (its size kept): with the specimen's marker when the comparison

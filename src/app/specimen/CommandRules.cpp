@@ -16,6 +16,7 @@ std::optional<std::int32_t> ValidChewingCycles(std::string_view text) {
 
 std::string ChewingCyclesRefusal(std::string_view text) {
     if (ValidChewingCycles(text)) return {};
+    if (text.find_first_not_of(" \t") == std::string_view::npos) return StrRes::ChewingCyclesMissing;
     return Format(StrRes::ChewingCyclesInvalidFormat, {std::string(text)});
 }
 
@@ -61,6 +62,15 @@ TResultsStanding ResultsStanding(const ProgramState& state) {
 void RecordCalculation(ProgramState& state, bool foundSpecimen) {
     state.CalculatedFrom = CurrentResultInputs(state);
     state.CalculatedSpecimen = foundSpecimen;
+}
+
+void ForgetResults(ProgramState& state) {
+    state.CalculatedFrom.reset();
+    state.CalculatedSpecimen = false;
+    state.SentFrom.reset();
+    state.Thumbnail = TBitmap24();
+    state.MemoResults.clear();
+    state.ResultNumbers = {};
 }
 
 std::optional<std::string> ResultsRefusal(const ProgramState& state) {

@@ -52,6 +52,10 @@ TResultInputs CurrentResultInputs(const ProgramState& state);
 TResultsStanding ResultsStanding(const ProgramState& state);
 // Remembers that a Calculate ran on the state as it is now.
 void RecordCalculation(ProgramState& state, bool foundSpecimen);
+// Puts the results on hand aside: no Calculate has run on what the state
+// holds (the thumbnail, results text and figures emptied), as for a picture
+// that never had any.
+void ForgetResults(ProgramState& state);
 // Why the results may not leave the program (sent to a spreadsheet, saved
 // as RGB values or a masked picture); nothing when they may.
 std::optional<std::string> ResultsRefusal(const ProgramState& state);

@@ -2,6 +2,7 @@
 // clearing, Undo and Redo, scribble files.
 #include "app/specimen/ImageViewCommands.h"
 
+#include "app/specimen/CommandRules.h"
 #include "app/specimen/ImageCommands.h"
 #include "app/specimen/StrokeProposalCommand.h"
 
@@ -228,6 +229,44 @@ void AfterImageOpened(ProgramState& state, TImageViewState& view) {
     view.Stroke.Cancel();
     AdjustScrollBars(state, view);
     PaintDisplay(state, view);
+}
+
+TOpenReport OpenPictures(ProgramState& state, TImageViewState& view, const std::vector<std::filesystem::path>& files,
+                         std::optional<TViewSize> viewSize) {
+    TOpenReport report = OpenImages(state, files, viewSize);
+    if (std::none_of(report.begin(), report.end(), [](const TOpenedFile& f) { return f.Used; })) return report;
+    // A large picture at full size gets a brush it shows, when the user asked for that.
+    if (state.ScaleBrush && !state.RescaleImage)
+        state.ScribbleRadius = BrushRadiusForPicture(state.ImageWidth, state.ImageHeight);
+    AfterImageOpened(state, view);
+    return report;
+}
+
+bool ProposesOnOpening(const ProgramState& state, bool strokesFollow) {
+    if (!state.ProposeStrokesOnOpening || strokesFollow || state.ImageWidth <= 0) return false;
+    const TStrokeKinds kinds = StrokeKindsOf(state.ScribbleMap);
+    return !kinds.Gum && !kinds.Background;
+}
+
+void ClosePicture(ProgramState& state, TImageViewState& view) {
+    state.SourceBitmap = TBitmap24();
+    state.ImageWidth = 0;
+    state.ImageHeight = 0;
+    state.PixelRGB.Clear();
+    state.PixelColours.Clear();
+    state.ScribbleMap.Clear();
+    state.ForegroundMask.Clear();
+    state.ImageFileName1.clear();
+    state.ImageFileName2.clear();
+    state.SecondImageColumn.reset();
+    state.ImageSizeCaption.clear();
+    state.Scribbling = false;
+    ++state.PictureSerial;
+    ++state.ScribbleSerial;
+    ++state.MaskSerial;
+    ForgetResults(state);
+    view.History.Clear();
+    view.Stroke.Cancel();
 }
 
 std::string ActionProposeStrokes(ProgramState& state, TImageViewState& view) {

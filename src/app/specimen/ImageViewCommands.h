@@ -5,6 +5,7 @@
 // passes it with the program state; these functions never touch a widget, so
 // every rule is testable without a window.
 
+#include "app/specimen/ImageCommands.h"
 #include "app/specimen/ProgramState.h"
 #include "app/specimen/ScribbleHistory.h"
 #include "common/Bitmap24.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mixalys {
 
@@ -129,6 +131,23 @@ void SetBorderColour(ProgramState& state, TImageViewState& view, TBgrColour colo
 // After the open command has set up a new picture (OpenImages returned):
 // empties the history, sets up the scroll bars and draws the view.
 void AfterImageOpened(ProgramState& state, TImageViewState& view);
+
+// The open command with its view: OpenImages, then, when a photograph was
+// used, the brush fitted to a large picture opened unscaled (ScaleBrush:
+// ScribbleRadius from BrushRadiusForPicture) and AfterImageOpened. The
+// report says what became of each file; nothing changes when none was used.
+TOpenReport OpenPictures(ProgramState& state, TImageViewState& view, const std::vector<std::filesystem::path>& files,
+                         std::optional<TViewSize> viewSize);
+
+// Whether a picture just opened gets proposed strokes: "Propose Strokes on
+// Opening" is on, no strokes are about to be loaded for it
+// (`strokesFollow`), and it has none.
+bool ProposesOnOpening(const ProgramState& state, bool strokesFollow);
+
+// Empties the state of its picture (as at start: no picture, no strokes,
+// no mask, no results) and the view of its history. The next picture opened
+// is a new one to every rule that compares pictures.
+void ClosePicture(ProgramState& state, TImageViewState& view);
 
 // `labels` (a grid of the picture's size) replace ScribbleMap in one step of
 // the history.

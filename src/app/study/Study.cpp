@@ -11,6 +11,7 @@
 #include "image/ScribbleFile.h"
 
 #include <algorithm>
+#include <set>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -28,6 +29,16 @@ std::vector<TStudyRow> RowsOf(const TManifestTable& table) {
     for (std::size_t r = 1; r < table.Records.size(); ++r)
         if (!IsBlankRecord(table.Records[r])) rows.push_back({r, ManifestRowOf(table, r, true)});
     return rows;
+}
+
+// The id as a part of a file name: its ASCII letters and digits, "-" and
+// "_"; anything else (a path's separators among them) is left out.
+std::string IdForFileName(const std::string& id) {
+    std::string part;
+    for (const char c : id)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_')
+            part += c;
+    return part;
 }
 
 // The first line end of the text: CR LF, LF or CR; CR LF when there is none.
@@ -114,9 +125,29 @@ std::string DefaultScribblesCell(const std::string& imageCell) {
     return "strokes/" + Utf8FromPath(PathFromUtf8(imageCell).stem()) + ".scribbles.png";
 }
 
+std::string RowDefaultScribblesCell(const TStudy& study, std::size_t row) {
+    const TManifestRow& m = study.Rows.at(row).Manifest;
+    const std::string plain = DefaultScribblesCell(m.Image);
+    bool shared = false;
+    std::set<std::string> otherIds;
+    for (std::size_t r = 0; r < study.Rows.size(); ++r) {
+        if (r == row) continue;
+        // Only rows that would use the same file matter: a row with a
+        // scribbles cell of its own takes nothing from the default.
+        const TManifestRow& other = study.Rows[r].Manifest;
+        const bool sameDefault = other.Scribbles.empty() && other.Image == m.Image;
+        if (sameDefault || other.Scribbles == plain) shared = true;
+        if (sameDefault) otherIds.insert(IdForFileName(other.Id));
+    }
+    if (!shared) return plain;
+    const std::string id = IdForFileName(m.Id);
+    const std::string tag = !id.empty() && !otherIds.contains(id) ? id : "line" + std::to_string(m.Line);
+    return "strokes/" + Utf8FromPath(PathFromUtf8(m.Image).stem()) + "." + tag + ".scribbles.png";
+}
+
 std::filesystem::path StudyScribblesFile(const TStudy& study, std::size_t row) {
     const TManifestRow& m = study.Rows.at(row).Manifest;
-    return ResolveManifestPath(study.File, m.Scribbles.empty() ? DefaultScribblesCell(m.Image) : m.Scribbles);
+    return ResolveManifestPath(study.File, m.Scribbles.empty() ? RowDefaultScribblesCell(study, row) : m.Scribbles);
 }
 
 bool SaveStudyScribbles(TStudy& study, std::size_t row, const T2DIntegerArray& scribbles) {
@@ -127,7 +158,7 @@ bool SaveStudyScribbles(TStudy& study, std::size_t row, const T2DIntegerArray& s
     SaveScribbleFile(file, scribbles);
     const TManifestRow& m = study.Rows.at(row).Manifest;
     if (!m.Scribbles.empty()) return false;
-    SetStudyCell(study, row, "scribbles", DefaultScribblesCell(m.Image));
+    SetStudyCell(study, row, "scribbles", RowDefaultScribblesCell(study, row));
     return true;
 }
 
@@ -231,15 +262,26 @@ const char* StudyStatusName(TStudyStatus status) {
 }
 
 std::string StudyProgressText(const std::vector<TStudyRowStatus>& statuses) {
-    const auto done = std::count_if(statuses.begin(), statuses.end(),
-                                    [](const TStudyRowStatus& s) { return s.Status == TStudyStatus::Done; });
-    return Format(StrRes::StudyProgressFormat, {static_cast<long long>(done), static_cast<long long>(statuses.size())});
+    const auto count = [&](TStudyStatus status) {
+        return static_cast<long long>(std::count_if(statuses.begin(), statuses.end(),
+                                                    [&](const TStudyRowStatus& s) { return s.Status == status; }));
+    };
+    const long long done = count(TStudyStatus::Done), errors = count(TStudyStatus::Error);
+    const auto rows = static_cast<long long>(statuses.size());
+    if (errors == 0) return Format(StrRes::StudyProgressFormat, {done, rows});
+    if (errors == 1) return Format(StrRes::StudyProgressOneErrorFormat, {done, rows});
+    return Format(StrRes::StudyProgressErrorsFormat, {done, rows, errors});
 }
 
-std::optional<std::size_t> NextRowNotDone(const std::vector<TStudyRowStatus>& statuses, std::size_t from) {
+bool EveryRowDone(const std::vector<TStudyRowStatus>& statuses) {
+    return std::all_of(statuses.begin(), statuses.end(),
+                       [](const TStudyRowStatus& s) { return s.Status == TStudyStatus::Done; });
+}
+
+std::optional<std::size_t> NextRowToWalk(const std::vector<TStudyRowStatus>& statuses, std::size_t from) {
     for (std::size_t k = 0; k < statuses.size(); ++k) {
         const std::size_t r = (from + k) % statuses.size();
-        if (statuses[r].Status != TStudyStatus::Done) return r;
+        if (statuses[r].Status == TStudyStatus::New || statuses[r].Status == TStudyStatus::Strokes) return r;
     }
     return std::nullopt;
 }

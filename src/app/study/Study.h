@@ -12,7 +12,9 @@
 //
 // Beside it:
 //  - strokes/<photograph's name>.scribbles.png, the default scribble file of a
-//    row whose scribbles cell is empty (the folder is made when one is saved);
+//    row whose scribbles cell is empty (the folder is made when one is saved;
+//    rows that name the same photograph get one each, see
+//    RowDefaultScribblesCell);
 //  - <study>.results.csv ("study.csv" gives "study.results.csv"): the results
 //    of every row analysed so far, in the study's order, exactly as
 //    `mixalys-cli batch` writes them (app/ResultsTable.h): a row whose
@@ -79,12 +81,19 @@ std::filesystem::path StudyResultsFile(const std::filesystem::path& studyFile);
 // without extension>.scribbles.png" ("P01_20_side1.jpg" gives
 // "strokes/P01_20_side1.scribbles.png").
 std::string DefaultScribblesCell(const std::string& imageCell);
-// The scribble file of a row: its cell, or DefaultScribblesCell of its image,
-// relative to the study's folder.
+// The scribbles cell row `row` gets by default: DefaultScribblesCell of its
+// photograph, unless another row without a scribbles cell names the same
+// photograph, or another row's cell names that file;
+// then the row's id (its letters, digits, "-" and "_") or, without one that
+// tells it apart, its line is added: "strokes/P01_20_side1.P02.scribbles.png",
+// "strokes/P01_20_side1.line4.scribbles.png".
+std::string RowDefaultScribblesCell(const TStudy& study, std::size_t row);
+// The scribble file of a row: its cell, or RowDefaultScribblesCell, relative
+// to the study's folder.
 std::filesystem::path StudyScribblesFile(const TStudy& study, std::size_t row);
 // Saves the row's strokes to StudyScribblesFile, whole or not at all,
-// making its folder as needed. A row whose scribbles cell was empty gets the
-// default's text in it: the result is then true, and the caller writes the
+// making its folder as needed. A row whose scribbles cell was empty gets
+// RowDefaultScribblesCell in it: the result is then true, and the caller writes the
 // study (WriteStudy) so that the batch tool finds the file. Throws EFileError.
 bool SaveStudyScribbles(TStudy& study, std::size_t row, const T2DIntegerArray& scribbles);
 
@@ -125,11 +134,14 @@ std::vector<TStudyRowStatus> StudyStatuses(const TStudy& study, const TStudyResu
 // The status's name as the Specimens panel shows it: "new", "strokes",
 // "done", "error".
 const char* StudyStatusName(TStudyStatus status);
-// "12 of 80 done".
+// "12 of 80 done", "7 of 8 done, 1 with an error", "5 of 8 done, 2 with
+// errors".
 std::string StudyProgressText(const std::vector<TStudyRowStatus>& statuses);
-// The first row from `from` on (wrapping round to the start) that is not
-// done; none when every row is done.
-std::optional<std::size_t> NextRowNotDone(const std::vector<TStudyRowStatus>& statuses, std::size_t from = 0);
+// Whether every row is done.
+bool EveryRowDone(const std::vector<TStudyRowStatus>& statuses);
+// The first row from `from` on (wrapping round to the start) that is still
+// to be walked: neither done nor an error; none when there is no such row.
+std::optional<std::size_t> NextRowToWalk(const std::vector<TStudyRowStatus>& statuses, std::size_t from = 0);
 
 // Why the study's folder cannot take what the program writes there (the
 // study file, its results file, a file in its strokes folder), for the user;

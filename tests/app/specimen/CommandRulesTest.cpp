@@ -28,6 +28,8 @@ TEST_P(ChewingCycles, AreAWholeNumberOfZeroOrMore) {
     const std::string refusal = ChewingCyclesRefusal(GetParam().Text);
     if (GetParam().Expected)
         EXPECT_EQ(refusal, "");
+    else if (std::string_view(GetParam().Text).find_first_not_of(' ') == std::string_view::npos)
+        EXPECT_EQ(refusal, StrRes::ChewingCyclesMissing);  // nothing typed: the cycles are named as missing
     else
         EXPECT_EQ(refusal, Format(StrRes::ChewingCyclesInvalidFormat, {GetParam().Text}));
 }

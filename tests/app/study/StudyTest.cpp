@@ -256,15 +256,16 @@ TEST(StudyStatus, ComesFromTheFiles) {
     EXPECT_NE(status(3).Reason.find("twenty"), std::string::npos) << status(3).Reason;
     EXPECT_EQ(status(4).Status, TStudyStatus::Error);
 
-    // Strokes saved: the default file in a folder made for it, and its cell.
+    // Strokes saved: the default file in a folder made for it, and its cell;
+    // other rows name the same photograph, so the file name carries the id.
     EXPECT_TRUE(SaveStudyScribbles(study, 0, Strokes(8, 6)));
-    EXPECT_EQ(study.Rows[0].Manifest.Scribbles, "strokes/a.scribbles.png");
-    EXPECT_TRUE(std::filesystem::exists(f.Dir / "strokes" / "a.scribbles.png"));
+    EXPECT_EQ(study.Rows[0].Manifest.Scribbles, "strokes/a.P1.scribbles.png");
+    EXPECT_TRUE(std::filesystem::exists(f.Dir / "strokes" / "a.P1.scribbles.png"));
     EXPECT_FALSE(SaveStudyScribbles(study, 0, Strokes(8, 6)));
     EXPECT_EQ(status(0).Status, TStudyStatus::Strokes);
 
     // Done while the results are of these strokes and these cycles.
-    const std::string hash = Sha256OfFile(f.Dir / "strokes" / "a.scribbles.png");
+    const std::string hash = Sha256OfFile(f.Dir / "strokes" / "a.P1.scribbles.png");
     EXPECT_EQ(status(0, f.Results(0, hash)).Status, TStudyStatus::Done);
     EXPECT_EQ(status(0, f.Results(0, hash, "30")).Status, TStudyStatus::Strokes);
     TCsvRecord failed = f.Results(0, hash);
@@ -278,10 +279,10 @@ TEST(StudyStatus, ComesFromTheFiles) {
     SaveStudyScribbles(study, 0, changed);
     EXPECT_EQ(status(0, f.Results(0, hash)).Status, TStudyStatus::Strokes);
 
-    const auto statuses = StudyStatuses(study, {f.Results(0, Sha256OfFile(f.Dir / "strokes" / "a.scribbles.png"))});
-    EXPECT_EQ(StudyProgressText(statuses), "1 of 5 done");
-    EXPECT_EQ(NextRowNotDone(statuses), 1u);
-    EXPECT_EQ(NextRowNotDone(statuses, 4), 4u);
+    const auto statuses = StudyStatuses(study, {f.Results(0, Sha256OfFile(f.Dir / "strokes" / "a.P1.scribbles.png"))});
+    EXPECT_EQ(StudyProgressText(statuses), "1 of 5 done, 4 with errors");
+    // Error rows are not walked to: nothing is left to walk here.
+    EXPECT_EQ(NextRowToWalk(statuses), std::nullopt);
     EXPECT_STREQ(StudyStatusName(statuses[0].Status), "done");
 }
 
