@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -587,6 +588,33 @@ TEST(CliBatch, AnalysesEveryRowAndReportsTheFailedOne) {
     EXPECT_NE(run.Err.find("[3/3]"), std::string::npos) << run.Err;
 }
 
+// A manifest may leave the column image2 out: no row has a second
+// photograph, and the results are those of the column left empty.
+TEST(CliBatch, TheSecondPhotographsColumnMayBeLeftOut) {
+    TSpecimen s;
+    WriteFileBytes(s.Dir / "without.csv", "cycles,scribbles,image\n30,strokes.png,specimen.png\n");
+    WriteFileBytes(s.Dir / "with.csv", "cycles,scribbles,image,image2\n30,strokes.png,specimen.png,\n");
+    std::vector<TCsvRecord> tables[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = i == 0 ? "without" : "with";
+        const TRun run = RunCli({"batch", (s.Dir / (name + ".csv")).string(), "--out",
+                                 (s.Dir / (name + "-results.csv")).string(), "--settings", s.Settings.string()});
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+        tables[i] = cli::ParseCsv(ReadFileBytes(s.Dir / (name + "-results.csv")));
+        ASSERT_EQ(tables[i].size(), 2u);
+        ASSERT_EQ(tables[i][1].size(), 48u);
+    }
+    const TCsvRecord& row = tables[0][1];
+    EXPECT_EQ(row[1], "specimen.png");
+    EXPECT_EQ(row[2], "");
+    EXPECT_EQ(row[5], "30");
+    EXPECT_EQ(row[20], "ok");
+    // Equal but for the time of the analysis.
+    const auto analysedAt = std::find(tables[0][0].begin(), tables[0][0].end(), "analysed_at") - tables[0][0].begin();
+    for (auto& table : tables) table[1][analysedAt].clear();
+    EXPECT_EQ(tables[0], tables[1]);
+}
+
 // A row is named by the line it starts on; a cell the tool cannot take
 // fails its row, not the batch.
 TEST(CliBatch, RowsAreNamedByTheirLineAndBadCellsFailTheirRow) {
@@ -916,10 +944,10 @@ TEST(CliStudy, ResultsFileEqualsTheBatchToolsByteForByte) {
 
 TEST(CliBatch, AManifestWithoutItsColumnsWritesNothing) {
     TSpecimen s;
-    WriteFileBytes(s.Dir / "bad.csv", "image,scribbles\nspecimen.png,strokes.png\n");
+    WriteFileBytes(s.Dir / "bad.csv", "image2,scribbles\nspecimen.png,strokes.png\n");
     const TRun run = RunCli({"batch", (s.Dir / "bad.csv").string(), "--out", (s.Dir / "results.csv").string()});
     EXPECT_EQ(run.Exit, 1);
-    EXPECT_NE(run.Err.find("image2, cycles"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("lacks the column(s) image, cycles"), std::string::npos) << run.Err;
     EXPECT_FALSE(std::filesystem::exists(s.Dir / "results.csv"));
 }
 

@@ -184,13 +184,13 @@ TEST(StudyFile, AColumnItLacksIsAddedAtTheEnd) {
 
 TEST(StudyFile, OneThatIsNoManifestNamesTheFile) {
     TTempDir dir;
-    WriteFileBytes(dir / "s.csv", "image,cycles\na.png,20\n");
+    WriteFileBytes(dir / "s.csv", "id,image2,cycles\nP1,a.png,20\n");
     try {
         ReadStudy(dir / "s.csv");
         FAIL() << "accepted";
     } catch (const EStudyError& e) {
         EXPECT_NE(std::string(e.what()).find("s.csv"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("image2"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("column(s) image"), std::string::npos) << e.what();
     }
     EXPECT_THROW(ReadStudy(dir / "absent.csv"), EStudyError);
 }
