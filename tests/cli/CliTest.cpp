@@ -1,8 +1,10 @@
 // End-to-end runs of the built mixalys-cli on small fixtures made here.
 #include "app/run/ResultsTable.h"
+#include "app/settings/Settings.h"
 #include "app/study/Study.h"
 #include "cli/CliOptions.h"
 #include "cli/Csv.h"
+#include "common/Text.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -968,6 +970,41 @@ TEST(CliExample, AnalysesTheExampleSpecimen) {
     for (const char* expected : {"\"width\": 1000", "\"height\": 750", "\"colour_space\": \"HSI\"", "\"constriction\": 3",
                                  "\"Ch 0 St. Dev.\\t0.61071\"", "\"Z score\\t-0.232\""})
         EXPECT_NE(run.Out.find(expected), std::string::npos) << expected;
+}
+
+// The window's program tells its help and its version, and refuses a bad
+// command line, where there is no display to open a window on.
+TEST(WindowProgram, AnswersItsCommandLineWithoutADisplay) {
+    auto runWindow = [](const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(variable);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(MIXALYS_WINDOW_PATH), args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return TRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                    process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+    };
+    const TRun help = runWindow({"--help"});
+    EXPECT_EQ(help.Exit, 0) << help.Err;
+    const TSettingsFileLocation settings = LocateSettingsFile(MIXALYS_WINDOW_PATH);
+    for (const std::string& expected : {std::string("Usage: "), std::string("--study <FILE.csv>"),
+                                        "Settings read from: " + Utf8FromPath(settings.ReadFrom) + "\n",
+                                        "Settings saved to: " + Utf8FromPath(settings.WriteTo) + "\n"})
+        EXPECT_NE(help.Out.find(expected), std::string::npos) << expected << "\n" << help.Out;
+
+    // The same version as the command-line tool's.
+    const TRun version = runWindow({"--version"});
+    EXPECT_EQ(version.Exit, 0) << version.Err;
+    const std::string cliVersion = RunCli({"--version"}).Out;
+    EXPECT_EQ(version.Out, "Mixalys" + cliVersion.substr(cliVersion.find(' ')));
+
+    const TRun three = runWindow({"a.jpg", "b.jpg", "c.jpg"});
+    EXPECT_EQ(three.Exit, 2);
+    EXPECT_NE(three.Err.find("at most two photographs"), std::string::npos) << three.Err;
+    const TRun unknown = runWindow({"--no-such-option"});
+    EXPECT_EQ(unknown.Exit, 1);
+    EXPECT_NE(unknown.Err.find("no-such-option"), std::string::npos) << unknown.Err;
 }
 
 }  // namespace
