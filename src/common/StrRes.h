@@ -595,7 +595,11 @@ inline constexpr const char* NewStudyRowsName = "Specimens of the new study";
 inline constexpr const char* NewStudyFileLabel = "Study file:";
 inline constexpr const char* NewStudyCreate = "Create Study";
 inline constexpr const char* NewStudyNameNotRead = "The pattern does not read this file name: fill in its cells.";
-inline constexpr const char* NewStudySummaryFormat = "%s photographs, %s rows; %s file names not read by the pattern.";
+inline constexpr const char* NewStudyNameReadInPart =
+    "The pattern reads this file name only in part (no cycles or no identifier): fill in the empty cells.";
+// Photographs, rows, file names not read, file names read in part.
+inline constexpr const char* NewStudySummaryFormat =
+    "%s photographs, %s rows; %s file names not read by the pattern, %s read only in part.";
 inline constexpr const char* NewStudyBadFileName = "Give the study file a name (it is written in the folder).";
 inline constexpr const char* NewStudyNoRows = "The study has no rows.";
 inline constexpr const char* NewStudyReplaceFormat = "\"%s\" exists already. Replace it?";

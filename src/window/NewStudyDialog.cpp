@@ -33,7 +33,7 @@ TNewStudyDialog::TNewStudyDialog(std::filesystem::path folder, std::vector<std::
     setObjectName(QStringLiteral("NewStudyDialog"));
     setWindowTitle(Text(StrRes::NewStudyTitle));
     auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
+    auto* form = m_form = new QFormLayout;
     auto* folderLbl = new QLabel(Text(Utf8FromPath(m_folder)), this);
     folderLbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(Text(StrRes::NewStudyFolderLabel), folderLbl);
@@ -86,37 +86,51 @@ void TNewStudyDialog::Redraft() {
     const std::string pattern = m_pattern->text().toStdString();
     const std::string problem = NamePatternProblem(pattern);
     m_patternProblem->setText(Text(problem.empty() ? std::string() : AsSentence(problem)));
-    m_patternProblem->setVisible(!problem.empty());
+    // The whole row, or its spacing would stay.
+    m_form->setRowVisible(m_patternProblem, !problem.empty());
     if (!problem.empty()) return;  // the rows read with the last good pattern stay
     try {
         ShowRows(DraftStudyRows(m_photographs, pattern, m_pairSides->isChecked()));
     } catch (const ENamePatternError& e) {
         m_patternProblem->setText(Text(AsSentence(e.what())));
-        m_patternProblem->setVisible(true);
+        m_form->setRowVisible(m_patternProblem, true);
     }
 }
 
 void TNewStudyDialog::ShowRows(const std::vector<TStudyDraftRow>& rows) {
     m_table->setRowCount(static_cast<int>(rows.size()));
-    int unread = 0;
+    // Counted by file name: a row of two sides holds two.
+    std::size_t unread = 0, partial = 0;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const TStudyDraftRow& row = rows[r];
+        const std::size_t names = row.Image2.empty() ? 1 : 2;
+        const char* mark = nullptr;
+        QColor colour;
+        if (!row.Recognised) {
+            mark = StrRes::NewStudyNameNotRead;
+            colour = QColor(255, 215, 180);
+            unread += names;
+        } else if (row.Partial) {
+            mark = StrRes::NewStudyNameReadInPart;
+            colour = QColor(255, 248, 200);
+            partial += names;
+        }
         const std::string* cells[kDraftColumns] = {&row.Id, &row.Side, &row.Image, &row.Image2, &row.Scribbles,
                                                    &row.Cycles};
         for (int c = 0; c < kDraftColumns; ++c) {
             auto* item = new QTableWidgetItem(Text(*cells[c]));
-            if (!row.Recognised) {
-                item->setBackground(QColor(255, 235, 200));
-                item->setToolTip(Text(StrRes::NewStudyNameNotRead));
+            if (mark) {
+                item->setBackground(colour);
+                item->setToolTip(Text(mark));
+                item->setData(Qt::AccessibleDescriptionRole, Text(mark));
             }
             m_table->setItem(static_cast<int>(r), c, item);
         }
-        unread += row.Recognised ? 0 : 1;
     }
     m_table->resizeColumnsToContents();
     m_summary->setText(Text(Format(StrRes::NewStudySummaryFormat,
                                    {std::to_string(m_photographs.size()), std::to_string(rows.size()),
-                                    std::to_string(unread)})));
+                                    std::to_string(unread), std::to_string(partial)})));
 }
 
 std::vector<TStudyDraftRow> TNewStudyDialog::Rows() const {
@@ -126,7 +140,9 @@ std::vector<TStudyDraftRow> TNewStudyDialog::Rows() const {
         std::string* cells[kDraftColumns] = {&row.Id, &row.Side, &row.Image, &row.Image2, &row.Scribbles, &row.Cycles};
         for (int c = 0; c < kDraftColumns; ++c)
             if (const QTableWidgetItem* item = m_table->item(r, c)) *cells[c] = item->text().trimmed().toStdString();
+        // The user has seen and may have corrected every cell.
         row.Recognised = true;
+        row.Partial = false;
     }
     return rows;
 }

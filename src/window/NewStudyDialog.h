@@ -12,6 +12,7 @@
 #include <vector>
 
 class QCheckBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -46,6 +47,7 @@ private:
 
     std::filesystem::path m_folder;
     std::vector<std::string> m_photographs;
+    QFormLayout* m_form = nullptr;
     QLineEdit* m_pattern = nullptr;
     QLabel* m_patternProblem = nullptr;
     QCheckBox* m_pairSides = nullptr;

@@ -8,6 +8,7 @@
 #include "window/WindowUserInterface.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QTimer>
@@ -53,6 +54,75 @@ private:
     bool m_reporting = false;
 };
 
+// The window's command line.
+class TCommandLine {
+public:
+    explicit TCommandLine(const mixalys::TSettingsFileLocation& settingsFile) {
+        m_parser.setApplicationDescription(
+            "Measures how well a two-colour chewing gum has been mixed, from one or two photographs of a specimen.\n"
+            "Without arguments the window starts empty; IMAGE and IMAGE2 are opened as \"Open Images...\" opens "
+            "them.\n\n" +
+            QString::fromStdString(mixalys::Format(mixalys::StrRes::WindowSettingsHelpFormat,
+                                                   {mixalys::Utf8FromPath(settingsFile.ReadFrom),
+                                                    mixalys::Utf8FromPath(settingsFile.WriteTo)})));
+        m_parser.addHelpOption();
+        m_parser.addVersionOption();
+        m_parser.addOption(m_scribbles);
+        m_parser.addOption(m_study);
+        m_parser.addPositionalArgument("IMAGE", "A photograph to open (BMP, PNG, JPEG or TIFF).", "[IMAGE [IMAGE2]]");
+    }
+
+    // False when the arguments hold an option it does not know.
+    bool Parse(const QStringList& arguments) { return m_parser.parse(arguments); }
+    // --help-all: Qt's options too, the window's among them.
+    bool AsksForQtsOptions() const { return m_parser.isSet(QStringLiteral("help-all")); }
+
+    // What the window is to open. Help, the version and an unknown option
+    // are printed and end the program; a usage error is told on standard
+    // error and its exit status returned.
+    int Read(const QCoreApplication& app, mixalys::TStartOptions& options) {
+        m_parser.process(app);
+        for (const QString& file : m_parser.positionalArguments()) options.Images.emplace_back(file.toStdString());
+        if (m_parser.isSet(m_scribbles)) options.Scribbles = m_parser.value(m_scribbles).toStdString();
+        if (m_parser.isSet(m_study)) options.Study = m_parser.value(m_study).toStdString();
+        if (options.Images.size() > 2) {
+            std::cerr << "mixalys: at most two photographs can be opened together\n";
+            return 2;
+        }
+        if (!options.Study.empty() && !options.Images.empty()) {
+            std::cerr << "mixalys: --study opens the study's own photographs; give no IMAGE with it\n";
+            return 2;
+        }
+        if (!options.Scribbles.empty() && options.Images.empty()) {
+            std::cerr << "mixalys: --scribbles needs the photographs it belongs to\n";
+            return 2;
+        }
+        return 0;
+    }
+
+private:
+    QCommandLineParser m_parser;
+    const QCommandLineOption m_scribbles{"scribbles", "Strokes to load after the photographs (a scribble file).",
+                                         "FILE"};
+    const QCommandLineOption m_study{"study", "A study file to open: its specimens are walked one after another.",
+                                     "FILE.csv"};
+};
+
+void SetApplicationNames() {
+    QCoreApplication::setApplicationName(QString::fromUtf8(mixalys::StrRes::ProductName));
+    QCoreApplication::setApplicationVersion(mixalys::ProgramVersion());
+}
+
+// Whether Qt may find a window system: an option the parser does not know
+// may then be one of Qt's own (-platform, -style, ...), which only the
+// window's application takes out of the arguments, and --help-all is best
+// told by that application, which knows them all.
+bool MayHaveADisplay(const QStringList& arguments) {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(variable)) return true;
+    return arguments.contains(QStringLiteral("-platform")) || arguments.contains(QStringLiteral("--platform"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,47 +134,31 @@ int main(int argc, char** argv) {
 #endif
     mixalys::SetUserFormatSettings(mixalys::SystemFormatSettings());
 
-    TApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(mixalys::StrRes::ProductName));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(mixalys::StrRes::ProductName));
-    QApplication::setApplicationVersion(mixalys::ProgramVersion());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mixalys.png")));
-
-    const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
-    const mixalys::TSettingsFileLocation settingsFile = mixalys::LocateSettingsFile(executable);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Measures how well a two-colour chewing gum has been mixed, from one or two photographs of a specimen.\n"
-        "Without arguments the window starts empty; IMAGE and IMAGE2 are opened as \"Open Images...\" opens them.\n\n" +
-        QString::fromStdString(mixalys::Format(mixalys::StrRes::WindowSettingsHelpFormat,
-                                               {mixalys::Utf8FromPath(settingsFile.ReadFrom),
-                                                mixalys::Utf8FromPath(settingsFile.WriteTo)})));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption scribbles("scribbles", "Strokes to load after the photographs (a scribble file).", "FILE");
-    parser.addOption(scribbles);
-    const QCommandLineOption study("study", "A study file to open: its specimens are walked one after another.",
-                                   "FILE.csv");
-    parser.addOption(study);
-    parser.addPositionalArgument("IMAGE", "A photograph to open (BMP, PNG, JPEG or TIFF).", "[IMAGE [IMAGE2]]");
-    parser.process(app);
-
+    // The command line is read before anything needs a display, so that
+    // --help, --version and a usage error are told without one.
     mixalys::TStartOptions options;
-    options.Executable = executable;
-    for (const QString& file : parser.positionalArguments()) options.Images.emplace_back(file.toStdString());
-    if (parser.isSet(scribbles)) options.Scribbles = parser.value(scribbles).toStdString();
-    if (parser.isSet(study)) options.Study = parser.value(study).toStdString();
-    if (options.Images.size() > 2) {
-        std::cerr << "mixalys: at most two photographs can be opened together\n";
-        return 2;
+    mixalys::TSettingsFileLocation settingsFile;
+    bool read = false;
+    {
+        QCoreApplication core(argc, argv);
+        SetApplicationNames();
+        options.Executable = QCoreApplication::applicationFilePath().toStdString();
+        settingsFile = mixalys::LocateSettingsFile(options.Executable);
+        TCommandLine commandLine(settingsFile);
+        const bool parsed = commandLine.Parse(core.arguments());
+        if (!MayHaveADisplay(core.arguments()) || (parsed && !commandLine.AsksForQtsOptions())) {
+            if (const int status = commandLine.Read(core, options)) return status;
+            read = true;
+        }
     }
-    if (!options.Study.empty() && !options.Images.empty()) {
-        std::cerr << "mixalys: --study opens the study's own photographs; give no IMAGE with it\n";
-        return 2;
-    }
-    if (!options.Scribbles.empty() && options.Images.empty()) {
-        std::cerr << "mixalys: --scribbles needs the photographs it belongs to\n";
-        return 2;
+
+    TApplication app(argc, argv);
+    SetApplicationNames();
+    QApplication::setApplicationDisplayName(QString::fromUtf8(mixalys::StrRes::ProductName));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mixalys.png")));
+    if (!read) {
+        TCommandLine commandLine(settingsFile);
+        if (const int status = commandLine.Read(app, options)) return status;
     }
 
     int status = 0;

@@ -1,8 +1,10 @@
 // End-to-end runs of the built mixalys-cli on small fixtures made here.
 #include "app/run/ResultsTable.h"
+#include "app/settings/Settings.h"
 #include "app/study/Study.h"
 #include "cli/CliOptions.h"
 #include "cli/Csv.h"
+#include "common/Text.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -587,6 +590,33 @@ TEST(CliBatch, AnalysesEveryRowAndReportsTheFailedOne) {
     EXPECT_NE(run.Err.find("[3/3]"), std::string::npos) << run.Err;
 }
 
+// A manifest may leave the column image2 out: no row has a second
+// photograph, and the results are those of the column left empty.
+TEST(CliBatch, TheSecondPhotographsColumnMayBeLeftOut) {
+    TSpecimen s;
+    WriteFileBytes(s.Dir / "without.csv", "cycles,scribbles,image\n30,strokes.png,specimen.png\n");
+    WriteFileBytes(s.Dir / "with.csv", "cycles,scribbles,image,image2\n30,strokes.png,specimen.png,\n");
+    std::vector<TCsvRecord> tables[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = i == 0 ? "without" : "with";
+        const TRun run = RunCli({"batch", (s.Dir / (name + ".csv")).string(), "--out",
+                                 (s.Dir / (name + "-results.csv")).string(), "--settings", s.Settings.string()});
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+        tables[i] = cli::ParseCsv(ReadFileBytes(s.Dir / (name + "-results.csv")));
+        ASSERT_EQ(tables[i].size(), 2u);
+        ASSERT_EQ(tables[i][1].size(), 48u);
+    }
+    const TCsvRecord& row = tables[0][1];
+    EXPECT_EQ(row[1], "specimen.png");
+    EXPECT_EQ(row[2], "");
+    EXPECT_EQ(row[5], "30");
+    EXPECT_EQ(row[20], "ok");
+    // Equal but for the time of the analysis.
+    const auto analysedAt = std::find(tables[0][0].begin(), tables[0][0].end(), "analysed_at") - tables[0][0].begin();
+    for (auto& table : tables) table[1][analysedAt].clear();
+    EXPECT_EQ(tables[0], tables[1]);
+}
+
 // A row is named by the line it starts on; a cell the tool cannot take
 // fails its row, not the batch.
 TEST(CliBatch, RowsAreNamedByTheirLineAndBadCellsFailTheirRow) {
@@ -916,10 +946,10 @@ TEST(CliStudy, ResultsFileEqualsTheBatchToolsByteForByte) {
 
 TEST(CliBatch, AManifestWithoutItsColumnsWritesNothing) {
     TSpecimen s;
-    WriteFileBytes(s.Dir / "bad.csv", "image,scribbles\nspecimen.png,strokes.png\n");
+    WriteFileBytes(s.Dir / "bad.csv", "image2,scribbles\nspecimen.png,strokes.png\n");
     const TRun run = RunCli({"batch", (s.Dir / "bad.csv").string(), "--out", (s.Dir / "results.csv").string()});
     EXPECT_EQ(run.Exit, 1);
-    EXPECT_NE(run.Err.find("image2, cycles"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("lacks the column(s) image, cycles"), std::string::npos) << run.Err;
     EXPECT_FALSE(std::filesystem::exists(s.Dir / "results.csv"));
 }
 
@@ -940,6 +970,41 @@ TEST(CliExample, AnalysesTheExampleSpecimen) {
     for (const char* expected : {"\"width\": 1000", "\"height\": 750", "\"colour_space\": \"HSI\"", "\"constriction\": 3",
                                  "\"Ch 0 St. Dev.\\t0.61071\"", "\"Z score\\t-0.232\""})
         EXPECT_NE(run.Out.find(expected), std::string::npos) << expected;
+}
+
+// The window's program tells its help and its version, and refuses a bad
+// command line, where there is no display to open a window on.
+TEST(WindowProgram, AnswersItsCommandLineWithoutADisplay) {
+    auto runWindow = [](const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(variable);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(MIXALYS_WINDOW_PATH), args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return TRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                    process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+    };
+    const TRun help = runWindow({"--help"});
+    EXPECT_EQ(help.Exit, 0) << help.Err;
+    const TSettingsFileLocation settings = LocateSettingsFile(MIXALYS_WINDOW_PATH);
+    for (const std::string& expected : {std::string("Usage: "), std::string("--study <FILE.csv>"),
+                                        "Settings read from: " + Utf8FromPath(settings.ReadFrom) + "\n",
+                                        "Settings saved to: " + Utf8FromPath(settings.WriteTo) + "\n"})
+        EXPECT_NE(help.Out.find(expected), std::string::npos) << expected << "\n" << help.Out;
+
+    // The same version as the command-line tool's.
+    const TRun version = runWindow({"--version"});
+    EXPECT_EQ(version.Exit, 0) << version.Err;
+    const std::string cliVersion = RunCli({"--version"}).Out;
+    EXPECT_EQ(version.Out, "Mixalys" + cliVersion.substr(cliVersion.find(' ')));
+
+    const TRun three = runWindow({"a.jpg", "b.jpg", "c.jpg"});
+    EXPECT_EQ(three.Exit, 2);
+    EXPECT_NE(three.Err.find("at most two photographs"), std::string::npos) << three.Err;
+    const TRun unknown = runWindow({"--no-such-option"});
+    EXPECT_EQ(unknown.Exit, 1);
+    EXPECT_NE(unknown.Err.find("no-such-option"), std::string::npos) << unknown.Err;
 }
 
 }  // namespace

@@ -57,10 +57,10 @@ TEST(Manifest, RefusesATableWithoutItsColumns) {
     EXPECT_THROW(ParseManifest(""), EManifestError);
     EXPECT_THROW(ParseManifest("image,image,image2,scribbles,cycles\n"), EManifestError);
     try {
-        ParseManifest("image,scribbles\na.jpg,s.png\n");
+        ParseManifest("image2,scribbles\na.jpg,s.png\n");
         FAIL() << "accepted";
     } catch (const EManifestError& e) {
-        EXPECT_NE(std::string(e.what()).find("image2, cycles"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("lacks the column(s) image, cycles"), std::string::npos) << e.what();
     }
 }
 

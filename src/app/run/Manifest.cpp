@@ -34,7 +34,7 @@ TManifestTable ParseManifestTable(std::string_view text, bool strokesProposed) {
             if (SameTextIgnoringCase(TrimBlanks(header[i]), TrimBlanks(header[j])))
                 throw EManifestError(Format(StrRes::ManifestColumnTwiceFormat, {TrimBlanks(header[i])}));
     std::string missing;
-    for (const char* required : {"image", "image2", "scribbles", "cycles"})
+    for (const char* required : {"image", "scribbles", "cycles"})
         if (!table.ColumnOf(required) && !(strokesProposed && std::string_view(required) == "scribbles"))
             missing += std::string(missing.empty() ? "" : ", ") + required;
     if (!missing.empty()) throw EManifestError(Format(StrRes::ManifestColumnsMissingFormat, {missing}));

@@ -1,9 +1,10 @@
 #pragma once
 // The batch manifest: a CSV table whose header row names its columns, in any
-// order and letter case. Required: image, image2, scribbles (unless strokes
-// are proposed), cycles; optional: colour_space, gum, constriction, and a
-// study's id and side. Other columns are ignored by the analysis (a study
-// keeps them). Paths are taken relative to the manifest's folder.
+// order and letter case. Required: image, scribbles (unless strokes are
+// proposed), cycles; optional: image2 (absent or empty: no second
+// photograph), colour_space, gum, constriction, and a study's id and side.
+// Other columns are ignored by the analysis (a study keeps them). Paths are
+// taken relative to the manifest's folder.
 
 #include "app/run/AnalysisChoices.h"
 #include "common/Csv.h"

@@ -23,30 +23,99 @@ namespace {
 
 constexpr std::string_view kRegexPrefix = "regex:";
 
+// The words that mark a number as chewing cycles ("15 chews", "20cyc").
+const QString kCyclesWords = QStringLiteral("[-_. ]?(?:cycles|cyc|chews|c)");
+
 bool IsSeparator(QChar c) { return c == '_' || c == '-' || c == '.' || c == ' '; }
 
-// The regular expression a pattern stands for (see the header).
-QString RegexOfTemplate(const QString& pattern) {
+// A group of a field that a pattern names more than once is renamed
+// "name__2", "name__3", ...: the regular expression then needs no duplicate
+// names (which Qt does not support), and the field is still known by the
+// part before "__".
+QString FieldOfGroup(const QString& group) {
+    const qsizetype mark = group.lastIndexOf(QStringLiteral("__"));
+    if (mark <= 0 || mark + 2 == group.size()) return group;
+    for (qsizetype i = mark + 2; i < group.size(); ++i)
+        if (!group[i].isDigit()) return group;
+    return group.left(mark);
+}
+
+// The group names of one regular expression, given as its fields are met.
+class TGroupNames {
+public:
+    QString Next(const QString& field) {
+        const int n = ++m_uses[field];
+        QString name = n == 1 ? field : field + "__" + QString::number(n);
+        m_names.push_back(name);
+        return name;
+    }
+    // A regular expression that fails unless a group of `field` took part
+    // in the match.
+    QString Require(const QString& field) const {
+        QString condition = QStringLiteral("(*F)");
+        for (auto it = m_names.rbegin(); it != m_names.rend(); ++it)
+            if (FieldOfGroup(*it) == field) condition = "(?(<" + *it + ">)|" + condition + ")";
+        return condition;
+    }
+    bool Has(const QString& field) const { return m_uses.count(field) != 0; }
+
+private:
+    std::map<QString, int> m_uses;
+    std::vector<QString> m_names;
+};
+
+// What one reading of a template looks for; a name is read by the first
+// reading that matches it.
+enum class TReading {
+    WordedCycles,         // cycles marked by a word ("15 chews"), wherever the template lets them stand
+    AnyCycles,            // cycles, marked or a bare number
+    Side,                 // no cycles, but a side
+    OptionalPartsLeftOut, // neither: {id} then takes the fields the optional parts would skip ("IMG_0042")
+    Anything              // the template as it stands
+};
+
+// The regular expression of one alternative of a template (see the header)
+// for one reading.
+QString RegexOfTemplate(const QString& pattern, TReading reading, TGroupNames& names) {
     QString regex;
     int depth = 0;
+    const bool leaveOut = reading == TReading::OptionalPartsLeftOut;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern[i];
+        const bool kept = depth == 0 || !leaveOut;
         if (c == '{') {
             const qsizetype close = pattern.indexOf('}', i);
             if (close < 0) throw ENamePatternError(StrRes::NamePatternUnclosedField);
             const QString name = pattern.mid(i + 1, close - i - 1);
-            if (name == "id") regex += "(?<id>.+?)";
-            else if (name == "cycles") regex += "(?<cycles>\\d+)(?:[-_. ]?(?:cycles|cyc|chews|c))?";
-            else if (name == "side") regex += "(?<side>side ?[12]|s[12]|top|bottom|a|b)";
-            else throw ENamePatternError(Format(StrRes::NamePatternUnknownFieldFormat, {name.toStdString()}));
+            if (name != "id" && name != "cycles" && name != "side")
+                throw ENamePatternError(Format(StrRes::NamePatternUnknownFieldFormat, {name.toStdString()}));
             i = close;
+            if (!kept) continue;
+            const QString group = names.Next(name);
+            if (name == "id") {
+                regex += "(?<" + group + ">.+?)";
+            } else if (name == "cycles") {
+                // A number of its own: no digit may stand right before it.
+                // Bare, it has one to three digits and no leading zero, so
+                // that counters and dates ("IMG_0042", "DSC_1234",
+                // "2024-03-01") are not taken for cycles.
+                if (reading == TReading::WordedCycles)
+                    regex += "(?<![0-9])(?<" + group + ">[0-9]+)" + kCyclesWords;
+                else
+                    regex += "(?<![0-9])(?<" + group + ">[0-9]+(?=" + kCyclesWords + ")|[1-9][0-9]{0,2}(?![0-9]))(?:" +
+                             kCyclesWords + ")?";
+            } else {
+                regex += "(?<" + group + ">side ?[12]|s[12]|top|bottom|a|b)";
+            }
         } else if (c == '[') {
-            regex += "(?:";
+            if (!leaveOut) regex += "(?:";
             ++depth;
         } else if (c == ']') {
             if (depth == 0) throw ENamePatternError(StrRes::NamePatternUnopenedBracket);
-            regex += ")?";
+            if (!leaveOut) regex += ")?";
             --depth;
+        } else if (!kept) {
+            continue;
         } else if (c == '*') {
             regex += ".*";
         } else if (IsSeparator(c)) {
@@ -60,34 +129,144 @@ QString RegexOfTemplate(const QString& pattern) {
     return regex;
 }
 
-// The pattern compiled: case ignored, the whole name matched, a group name
-// allowed in several alternatives.
-QRegularExpression CompilePattern(std::string_view pattern) {
-    const QString text = QString::fromUtf8(pattern.data(), static_cast<qsizetype>(pattern.size())).trimmed();
-    if (text.isEmpty()) throw ENamePatternError(StrRes::NamePatternEmpty);
-    QString body;
-    if (text.startsWith(QString::fromLatin1(kRegexPrefix.data(), kRegexPrefix.size()))) {
-        body = text.mid(static_cast<qsizetype>(kRegexPrefix.size()));
-    } else {
-        // Alternatives, each without the blanks around its "|".
-        for (const QString& alternative : text.split('|')) {
-            if (alternative.trimmed().isEmpty()) throw ENamePatternError(StrRes::NamePatternEmpty);
-            body += (body.isEmpty() ? "" : "|") + RegexOfTemplate(alternative.trimmed());
+// Where a regular expression's groups are named: the name's first
+// character and its length, for each "(?<name>", "(?'name'" and
+// "(?P<name>". Escapes, quoted text and character classes are passed over.
+std::vector<std::pair<qsizetype, qsizetype>> GroupNamesOf(const QString& regex) {
+    std::vector<std::pair<qsizetype, qsizetype>> found;
+    auto nameAt = [&](qsizetype start, QChar close) {
+        qsizetype end = start;
+        while (end < regex.size() && (regex[end].isLetterOrNumber() || regex[end] == '_')) ++end;
+        if (end > start && end < regex.size() && regex[end] == close) found.emplace_back(start, end - start);
+    };
+    for (qsizetype i = 0; i < regex.size(); ++i) {
+        if (regex[i] == '\\') {
+            if (i + 1 < regex.size() && regex[i + 1] == 'Q') {
+                const qsizetype end = regex.indexOf(QStringLiteral("\\E"), i + 2);
+                i = end < 0 ? regex.size() : end + 1;
+            } else {
+                ++i;
+            }
+        } else if (regex[i] == '[') {
+            // A class: a ] first is a member; [:name:] inside is one.
+            qsizetype j = i + 1;
+            if (j < regex.size() && regex[j] == '^') ++j;
+            if (j < regex.size() && regex[j] == ']') ++j;
+            for (; j < regex.size() && regex[j] != ']'; ++j) {
+                if (regex[j] == '\\') {
+                    ++j;
+                } else if (regex[j] == '[' && j + 1 < regex.size() && regex[j + 1] == ':') {
+                    const qsizetype end = regex.indexOf(QStringLiteral(":]"), j + 2);
+                    if (end >= 0) j = end + 1;
+                }
+            }
+            i = j;
+        } else if (regex.mid(i, 3) == "(?<" && i + 3 < regex.size() && regex[i + 3] != '=' && regex[i + 3] != '!') {
+            nameAt(i + 3, '>');
+        } else if (regex.mid(i, 4) == "(?P<") {
+            nameAt(i + 4, '>');
+        } else if (regex.mid(i, 3) == "(?'") {
+            nameAt(i + 3, '\'');
         }
     }
-    QRegularExpression regex("(?J)^(?:" + body + ")$", QRegularExpression::CaseInsensitiveOption);
-    if (!regex.isValid())
-        throw ENamePatternError(Format(StrRes::NamePatternInvalidFormat,
-                                       {regex.errorString().toStdString(),
-                                        static_cast<long long>(regex.patternErrorOffset())}));
-    return regex;
+    return found;
 }
 
-// The first group of that name that took part in the match.
-std::string Group(const QRegularExpression& regex, const QRegularExpressionMatch& match, const QString& name) {
-    const QStringList names = regex.namedCaptureGroups();
-    for (qsizetype i = 0; i < names.size(); ++i)
-        if (names[i] == name && match.capturedStart(i) >= 0) return match.captured(i).toStdString();
+// A user's regular expression with every group name given again renamed
+// (see FieldOfGroup), and where characters were put in: the place of a
+// fault is told in the user's own text.
+struct TRenamedGroups {
+    QString Regex;
+    TGroupNames Names;
+    std::vector<std::pair<qsizetype, qsizetype>> Insertions;  // where (in Regex), how many characters
+
+    explicit TRenamedGroups(const QString& regex) : Regex(regex) {
+        qsizetype shift = 0;
+        for (const auto& [start, length] : GroupNamesOf(regex)) {
+            const QString field = regex.mid(start, length);
+            const QString name = Names.Next(field);
+            if (name == field) continue;
+            const qsizetype at = start + shift + length, added = name.size() - length;
+            Regex.insert(at, name.mid(length));
+            Insertions.emplace_back(at, added);
+            shift += added;
+        }
+    }
+    qsizetype OriginalOffset(qsizetype offset) const {
+        qsizetype original = offset;
+        for (const auto& [where, count] : Insertions)
+            if (where < offset) original -= std::min(count, offset - where);
+        return original;
+    }
+};
+
+// A pattern compiled: its readings, tried in order, and whether it has a
+// place for an identifier and for cycles.
+struct TCompiledPattern {
+    std::vector<QRegularExpression> Readings;
+    bool NamesId = false, NamesCycles = false;
+};
+
+QRegularExpression WholeNameRegex(const QString& body, const QString& after = {}) {
+    return QRegularExpression("^(?:" + body + ")$" + after, QRegularExpression::CaseInsensitiveOption);
+}
+
+// Where the body starts in WholeNameRegex's pattern.
+constexpr qsizetype kBodyOffset = 4;
+
+ENamePatternError InvalidRegex(const QRegularExpression& regex, qsizetype offset) {
+    return ENamePatternError(Format(StrRes::NamePatternInvalidFormat,
+                                    {regex.errorString().toStdString(),
+                                     static_cast<long long>(std::max<qsizetype>(0, offset))}));
+}
+
+// The pattern compiled: case ignored, the whole name matched.
+TCompiledPattern CompilePattern(std::string_view pattern) {
+    const QString text = QString::fromUtf8(pattern.data(), static_cast<qsizetype>(pattern.size())).trimmed();
+    if (text.isEmpty()) throw ENamePatternError(StrRes::NamePatternEmpty);
+    TCompiledPattern compiled;
+    if (text.startsWith(QString::fromLatin1(kRegexPrefix.data(), kRegexPrefix.size()))) {
+        const TRenamedGroups renamed(text.mid(static_cast<qsizetype>(kRegexPrefix.size())));
+        QRegularExpression regex = WholeNameRegex(renamed.Regex);
+        if (!regex.isValid())
+            throw InvalidRegex(regex, renamed.OriginalOffset(regex.patternErrorOffset() - kBodyOffset));
+        compiled.Readings.push_back(std::move(regex));
+        compiled.NamesId = renamed.Names.Has("id");
+        compiled.NamesCycles = renamed.Names.Has("cycles");
+        return compiled;
+    }
+    // Alternatives, each without the blanks around its "|", each read in
+    // turn before the next is tried.
+    for (const QString& part : text.split('|')) {
+        const QString alternative = part.trimmed();
+        if (alternative.isEmpty()) throw ENamePatternError(StrRes::NamePatternEmpty);
+        for (const TReading reading : {TReading::WordedCycles, TReading::AnyCycles, TReading::Side,
+                                       TReading::OptionalPartsLeftOut, TReading::Anything}) {
+            TGroupNames names;
+            const QString body = RegexOfTemplate(alternative, reading, names);
+            if (reading == TReading::OptionalPartsLeftOut && !alternative.contains('[')) continue;
+            QString condition;
+            if (reading == TReading::WordedCycles || reading == TReading::AnyCycles) {
+                if (!names.Has("cycles")) continue;
+                condition = names.Require("cycles");
+            } else if (reading == TReading::Side) {
+                if (!names.Has("side")) continue;
+                condition = names.Require("side");
+            }
+            compiled.NamesId = compiled.NamesId || names.Has("id");
+            compiled.NamesCycles = compiled.NamesCycles || names.Has("cycles");
+            QRegularExpression regex = WholeNameRegex(body, condition);
+            if (!regex.isValid()) throw InvalidRegex(regex, regex.patternErrorOffset() - kBodyOffset);
+            compiled.Readings.push_back(std::move(regex));
+        }
+    }
+    return compiled;
+}
+
+// The first group of that field that took part in the match.
+std::string Group(const QRegularExpressionMatch& match, const QStringList& groups, const QString& field) {
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        if (FieldOfGroup(groups[i]) == field && match.capturedStart(i) >= 0) return match.captured(i).toStdString();
     return {};
 }
 
@@ -106,11 +285,12 @@ std::string SideOf(const std::string& text) {
     return text;
 }
 
-// The leading whole number ("20cyc" gives "20").
+// The leading whole number without leading zeros ("020cyc" gives "20").
 std::string CyclesOfText(const std::string& text) {
-    std::size_t end = 0;
+    std::size_t begin = 0, end = 0;
     while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-    return text.substr(0, end);
+    while (begin + 1 < end && text[begin] == '0') ++begin;
+    return text.substr(begin, end - begin);
 }
 
 // Natural order: runs of digits compare as numbers, the rest as text with
@@ -141,15 +321,20 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-TNameParts PartsOf(const QRegularExpression& regex, std::string_view fileName) {
-    const std::string stem = Utf8FromPath(PathFromUtf8(fileName).stem());
-    const QRegularExpressionMatch match = regex.match(QString::fromStdString(stem));
+TNameParts PartsOf(const TCompiledPattern& pattern, std::string_view fileName) {
+    const QString stem = QString::fromStdString(Utf8FromPath(PathFromUtf8(fileName).stem()));
     TNameParts parts;
-    if (!match.hasMatch()) return parts;
-    parts.Recognised = true;
-    parts.Id = Group(regex, match, "id");
-    parts.Cycles = CyclesOfText(Group(regex, match, "cycles"));
-    parts.Side = SideOf(Group(regex, match, "side"));
+    for (const QRegularExpression& regex : pattern.Readings) {
+        const QRegularExpressionMatch match = regex.match(stem);
+        if (!match.hasMatch()) continue;
+        const QStringList groups = regex.namedCaptureGroups();
+        parts.Recognised = true;
+        parts.Id = Group(match, groups, "id");
+        parts.Cycles = CyclesOfText(Group(match, groups, "cycles"));
+        parts.Side = SideOf(Group(match, groups, "side"));
+        parts.Partial = (pattern.NamesId && parts.Id.empty()) || (pattern.NamesCycles && parts.Cycles.empty());
+        break;
+    }
     return parts;
 }
 
@@ -185,9 +370,9 @@ std::vector<std::filesystem::path> ListPhotographs(const std::filesystem::path& 
 
 std::vector<TStudyDraftRow> DraftStudyRows(const std::vector<std::string>& photographs, std::string_view pattern,
                                            bool pairSides) {
-    const QRegularExpression regex = CompilePattern(pattern);
+    const TCompiledPattern compiled = CompilePattern(pattern);
     std::vector<TNameParts> parts;
-    for (const std::string& photo : photographs) parts.push_back(PartsOf(regex, photo));
+    for (const std::string& photo : photographs) parts.push_back(PartsOf(compiled, photo));
 
     // The photographs of each identifier and cycles by side, for pairing.
     std::map<std::pair<std::string, std::string>, std::map<std::string, std::vector<std::size_t>>> bySide;
@@ -209,6 +394,7 @@ std::vector<TStudyDraftRow> DraftStudyRows(const std::vector<std::string>& photo
         if (placed[i]) continue;
         TStudyDraftRow row;
         row.Recognised = parts[i].Recognised;
+        row.Partial = parts[i].Partial;
         row.Id = parts[i].Recognised ? parts[i].Id : Utf8FromPath(PathFromUtf8(photographs[i]).stem());
         row.Cycles = parts[i].Cycles;
         row.Side = parts[i].Side;

@@ -5,9 +5,10 @@
 // File names are read with a pattern of one line, matched against the name
 // without its extension, in any letter case:
 //   {id}      the specimen's identifier (any text)
-//   {cycles}  the chewing cycles: a whole number, optionally followed
-//             (directly or after one separator) by "c", "cyc", "cycles" or
-//             "chews"
+//   {cycles}  the chewing cycles: a whole number followed (directly or after
+//             one separator) by "c", "cyc", "cycles" or "chews", or a bare
+//             number of one to three digits without a leading zero (so that
+//             "IMG_0042", "DSC_1234" and dates give no cycles)
 //   {side}    the side: "side1"/"side2", "s1"/"s2", "A"/"B" or "top"/"bottom"
 //             (stored as 1 or 2)
 //   *         any text
@@ -15,6 +16,11 @@
 //   |         between whole alternative patterns, tried in order
 //   _ - . and the blank each stand for any run of these separators; every
 //   other character stands for itself.
+// Of the ways a pattern can match a name, the first found is taken among
+// those with cycles marked by a word, else among those with cycles, else
+// among those with a side, else the one without the optional parts, else
+// any: "subject 7 - 15 chews" has 15 cycles, and a name of which the default
+// reads no field ("IMG_0042") is its identifier whole.
 // The default, "{id}[_{cycles}][_{side}][_*]", reads "P01_20_side1.jpg",
 // "P01-20cycles-A.png" and "P01_side2.tif": the identifier is the first
 // field, cycles the number field after it, side the field after that.
@@ -41,6 +47,7 @@ public:
 
 struct TNameParts {
     bool Recognised = false;  // the pattern matched the name
+    bool Partial = false;     // ... but gave no identifier or no cycles, where the pattern has a place for them
     std::string Id, Cycles, Side;
 };
 
@@ -61,6 +68,7 @@ std::vector<std::filesystem::path> ListPhotographs(const std::filesystem::path& 
 struct TStudyDraftRow {
     std::string Id, Side, Image, Image2, Scribbles, Cycles;
     bool Recognised = false;  // false: the file name was not understood (Id is then the name without extension)
+    bool Partial = false;     // understood only in part (TNameParts::Partial)
 };
 
 // The rows for `photographs` (file names in the study's folder, in the order

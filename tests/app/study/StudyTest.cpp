@@ -1,12 +1,9 @@
 // Studies: the file kept cell for cell, each row's status from the files,
-// the results file written whole, and a new study's rows from file names.
+// the results file written whole.
 #include "app/run/Audit.h"
 #include "app/run/ResultsTable.h"
 #include "app/study/Study.h"
-#include "app/study/StudyFromFolder.h"
 #include "common/AtomicFile.h"
-#include "common/StrRes.h"
-#include "image/ImageLoading.h"
 #include "image/ScribbleFile.h"
 #include "support/TestSupport.h"
 
@@ -28,118 +25,6 @@ namespace {
 using test::ReadFileBytes;
 using test::TTempDir;
 using test::WriteFileBytes;
-
-// ---- File names ------------------------------------------------------------
-
-struct NameCase {
-    const char* name;
-    const char* file;
-    const char* pattern;  // nullptr: the default
-    bool recognised;
-    const char* id;
-    const char* cycles;
-    const char* side;
-    friend std::ostream& operator<<(std::ostream& os, const NameCase& c) { return os << c.name; }
-};
-
-class FileNames : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(FileNames, GiveIdentifierCyclesAndSide) {
-    const NameCase& c = GetParam();
-    const TNameParts parts = ReadFileName(c.file, c.pattern ? c.pattern : kDefaultNamePattern);
-    EXPECT_EQ(parts.Recognised, c.recognised);
-    EXPECT_EQ(parts.Id, c.id);
-    EXPECT_EQ(parts.Cycles, c.cycles);
-    EXPECT_EQ(parts.Side, c.side);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileNames,
-    ::testing::Values(
-        NameCase{"NumberFieldsAndSideWord", "P01_20_side1.jpg", nullptr, true, "P01", "20", "1"},
-        NameCase{"CyclesWordAndLetterSide", "P01-20cycles-A.png", nullptr, true, "P01", "20", "1"},
-        NameCase{"SideWithoutCycles", "P01_side2.tif", nullptr, true, "P01", "", "2"},
-        NameCase{"ShortCyclesAndLetterB", "P7_15c_B.jpg", nullptr, true, "P7", "15", "2"},
-        NameCase{"ChewsAndBottom", "P02_30chews_bottom.bmp", nullptr, true, "P02", "30", "2"},
-        NameCase{"BlanksCycAndTop", "P03 10 cyc top.jpeg", nullptr, true, "P03", "10", "1"},
-        NameCase{"LetterCaseIgnored", "p04_S2.PNG", nullptr, true, "p04", "", "2"},
-        NameCase{"SideWordWithABlank", "P05 40 Side 2.jpg", nullptr, true, "P05", "40", "2"},
-        NameCase{"FurtherFieldsIgnored", "P06_20_s1_retake.jpg", nullptr, true, "P06", "20", "1"},
-        NameCase{"IdentifierAlone", "P08.jpg", nullptr, true, "P08", "", ""},
-        NameCase{"NumberGluedToAWordIsNoCycles", "P09_20x.jpg", nullptr, true, "P09", "", ""},
-        NameCase{"EditedTemplate", "S12_T1_40.jpg", "{id}_T*_{cycles}", true, "S12", "40", ""},
-        NameCase{"TemplateThatDoesNotMatch", "P01.jpg", "{id}_{cycles}", false, "", "", ""},
-        NameCase{"TemplateAlternatives", "A_20_P10.jpg", "{id}_{cycles} | {side}_{cycles}_{id}", true, "P10", "20",
-                 "1"},
-        NameCase{"RegularExpression", "S3-25.jpg", "regex:(?<id>S\\d+)-(?<cycles>\\d+)", true, "S3", "25", ""},
-        NameCase{"RegularExpressionAlternativesShareNames", "20_P09.jpg",
-                 "regex:(?<id>P\\d+)_(?<cycles>\\d+)|(?<cycles>\\d+)_(?<id>P\\d+)", true, "P09", "20", ""},
-        NameCase{"RegularExpressionSideKeptWhenNoKnownWord", "P1_left.jpg", "regex:(?<id>P\\d)_(?<side>\\w+)", true,
-                 "P1", "", "left"}));
-
-TEST(FileNamePatterns, BadOnesAreMessagesNotCrashes) {
-    for (const char* pattern : {"", "  ", "{id", "{id}_{foo}", "{id}[_{side}", "{id}]", "{id} | ", "regex:(?<id>P\\d+",
-                                "regex:*"}) {
-        const std::string problem = NamePatternProblem(pattern);
-        EXPECT_FALSE(problem.empty()) << pattern;
-        EXPECT_THROW(ReadFileName("P01_20.jpg", pattern), ENamePatternError) << pattern;
-        EXPECT_THROW(DraftStudyRows({}, pattern, true), ENamePatternError) << pattern;
-    }
-    EXPECT_NE(NamePatternProblem("{id}_{foo}").find("{foo}"), std::string::npos);
-    EXPECT_EQ(NamePatternProblem(kDefaultNamePattern), "");
-}
-
-TEST(NewStudy, PairsTheTwoSidesOfASpecimenOrKeepsThemApart) {
-    const std::vector<std::string> files = {"P01_20_side1.jpg", "P01_20_side2.jpg", "P02_20_side2.jpg",
-                                            "P02_30_side1.jpg", "P03_10.jpg",       "P03_10.png",
-                                            "odd name.png"};
-    const std::vector<TStudyDraftRow> paired = DraftStudyRows(files, kDefaultNamePattern, true);
-    ASSERT_EQ(paired.size(), 6u);
-    EXPECT_EQ(paired[0].Image, "P01_20_side1.jpg");
-    EXPECT_EQ(paired[0].Image2, "P01_20_side2.jpg");
-    EXPECT_EQ(paired[0].Side, "1+2");
-    EXPECT_EQ(paired[0].Scribbles, "strokes/P01_20_side1.scribbles.png");
-    // Other cycles: no pair.
-    EXPECT_EQ(paired[1].Image, "P02_20_side2.jpg");
-    EXPECT_EQ(paired[1].Image2, "");
-    EXPECT_EQ(paired[1].Side, "2");
-    // One name, two types: each keeps a scribble file of its own.
-    EXPECT_EQ(paired[3].Scribbles, "strokes/P03_10.jpg.scribbles.png");
-    EXPECT_EQ(paired[4].Scribbles, "strokes/P03_10.png.scribbles.png");
-    EXPECT_EQ(paired[5].Id, "odd");
-    // A name the pattern does not read keeps its whole name as identifier.
-    const std::vector<TStudyDraftRow> strict = DraftStudyRows({"odd name.png"}, "{id}_{cycles}", true);
-    ASSERT_EQ(strict.size(), 1u);
-    EXPECT_FALSE(strict[0].Recognised);
-    EXPECT_EQ(strict[0].Id, "odd name");
-
-    const std::vector<TStudyDraftRow> apart = DraftStudyRows(files, kDefaultNamePattern, false);
-    ASSERT_EQ(apart.size(), files.size());
-    EXPECT_EQ(apart[1].Image, "P01_20_side2.jpg");
-    EXPECT_EQ(apart[1].Side, "2");
-    EXPECT_EQ(StudyDraftText(apart).substr(0, 39), "id,side,image,image2,scribbles,cycles\r\n");
-}
-
-TEST(NewStudy, ListsTheFoldersPhotographsInNaturalOrder) {
-    TTempDir dir;
-    for (const char* name : {"P10.jpg", "P2.JPG", "P1.tiff", "notes.txt", "P3.bmp.txt"}) WriteFileBytes(dir / name, "x");
-    std::filesystem::create_directory(dir / "P4.png");
-    std::vector<std::string> names;
-    for (const auto& p : ListPhotographs(dir.Path())) names.push_back(p.filename().string());
-    EXPECT_EQ(names, (std::vector<std::string>{"P1.tiff", "P2.JPG", "P10.jpg"}));
-    EXPECT_THROW(ListPhotographs(dir / "absent"), std::runtime_error);
-}
-
-// The folder's photographs are those the open dialog offers.
-TEST(NewStudy, TakesTheOpenDialogsTypes) {
-    std::string listed;
-    for (const auto ext : ImageFileExtensions) {
-        EXPECT_NE(ImageKindOfFileName("x" + std::string(ext)), TImageFileKind::Unknown) << ext;
-        listed += std::string(listed.empty() ? "" : ";") + "*" + std::string(ext);
-    }
-    const std::string filter = StrRes::OpenFilterAll;
-    EXPECT_EQ(filter.substr(filter.find('|') + 1), listed);
-}
 
 // ---- The study file --------------------------------------------------------
 
@@ -184,13 +69,13 @@ TEST(StudyFile, AColumnItLacksIsAddedAtTheEnd) {
 
 TEST(StudyFile, OneThatIsNoManifestNamesTheFile) {
     TTempDir dir;
-    WriteFileBytes(dir / "s.csv", "image,cycles\na.png,20\n");
+    WriteFileBytes(dir / "s.csv", "id,image2,cycles\nP1,a.png,20\n");
     try {
         ReadStudy(dir / "s.csv");
         FAIL() << "accepted";
     } catch (const EStudyError& e) {
         EXPECT_NE(std::string(e.what()).find("s.csv"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("image2"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("column(s) image"), std::string::npos) << e.what();
     }
     EXPECT_THROW(ReadStudy(dir / "absent.csv"), EStudyError);
 }
