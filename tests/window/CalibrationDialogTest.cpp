@@ -7,6 +7,7 @@
 #include "common/StrRes.h"
 #include "common/Text.h"
 #include "support/TestSupport.h"
+#include "support/WindowFixture.h"
 #include "window/BuildGumDialog.h"
 #include "window/CalibrationDialog.h"
 #include "window/MainForm.h"
@@ -31,39 +32,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Saves a picture of a widget when MIXALYS_SCREENSHOTS names a folder.
-void Screenshot(QWidget& widget, const QString& name) {
-    const QByteArray folder = qgetenv("MIXALYS_SCREENSHOTS");
-    if (folder.isEmpty()) return;
-    QDir().mkpath(QString::fromUtf8(folder));
-    widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
-}
-
+using test::Screenshot;
 // Answers every message box shown while it lives with the button of that
 // text (the first button when none has it), recording what was asked.
-class TAnswers : public QObject {
-public:
-    explicit TAnswers(QString answer = {}) : m_answer(std::move(answer)) {
-        connect(&m_timer, &QTimer::timeout, this, &TAnswers::Answer);
-        m_timer.start(20);
-    }
-    QStringList Texts;
-
-private:
-    void Answer() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->property("seen").toBool() || !box->isVisible()) return;
-        box->setProperty("seen", true);
-        Texts << box->text();
-        QAbstractButton* chosen = box->buttons().at(0);
-        for (QAbstractButton* b : box->buttons())
-            if (b->text() == m_answer) chosen = b;
-        chosen->click();
-    }
-
-    QTimer m_timer;
-    QString m_answer;
-};
+using TAnswers = test::TMessageBoxes;
 
 const std::string kExampleGum = "Example blue/pink gum (illustrative values, not clinical norms)";
 const std::string kSettings =
@@ -110,28 +82,20 @@ class TCalibrationDialogTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::TTempDir> m_dir;
-    std::unique_ptr<TMainForm> m_window;
+    std::unique_ptr<test::TWindowFixture> m_fx;
 
-    fs::path Bin() const { return m_dir->Path() / "bin"; }
-    fs::path SettingsFile() const { return Bin() / "mixalys.INI"; }
-    Ui::TMainForm& Controls() { return m_window->Controls(); }
-
-    TMainForm& Start() {
-        m_window = std::make_unique<TMainForm>(TStartOptions{Bin() / "mixalys", {}, {}, {}, {}});
-        m_window->show();
-        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_window.get());
-        return *m_window;
-    }
+    fs::path SettingsFile() const { return m_fx->SettingsFile(); }
+    Ui::TMainForm& Controls() { return m_fx->Controls(); }
+    TMainForm& Start() { return m_fx->Start(); }
     void Calculate() {
         const fs::path examples = fs::path(MIXALYS_SOURCE_DIR) / "examples";
-        QVERIFY(m_window->OpenImageFiles({examples / "gum-photo.jpg"}));
-        QVERIFY(m_window->LoadScribbleFile(examples / "gum-scribbles.png"));
+        QVERIFY(m_fx->Window().OpenImageFiles({examples / "gum-photo.jpg"}));
+        QVERIFY(m_fx->Window().LoadScribbleFile(examples / "gum-scribbles.png"));
         Controls().CalcBut->click();
     }
     TCalibrationDialog* OpenEditor() {
         Controls().ActionCalibrationGums->trigger();
-        auto* dialog = m_window->findChild<TCalibrationDialog*>();
+        auto* dialog = m_fx->Window().findChild<TCalibrationDialog*>();
         if (dialog) [[maybe_unused]]
             const bool exposed = QTest::qWaitForWindowExposed(dialog);
         return dialog;
@@ -146,19 +110,14 @@ private:
 
 private slots:
     void init() {
-        m_dir = std::make_unique<test::TTempDir>();
-        fs::create_directories(Bin());
+        m_fx = std::make_unique<test::TWindowFixture>();
         test::WriteFileBytes(SettingsFile(), kSettings);
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((m_dir->Path() / "config").string()));
     }
 
     void cleanup() {
-        if (m_window) {
-            for (auto* dialog : m_window->findChildren<TCalibrationDialog*>()) delete dialog;
-            m_window->close();
-            m_window.reset();
-        }
-        m_dir.reset();
+        if (m_fx->Started())
+            for (auto* dialog : m_fx->Window().findChildren<TCalibrationDialog*>()) delete dialog;
+        m_fx.reset();
     }
 
     // Edit a point, save: the file changes in that line only, and the
@@ -193,7 +152,7 @@ private slots:
         QCOMPARE(Controls().CalibrationCB->count(), 3);
         QVERIFY2(Results().contains("Normal St. Dev. for 20 cycles\t0.60000\n"), qPrintable(Results()));
         QVERIFY2(Results().endsWith("Z score\t0.268"), qPrintable(Results()));
-        auto* standing = m_window->findChild<QLabel*>("ResultsStandingLbl");
+        auto* standing = m_fx->Window().findChild<QLabel*>("ResultsStandingLbl");
         QCOMPARE(standing->text(), QString(StrRes::StatusResultsOfOtherInputs));
         Controls().CalcBut->click();
         QCOMPARE(standing->text(), QString());
@@ -324,7 +283,7 @@ private slots:
 
     // The builder's gum joins the list, to be saved as any other.
     void aGumBuiltFromResultsJoinsTheList() {
-        const fs::path results = m_dir->Path() / "cohort.csv";
+        const fs::path results = m_fx->Work() / "cohort.csv";
         test::WriteFileBytes(results,
                              "cycles,colour_space,ch0_stdev,ch1_stdev,ch2_stdev,status\n"
                              "10,HSI,0.5,0.3,0.2,ok\n10,HSI,0.6,0.5,0.6,ok\n10,HSI,0.7,0.4,0.4,ok\n"

@@ -10,6 +10,7 @@
 #include "export/SpreadsheetTransfer.h"
 #include "image/ScribbleFile.h"
 #include "support/TestSupport.h"
+#include "support/WindowFixture.h"
 #include "window/MainForm.h"
 #include "window/NewStudyDialog.h"
 #include "window/OrvaneMenus.h"
@@ -44,14 +45,6 @@ namespace mixalys {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Saves a picture of a widget when MIXALYS_SCREENSHOTS names a folder.
-void Screenshot(QWidget& widget, const char* name) {
-    const QByteArray folder = qgetenv("MIXALYS_SCREENSHOTS");
-    if (folder.isEmpty()) return;
-    QDir().mkpath(QString::fromUtf8(folder));
-    widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
-}
 
 // A spreadsheet program that keeps what it is sent, one cell per entry.
 struct TSheetRecord {
@@ -105,27 +98,8 @@ private:
     std::shared_ptr<TSheetRecord> m_record;
 };
 
-// Closes every message box that comes up while it lives, keeping their texts:
-// with the button named `answer` where it has one, else its first.
-class TMessageBoxes : public QObject {
-public:
-    explicit TMessageBoxes(QString answer = {}) {
-        connect(&m_timer, &QTimer::timeout, this, [this, answer] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                Texts << box->text();
-                QAbstractButton* chosen = box->buttons().value(0);
-                for (QAbstractButton* button : box->buttons())
-                    if (button->text() == answer) chosen = button;
-                chosen->click();
-            }
-        });
-        m_timer.start(20);
-    }
-    QStringList Texts;
-
-private:
-    QTimer m_timer;
-};
+using test::Screenshot;
+using test::TMessageBoxes;
 
 QString Sentence(const std::string& clause) { return QString::fromStdString(AsSentence(clause)); }
 
@@ -135,27 +109,19 @@ class TMainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::TTempDir> m_dir;
-    std::unique_ptr<TMainForm> m_window;
+    std::unique_ptr<test::TWindowFixture> m_fx;
     std::shared_ptr<TSheetRecord> m_sheet;  // what the window sent to the spreadsheet
 
-    // A window started as the program would be from a folder that holds
-    // `settings` as the settings file beside the program (none when empty).
+    // A window started as the program would be, `settings` the settings file
+    // beside the program (none when empty), in a folder of its own.
     TMainForm& Start(const std::string& settings = {}, std::vector<fs::path> images = {}, fs::path scribbles = {}) {
-        m_window.reset();
-        m_dir = std::make_unique<test::TTempDir>();
-        QDir::setCurrent(QString::fromStdString(m_dir->Path().string()));
-        // The user's own settings file of this test alone.
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((m_dir->Path() / "config").string()));
-        if (!settings.empty()) test::WriteFileBytes(m_dir->Path() / "mixalys.INI", settings);
+        m_fx.reset();
+        m_fx = std::make_unique<test::TWindowFixture>();
+        if (!settings.empty()) test::WriteFileBytes(m_fx->SettingsFile(), settings);
         m_sheet = std::make_shared<TSheetRecord>();
-        m_window = std::make_unique<TMainForm>(TStartOptions{m_dir->Path() / "mixalys", std::move(images), scribbles,
-                                                             std::make_shared<TRecordingSheet>(m_sheet), {}});
-        m_window->show();
-        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_window.get());
-        return *m_window;
+        return m_fx->Start(TStartOptions{{}, std::move(images), scribbles, std::make_shared<TRecordingSheet>(m_sheet), {}});
     }
-    Ui::TMainForm& Controls() { return m_window->Controls(); }
+    Ui::TMainForm& Controls() { return m_fx->Controls(); }
 
     // The example specimen opened from the command line, its strokes loaded.
     TMainForm& StartWithTheExample() {
@@ -214,10 +180,7 @@ private:
 
 private slots:
     void cleanup() {
-        if (m_window) m_window->close();
-        m_window.reset();
-        QDir::setCurrent(QDir::tempPath());
-        m_dir.reset();
+        m_fx.reset();
         m_files.reset();
     }
 
@@ -261,7 +224,7 @@ private slots:
         QCOMPARE(f.ErodeCB->currentText(), QString("<none>"));
         QCOMPARE(window.State().ErodeForeground, 4);
         window.close();
-        const std::string written = test::ReadFileBytes(m_dir->Path() / "mixalys.INI");
+        const std::string written = test::ReadFileBytes(m_fx->SettingsFile());
         QVERIFY2(written.find("ErodeForeground=4\n") != std::string::npos, written.c_str());
         QVERIFY2(written.find("ColourSpace=YCbCr\n") != std::string::npos, written.c_str());
         QVERIFY2(written.find("[Calibration B]\nName=Second gum\n") != std::string::npos, written.c_str());
@@ -270,7 +233,7 @@ private slots:
     void closingWithoutAChangeStillWritesTheOptions() {
         TMainForm& window = Start("[Calibration A]\nName=Gum\n");
         window.close();
-        const std::string written = test::ReadFileBytes(m_dir->Path() / "mixalys.INI");
+        const std::string written = test::ReadFileBytes(m_fx->SettingsFile());
         for (const char* key : {"RescaleImage=1", "ErodeForeground=0", "ThresholdThumbnail=1", "ColourSpace=HSI",
                                 "DefaultCycles=20", "BorderColour=0"})
             QVERIFY2(written.find(key) != std::string::npos, key);
@@ -280,8 +243,8 @@ private slots:
     void exitClosesLikeTheCloseBox() {
         Start();
         Controls().ActionExit->trigger();
-        QVERIFY(!m_window->isVisible());
-        QVERIFY(fs::exists(m_dir->Path() / "config" / "mixalys" / "mixalys.INI"));
+        QVERIFY(!m_fx->Window().isVisible());
+        QVERIFY(fs::exists(m_fx->Config() / "mixalys" / "mixalys.INI"));
     }
 
     void neverGetsSmallerThanItsMinimumInEitherDimension() {
@@ -308,14 +271,14 @@ private slots:
         for (const auto& [text, colour] : cases) {
             box->setText(text);
             QCOMPARE(box->palette().color(QPalette::Base), colour);
-            QCOMPARE(m_window->State().ChewCyclesText, std::string(text));
+            QCOMPARE(m_fx->Window().State().ChewCyclesText, std::string(text));
         }
     }
 
     void menuItemsAreTallAndHighlightedInBlue() {
         Start();
         QMenu* menu = Controls().MenuFile;
-        menu->popup(m_window->mapToGlobal(QPoint(20, 20)));
+        menu->popup(m_fx->Window().mapToGlobal(QPoint(20, 20)));
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         const QList<QAction*> actions = menu->actions();
         for (QAction* action : actions) {
@@ -339,7 +302,7 @@ private slots:
         menu->hide();
 
         QMenu* options = Controls().MenuOptions;
-        options->popup(m_window->mapToGlobal(QPoint(120, 20)));
+        options->popup(m_fx->Window().mapToGlobal(QPoint(120, 20)));
         QVERIFY(QTest::qWaitForWindowExposed(options));
         Screenshot(*options, "menu-options");
         options->hide();
@@ -412,7 +375,7 @@ private slots:
     void scribblesSavedAndLoadedBackAreTheSame() {
         TMainForm& window = StartWithTheExample();
         const T2DIntegerArray strokes = window.State().ScribbleMap;
-        const fs::path saved = m_dir->Path() / "saved.scribbles.png";
+        const fs::path saved = m_fx->Work() / "saved.scribbles.png";
         QVERIFY(!SaveScribbles(window.State(), saved));
         Controls().ActionClearAll->trigger();
         QVERIFY(window.State().ScribbleMap != strokes);
@@ -423,7 +386,7 @@ private slots:
     void aFileThatCannotBeUsedIsNamedAndChangesNothing() {
         TMainForm& window = StartWithTheExample();
         const T2DIntegerArray strokes = window.State().ScribbleMap;
-        const fs::path gif = m_dir->Path() / "photo.gif";
+        const fs::path gif = m_fx->Work() / "photo.gif";
         test::WriteFileBytes(gif, "GIF89a");
         QString told;
         QTimer::singleShot(0, [&] {
@@ -445,9 +408,9 @@ private slots:
     void everyFileNotUsedIsNamedWithWhy() {
         TMainForm& window = Start();
         const fs::path photo = fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg";
-        const fs::path empty = m_dir->Path() / "empty.png";
+        const fs::path empty = m_fx->Work() / "empty.png";
         test::WriteFileBytes(empty, "");
-        const fs::path third = m_dir->Path() / "third.jpg";
+        const fs::path third = m_fx->Work() / "third.jpg";
         QString told;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -486,7 +449,7 @@ private slots:
         const TChange changes[] = {
             {"nothing", [](TMainWindowTest&) {}, nullptr},
             {"another picture opened",
-             [&](TMainWindowTest& t) { QVERIFY(t.m_window->OpenImageFiles({photo})); }, StrRes::ResultsOfOtherPicture},
+             [&](TMainWindowTest& t) { QVERIFY(t.m_fx->Window().OpenImageFiles({photo})); }, StrRes::ResultsOfOtherPicture},
             {"colour space", [](TMainWindowTest& t) { t.Controls().ColorSpaceCB->setCurrentIndex(csRGB); },
              StrRes::ResultsOfOtherInputs},
             {"cycles", [](TMainWindowTest& t) { t.Controls().ChewCyclesEd->setText("25"); }, StrRes::ResultsOfOtherInputs},
@@ -570,8 +533,8 @@ private slots:
     void theBrushSizeIsChosenUsedAndKept() {
         TMainForm& window = Start({}, {fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg"});
         QVERIFY(QTest::qWaitFor([&] { return window.State().ImageWidth == 1000; }, 20000));
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_fx->Window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_fx->Window()));
         auto* size = window.findChild<QSpinBox*>("BrushSizeSB");
         QVERIFY(size);
         QCOMPARE(size->value(), 7);
@@ -595,10 +558,10 @@ private slots:
         QCOMPARE(size->value(), 60);
         size->setValue(12);
         window.close();
-        QVERIFY(test::ReadFileBytes(m_window->State().IniFileName).find("BrushRadius=12\n") != std::string::npos);
-        Start(test::ReadFileBytes(m_window->State().IniFileName));
-        QCOMPARE(m_window->findChild<QSpinBox*>("BrushSizeSB")->value(), 12);
-        QCOMPARE(m_window->State().ScribbleRadius, 12);
+        QVERIFY(test::ReadFileBytes(m_fx->Window().State().IniFileName).find("BrushRadius=12\n") != std::string::npos);
+        Start(test::ReadFileBytes(m_fx->Window().State().IniFileName));
+        QCOMPARE(m_fx->Window().findChild<QSpinBox*>("BrushSizeSB")->value(), 12);
+        QCOMPARE(m_fx->Window().State().ScribbleRadius, 12);
     }
 
     // Ctrl+wheel zooms about the mouse; the plain wheel scrolls.
@@ -723,11 +686,11 @@ private slots:
         QCOMPARE(Controls().Image2->height(), Controls().Image2->pixmap().height());
         Screenshot(window, "results-widened");
         window.close();
-        const std::string settings = test::ReadFileBytes(m_window->State().IniFileName);
+        const std::string settings = test::ReadFileBytes(m_fx->Window().State().IniFileName);
         QVERIFY2(settings.find("ResultsPanelWidth=" + std::to_string(widened) + "\n") != std::string::npos,
                  settings.c_str());
         Start(settings);
-        m_window->resize(1400, 900);
+        m_fx->Window().resize(1400, 900);
         QTRY_COMPARE(Controls().PanelRight->width(), widened);
     }
 
@@ -752,8 +715,8 @@ private slots:
         }
         QCOMPARE(m_sheet->FirstCells(), (QStringList{"gum-photo.jpg", "gum-photo.jpg"}));
         // Another specimen's results go without a question.
-        QVERIFY(m_window->OpenImageFiles({fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg"}));
-        QVERIFY(m_window->LoadScribbleFile(fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-scribbles.png"));
+        QVERIFY(m_fx->Window().OpenImageFiles({fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg"}));
+        QVERIFY(m_fx->Window().LoadScribbleFile(fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-scribbles.png"));
         QCOMPARE(BoxesOf(Controls().CalcAndSendBut), QStringList());
         QCOMPARE(m_sheet->FirstCells().size(), 3);
     }
@@ -852,8 +815,8 @@ private slots:
     void undosKeyUndoesTheStrokeAfterTheCyclesBoxWasEdited() {
         TMainForm& window = Start({}, {fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg"});
         QVERIFY(QTest::qWaitFor([&] { return window.State().ImageWidth == 1000; }, 20000));
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_fx->Window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_fx->Window()));
         QCOMPARE(QApplication::focusWidget(), Controls().MainImage);
         QLineEdit* cycles = Controls().ChewCyclesEd;
         cycles->setFocus();
@@ -916,8 +879,8 @@ private slots:
         QVERIFY(window.OpenImageFiles({blankFile}));
         Drag({50, 50}, {80, 50});
         const T2DIntegerArray painted = window.State().ScribbleMap;
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_fx->Window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_fx->Window()));
         QTest::keyClick(Controls().MainImage, Qt::Key_F6);
         QVERIFY(window.State().ScribbleMap == painted);
         QVERIFY2(Controls().StatusBar1->currentMessage().startsWith("No strokes were proposed"),
@@ -932,9 +895,9 @@ private slots:
         Controls().ActionUndo->trigger();
         QVERIFY(!StrokeKindsOf(window.State().ScribbleMap).Gum);
         window.close();
-        QVERIFY(test::ReadFileBytes(m_window->State().IniFileName).find("ProposeStrokes=1\n") != std::string::npos);
-        Start(test::ReadFileBytes(m_window->State().IniFileName), {photo});
-        QVERIFY(QTest::qWaitFor([&] { return StrokeKindsOf(m_window->State().ScribbleMap).Both(); }, 20000));
+        QVERIFY(test::ReadFileBytes(m_fx->Window().State().IniFileName).find("ProposeStrokes=1\n") != std::string::npos);
+        Start(test::ReadFileBytes(m_fx->Window().State().IniFileName), {photo});
+        QVERIFY(QTest::qWaitFor([&] { return StrokeKindsOf(m_fx->Window().State().ScribbleMap).Both(); }, 20000));
         QVERIFY(Controls().ActionProposeOnOpening->isChecked());
     }
 
@@ -1098,7 +1061,7 @@ private slots:
             {Controls().ActionSaveScribbles, "strokes", "strokes.png"}};
         QString proposed;
         for (const auto& [save, name, expected] : cases) {
-            const QString typed = QString::fromStdString((m_dir->Path() / name).string());
+            const QString typed = QString::fromStdString((m_fx->Work() / name).string());
             QTimer::singleShot(0, [&] {
                 auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                 QVERIFY(dialog);
@@ -1107,15 +1070,15 @@ private slots:
                 QMetaObject::invokeMethod(dialog, "accept");
             });
             save->trigger();
-            QVERIFY2(fs::exists(m_dir->Path() / expected), expected);
+            QVERIFY2(fs::exists(m_fx->Work() / expected), expected);
         }
         QCOMPARE(proposed, QString::fromStdString(
                                (fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.scribbles.png").string()));
-        const std::string values = test::ReadFileBytes(m_dir->Path() / "values.txt");
+        const std::string values = test::ReadFileBytes(m_fx->Work() / "values.txt");
         QCOMPARE(std::count(values.begin(), values.end(), '\n'), 204231);
-        const QImage masked(QString::fromStdString((m_dir->Path() / "masked.png").string()));
+        const QImage masked(QString::fromStdString((m_fx->Work() / "masked.png").string()));
         QCOMPARE(masked.size(), QSize(1000, 750));
-        QVERIFY(!fs::exists(m_dir->Path() / "masked.jpg"));
+        QVERIFY(!fs::exists(m_fx->Work() / "masked.jpg"));
         // After another picture is opened, its mask is not the results'.
         QVERIFY(window.OpenImageFiles({fs::path(MIXALYS_SOURCE_DIR) / "examples" / "gum-photo.jpg"}));
         QCOMPARE(BoxesOf(Controls().ActionSavePNG),
@@ -1131,7 +1094,7 @@ private slots:
                                           f.CopyAllBut, f.SendExcelBut, f.ScrollHorz, f.ScrollVert, f.PointSizeTB,
                                           f.PointSmoothCB, f.AxesOptionCB};
         QSet<QWidget*> chain;
-        for (QWidget* w = m_window->nextInFocusChain(); w && w != m_window.get(); w = w->nextInFocusChain()) chain.insert(w);
+        for (QWidget* w = m_fx->Window().nextInFocusChain(); w && w != &m_fx->Window(); w = w->nextInFocusChain()) chain.insert(w);
         for (QWidget* control : controls) {
             QVERIFY2(control->focusPolicy() & Qt::TabFocus, qPrintable(control->objectName()));
             QVERIFY2(chain.contains(control), qPrintable(control->objectName()));
@@ -1143,7 +1106,7 @@ private slots:
         QCOMPARE(f.ChewCyclesEd->accessibleName(), QString("Specimen Chewing Cycles"));
         // Every stop of the Tab chain, whatever its kind, is named.
         for (QWidget* w : chain) {
-            if (!(w->focusPolicy() & Qt::TabFocus) || !m_window->isAncestorOf(w)) continue;
+            if (!(w->focusPolicy() & Qt::TabFocus) || !m_fx->Window().isAncestorOf(w)) continue;
             auto* button = qobject_cast<QAbstractButton*>(w);
             QVERIFY2(!w->accessibleName().isEmpty() || (button && !button->text().isEmpty()),
                      qPrintable(w->objectName() + " " + w->metaObject()->className()));

@@ -3,6 +3,7 @@
 // both counted by file name.
 #include "common/StrRes.h"
 #include "window/NewStudyDialog.h"
+#include "support/WindowFixture.h"
 
 #include <QDir>
 #include <QLabel>
@@ -12,13 +13,10 @@
 
 namespace mixalys {
 
-// Saves a picture of a widget when MIXALYS_SCREENSHOTS names a folder.
+// A picture of the dialog once it is laid out again for what was typed.
 void Screenshot(QWidget& widget, const QString& name) {
-    const QByteArray folder = qgetenv("MIXALYS_SCREENSHOTS");
-    if (folder.isEmpty()) return;
-    QDir().mkpath(QString::fromUtf8(folder));
-    QTest::qWait(50);  // laid out again for what was typed
-    widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+    QTest::qWait(50);
+    test::Screenshot(widget, name);
 }
 
 class TNewStudyDialogTest : public QObject {

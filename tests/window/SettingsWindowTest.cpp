@@ -3,6 +3,7 @@
 #include "ui_MainForm.h"
 
 #include "support/TestSupport.h"
+#include "support/WindowFixture.h"
 #include "window/MainForm.h"
 
 #include <QApplication>
@@ -20,39 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Saves a picture of a widget when MIXALYS_SCREENSHOTS names a folder.
-void Screenshot(QWidget& widget, const QString& name) {
-    const QByteArray folder = qgetenv("MIXALYS_SCREENSHOTS");
-    if (folder.isEmpty()) return;
-    QDir().mkpath(QString::fromUtf8(folder));
-    widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
-}
-
-// Every message box shown while it lives, each closed with its button as the
-// user would.
-class TMessageBoxes : public QObject {
-public:
-    explicit TMessageBoxes(QString screenshot = {}) : m_screenshot(std::move(screenshot)) {
-        connect(&m_timer, &QTimer::timeout, this, &TMessageBoxes::CloseShown);
-        m_timer.start(20);
-    }
-    QStringList Texts;
-    QList<QMessageBox::Icon> Icons;
-
-private:
-    void CloseShown() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->property("seen").toBool() || !box->isVisible()) return;
-        box->setProperty("seen", true);
-        Texts << box->text();
-        Icons << box->icon();
-        if (!m_screenshot.isEmpty()) Screenshot(*box, m_screenshot);
-        box->buttons().at(0)->click();
-    }
-
-    QTimer m_timer;
-    QString m_screenshot;
-};
+using test::Screenshot;
+using test::TMessageBoxes;
 
 }  // namespace
 
@@ -60,42 +30,19 @@ class TSettingsWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    // bin/ holds the program, work/ is the folder it is started from,
-    // config/ the user's configuration folder.
-    std::unique_ptr<test::TTempDir> m_dir;
-    std::unique_ptr<TMainForm> m_window;
+    std::unique_ptr<test::TWindowFixture> m_fx;
 
-    fs::path Bin() const { return m_dir->Path() / "bin"; }
-    fs::path Work() const { return m_dir->Path() / "work"; }
-    fs::path Own() const { return m_dir->Path() / "config" / "mixalys" / "mixalys.INI"; }
+    fs::path Bin() const { return m_fx->Bin(); }
+    fs::path Work() const { return m_fx->Work(); }
+    fs::path Own() const { return m_fx->Config() / "mixalys" / "mixalys.INI"; }
 
-    TMainForm& Start() {
-        m_window.reset();
-        m_window = std::make_unique<TMainForm>(TStartOptions{Bin() / "mixalys", {}, {}, {}, {}});
-        m_window->show();
-        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_window.get());
-        return *m_window;
-    }
-    void Close() {
-        m_window->close();
-        m_window.reset();
-    }
-    Ui::TMainForm& Controls() { return m_window->Controls(); }
+    TMainForm& Start() { return m_fx->Start(); }
+    void Close() { m_fx->Close(); }
+    Ui::TMainForm& Controls() { return m_fx->Controls(); }
 
 private slots:
-    void init() {
-        m_dir = std::make_unique<test::TTempDir>();
-        fs::create_directories(Bin());
-        fs::create_directories(Work());
-        QDir::setCurrent(QString::fromStdString(Work().string()));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((m_dir->Path() / "config").string()));
-    }
-
-    void cleanup() {
-        if (m_window) Close();
-        QDir::setCurrent(QDir::tempPath());
-        m_dir.reset();
-    }
+    void init() { m_fx = std::make_unique<test::TWindowFixture>(); }
+    void cleanup() { m_fx.reset(); }
 
     // An installed program with the settings an earlier version kept in the
     // folder it was started from: they are read, and from the first close on
@@ -160,7 +107,7 @@ private slots:
 
     void aFailedSaveNamesTheFileAndWhy() {
         // A plain file where the user's configuration folder should be.
-        test::WriteFileBytes(m_dir->Path() / "config", "not a folder");
+        test::WriteFileBytes(m_fx->Config(), "not a folder");
         Start();
         TMessageBoxes boxes("settings-not-saved");
         Close();

@@ -41,6 +41,14 @@ std::string IdForFileName(const std::string& id) {
     return part;
 }
 
+// Whether a scribbles cell is a default of the photograph `stem` told apart
+// by a row's id or line: "strokes/<stem>.<tag>.scribbles.png".
+bool IsQualifiedDefault(std::string_view cell, std::string_view stem) {
+    const std::string head = "strokes/" + std::string(stem) + ".";
+    constexpr std::string_view tail = ".scribbles.png";
+    return cell.size() > head.size() + tail.size() && cell.starts_with(head) && cell.ends_with(tail);
+}
+
 // The first line end of the text: CR LF, LF or CR; CR LF when there is none.
 std::string LineEndOf(std::string_view text) {
     const std::size_t end = text.find_first_of("\r\n");
@@ -128,21 +136,23 @@ std::string DefaultScribblesCell(const std::string& imageCell) {
 std::string RowDefaultScribblesCell(const TStudy& study, std::size_t row) {
     const TManifestRow& m = study.Rows.at(row).Manifest;
     const std::string plain = DefaultScribblesCell(m.Image);
+    const std::string stem = Utf8FromPath(PathFromUtf8(m.Image).stem());
     bool shared = false;
     std::set<std::string> otherIds;
     for (std::size_t r = 0; r < study.Rows.size(); ++r) {
         if (r == row) continue;
-        // Only rows that would use the same file matter: a row with a
-        // scribbles cell of its own takes nothing from the default.
+        // Only rows that use a default of this photograph matter (a row
+        // with a scribbles cell of its own takes nothing from it); a row
+        // that took its qualified default keeps the others qualified.
         const TManifestRow& other = study.Rows[r].Manifest;
-        const bool sameDefault = other.Scribbles.empty() && other.Image == m.Image;
+        const bool sameDefault = other.Image == m.Image && (other.Scribbles.empty() || IsQualifiedDefault(other.Scribbles, stem));
         if (sameDefault || other.Scribbles == plain) shared = true;
         if (sameDefault) otherIds.insert(IdForFileName(other.Id));
     }
     if (!shared) return plain;
     const std::string id = IdForFileName(m.Id);
     const std::string tag = !id.empty() && !otherIds.contains(id) ? id : "line" + std::to_string(m.Line);
-    return "strokes/" + Utf8FromPath(PathFromUtf8(m.Image).stem()) + "." + tag + ".scribbles.png";
+    return "strokes/" + stem + "." + tag + ".scribbles.png";
 }
 
 std::filesystem::path StudyScribblesFile(const TStudy& study, std::size_t row) {

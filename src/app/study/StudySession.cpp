@@ -218,7 +218,8 @@ void TStudySession::KeepStrokes(const ProgramState& state) {
     const TStrokeKinds kinds = StrokeKindsOf(strokes);
     if (!kinds.Gum && !kinds.Background) return;  // nothing painted: nothing to keep
     const auto kept = m_unsaved.find(*row);
-    if (kept != m_unsaved.end() && kept->second.Strokes == strokes && Writable() == kept->second.Error.empty()) return;
+    // Kept in memory already, with no folder to write them to.
+    if (kept != m_unsaved.end() && kept->second.Strokes == strokes && !Writable()) return;
     // The file stays as it is while it holds these very strokes; the batch
     // tool still needs the row's cell to find it.
     if (kept == m_unsaved.end() && strokes == m_bound->OnFile && IsFile(ScribblesFile(*row))) {
