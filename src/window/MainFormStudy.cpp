@@ -152,6 +152,9 @@ bool TMainForm::OpenStudy(const std::filesystem::path& file) {
         return false;
     }
     if (!CloseStudy()) return false;
+    // The options as they are without a study: no row of the one closed
+    // lends the new one its choices.
+    session->SetChoices(WindowChoices());
     // Said once; the strokes stay in memory and Save Study As... takes them elsewhere.
     if (!session->Writable())
         m_ui.ShowMessage(TMessageKind::Error, TMessageButton::Close,

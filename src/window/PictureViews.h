@@ -20,6 +20,7 @@ public:
     void SetPicture(QImage picture);
     const QImage& Picture() const { return m_picture; }
     void SetEmptyText(const QString& text);
+    const QString& EmptyText() const { return m_emptyText; }
     // The brush's radius in screen pixels, shown as a circle around the
     // mouse while it is over a picture (0: none).
     void SetBrushRadius(double radius);

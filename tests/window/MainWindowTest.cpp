@@ -10,6 +10,7 @@
 #include "export/SpreadsheetTransfer.h"
 #include "image/ScribbleFile.h"
 #include "support/TestSupport.h"
+#include "support/RecordingSheet.h"
 #include "support/WindowFixture.h"
 #include "window/MainForm.h"
 #include "window/NewStudyDialog.h"
@@ -46,58 +47,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A spreadsheet program that keeps what it is sent, one cell per entry.
-struct TSheetRecord {
-    int Obtained = 0;
-    std::map<std::pair<std::int64_t, std::int64_t>, std::string> Cells;
-    TCellBlock Selection{0, 0, 1, 1};
-    std::vector<std::string> Sheets;  // sheets added, in order (the cells are the last one's)
-    // The file name cell of every row written, top down.
-    QStringList FirstCells() const {
-        QStringList names;
-        for (const auto& [at, text] : Cells)
-            if (at.second == 0) names << QString::fromStdString(text);
-        return names;
-    }
-};
-
-class TRecordingSheet final : public ISpreadsheetProgram, public ISpreadsheetApplication {
-public:
-    explicit TRecordingSheet(std::shared_ptr<TSheetRecord> record) : m_record(std::move(record)) {}
-    std::unique_ptr<ISpreadsheetApplication> Obtain(std::stop_token) override {
-        ++m_record->Obtained;
-        return std::make_unique<TRecordingSheet>(m_record);
-    }
-    bool OpenActiveWorkbook() override { return true; }
-    bool OpenActiveSheet() override { return true; }
-    TSheetSize SheetSize() override { return {1000, 100}; }
-    std::optional<TCellBlock> Selection() override { return m_record->Selection; }
-    std::vector<std::int64_t> RowsWithContent(const TCellBlock& block) override {
-        std::vector<std::int64_t> rows;
-        for (const auto& [at, text] : m_record->Cells)
-            if (at.first >= block.Row && at.first < block.Row + block.Rows && (rows.empty() || rows.back() != at.first))
-                rows.push_back(at.first);
-        return rows;
-    }
-    void WriteText(std::int64_t row, std::int64_t column, const std::string& text) override {
-        m_record->Cells[{row, column}] = text;
-    }
-    void WriteNumber(std::int64_t row, std::int64_t column, double value) override {
-        m_record->Cells[{row, column}] = std::to_string(value);
-    }
-    void Select(const TCellBlock& block) override { m_record->Selection = block; }
-    void ShowToUser() override {}
-    std::vector<std::string> SheetNames() override { return m_record->Sheets; }
-    bool AddSheet(const std::string& name) override {
-        m_record->Sheets.push_back(name);
-        m_record->Cells.clear();
-        return true;
-    }
-
-private:
-    std::shared_ptr<TSheetRecord> m_record;
-};
-
+using test::TRecordingSheet;
+using test::TSheetRecord;
 using test::Screenshot;
 using test::TMessageBoxes;
 
@@ -899,119 +850,6 @@ private slots:
         Start(test::ReadFileBytes(m_fx->Window().State().IniFileName), {photo});
         QVERIFY(QTest::qWaitFor([&] { return StrokeKindsOf(m_fx->Window().State().ScribbleMap).Both(); }, 20000));
         QVERIFY(Controls().ActionProposeOnOpening->isChecked());
-    }
-
-    // A study of three rows walked in the window: the first row's strokes
-    // from its file, proposed strokes for the pair, a missing photograph
-    // marked and passed over. Strokes and results are kept beside the study,
-    // the results file is the batch tool's table, and reopening reads the
-    // statuses back from the files.
-    void aStudyIsWalkedKeptAndEqualToTheBatchTool() {
-        const fs::path examples = fs::path(MIXALYS_SOURCE_DIR) / "examples";
-        m_files = std::make_unique<test::TTempDir>();
-        const fs::path folder = m_files->Path();
-        fs::copy_file(examples / "gum-photo.jpg", folder / "P01_20_side1.jpg");
-        fs::copy_file(examples / "gum-photo.jpg", folder / "P02_25_side2.jpg");
-        fs::create_directories(folder / "strokes");
-        fs::copy_file(examples / "gum-scribbles.png", folder / "strokes" / "P01_20_side1.scribbles.png");
-        const fs::path studyFile = folder / "study.csv";
-        test::WriteFileBytes(studyFile, "id,side,image,image2,scribbles,cycles,note\r\n"
-                                        "P01,1,P01_20_side1.jpg,,,20,first\r\n"
-                                        "P02,1+2,P01_20_side1.jpg,P02_25_side2.jpg,strokes/pair.scribbles.png,25,\r\n"
-                                        "P03,1,P03_20_side1.jpg,,,20,gone\r\n");
-        std::string settings = test::ReadFileBytes(examples / "mixalys.INI");
-        settings.replace(settings.find("[General]\n"), 10, "[General]\nProposeStrokes=1\n");
-        {
-            // What New Study from Folder shows for these names: the pair in one row.
-            TNewStudyDialog draft(folder, {"P01_20_side1.jpg", "P02_25_side2.jpg", "P01_20_side2.jpg"});
-            draft.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&draft));
-            Screenshot(draft, "new-study");
-            const std::vector<TStudyDraftRow> rows = draft.Rows();
-            QCOMPARE(rows.size(), 2u);
-            QCOMPARE(rows[0].Image2, std::string("P01_20_side2.jpg"));
-            QCOMPARE(rows[0].Cycles, std::string("20"));
-        }
-        TMainForm& window = Start(settings);
-        QVERIFY(window.OpenStudy(studyFile));
-        QVERIFY(window.Study()->BoundRow(window.State()) == 0u);
-        QCOMPARE(window.windowTitle(), QStringLiteral("Mixalys - study.csv"));
-        QVERIFY(window.State().ScribbleMap == ReadScribbleFileFor(folder / "strokes" / "P01_20_side1.scribbles.png",
-                                                                  window.State().ImageWidth, window.State().ImageHeight));
-        Screenshot(window, "study-open");
-
-        // Calculate and Next: the pair opens with proposed strokes.
-        Controls().ActionCalculateNext->trigger();
-        QVERIFY(window.Study()->BoundRow(window.State()) == 1u);
-        QVERIFY(StrokeKindsOf(window.State().ScribbleMap).Both());
-        QCOMPARE(Controls().ChewCyclesEd->text(), QStringLiteral("25"));
-        // Typing other cycles rewrites the row's cell, the unknown column kept.
-        Controls().ChewCyclesEd->setText("30");
-        QVERIFY(test::ReadFileBytes(studyFile).find("P02_25_side2.jpg,strokes/pair.scribbles.png,30,\r\n") !=
-                std::string::npos);
-        Controls().CalcBut->click();
-        window.FinishStudyWork();
-        QVERIFY(fs::exists(folder / "strokes" / "pair.scribbles.png"));
-        // Page Down: the missing photograph is an error, the walk goes on.
-        Controls().ActionNextSpecimen->trigger();
-        window.FinishStudyWork();
-        QVERIFY(window.Study()->BoundRow(window.State()) == std::nullopt);
-        QVERIFY(window.Study()->Cursor() == 2u);
-        QCOMPARE(window.Study()->Statuses()[2].Status, TStudyStatus::Error);
-        const std::vector<TStudyStatus> expected{TStudyStatus::Done, TStudyStatus::Done, TStudyStatus::Error};
-        for (std::size_t r = 0; r < 3; ++r) QCOMPARE(window.Study()->Statuses()[r].Status, expected[r]);
-        auto* progress = window.findChild<QLabel*>("StudyProgressLbl");
-        QVERIFY(progress && progress->text() == "2 of 3 done, 1 with an error");
-        Screenshot(window, "study-walked");
-        // The Specimens tab leaves the Image tab its room at the smallest size.
-        window.resize(window.minimumSize());
-        QVERIFY(QTest::qWaitFor([&] { return window.size() == window.minimumSize(); }, 5000));
-        Screenshot(window, "study-smallest");
-        Controls().PageControl1->setCurrentWidget(window.findChild<QWidget*>("StudyPanel"));
-        Screenshot(window, "study-specimens");
-        Controls().PageControl1->setCurrentWidget(Controls().TabImage);
-
-        // The batch tool, given the same settings file, writes the same table
-        // but for the time of the analysis.
-        const fs::path batchOut = folder / "batch.csv";
-        QProcess cli;
-        cli.start(MIXALYS_CLI_PATH, {"batch", QString::fromStdString(studyFile.string()), "--out",
-                                     QString::fromStdString(batchOut.string()), "--settings",
-                                     QString::fromStdString(window.State().IniReadFileName)});
-        QVERIFY(cli.waitForFinished(120000));
-        const auto withoutTime = [](const fs::path& file) {
-            std::vector<TCsvRecord> table = ParseCsv(test::ReadFileBytes(file));
-            for (TCsvRecord& record : table) record[kAnalysedAtColumn].clear();
-            return table;
-        };
-        const auto windowTable = withoutTime(StudyResultsFile(studyFile));
-        QCOMPARE(windowTable.size(), 4u);
-        const auto batchTable = withoutTime(batchOut);
-        QCOMPARE(batchTable.size(), windowTable.size());
-        for (std::size_t r = 0; r < windowTable.size(); ++r)
-            for (std::size_t c = 0; c < windowTable[r].size(); ++c)
-                QVERIFY2(windowTable[r][c] == batchTable[r][c],
-                         qPrintable(QString("row %1 %2: %3 / %4").arg(r).arg(QString::fromStdString(ResultsTableHeader()[c]))
-                                        .arg(QString::fromStdString(windowTable[r][c])).arg(QString::fromStdString(batchTable[r][c]))));
-
-        // Reopened (dropped on the window): the statuses come from the files.
-        window.CloseStudy();
-        QVERIFY(!window.Study());
-        window.OpenDroppedFiles({studyFile});
-        QVERIFY(window.Study());
-        for (std::size_t r = 0; r < 3; ++r) QCOMPARE(window.Study()->Statuses()[r].Status, expected[r]);
-        QCOMPARE(window.State().RecentStudies.front(), Utf8FromPath(studyFile));
-
-        // The done rows go into a new sheet named after the study, under a header.
-        Controls().ActionSendStudy->trigger();
-        QCOMPARE(m_sheet->Sheets, std::vector<std::string>{"study"});
-        const auto cell = [&](std::int64_t row, std::size_t column) {
-            return m_sheet->Cells[std::pair<std::int64_t, std::int64_t>(row, static_cast<std::int64_t>(column))];
-        };
-        QCOMPARE(cell(0, 0), std::string("row"));
-        QCOMPARE(cell(1, kIdColumn), std::string("P01"));
-        QCOMPARE(cell(2, kIdColumn), std::string("P02"));
-        QVERIFY(cell(3, 0).empty());
     }
 
     // The tool's notes on a gum that gives no z score show under the graph.

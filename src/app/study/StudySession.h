@@ -177,6 +177,8 @@ public:
     // (CopyStudyTo); the copy's path. Throws EStudyError, EFileError.
     std::filesystem::path SaveAs(const std::filesystem::path& file, const ProgramState& state);
 
+    // The choices rows without cells open with from now on.
+    void SetChoices(const TSpecimenChoices& choices) { m_choices = choices; }
     // The settings file changed (the gums were edited): rows use it.
     void SetSettings(const TSettings& settings) { m_settings = settings; }
 
