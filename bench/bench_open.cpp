@@ -1,14 +1,17 @@
 // Opening a 4000 x 3000 JPEG photograph the way the open command does with
 // rescaling on (decode, reduce to 1000 x 750, convert to HSI), against
 // libjpeg's own decode of the same file in the same run; and going to a
-// study's next specimen: that open, its strokes loaded from their file or
+// study's next specimen as the window opens it (the study's own road): that
+// open, its photograph's SHA-256, its strokes loaded from their file or
 // proposed, the view painted.
 #include "BenchJpeg.h"
 #include "app/specimen/ImageCommands.h"
 #include "app/specimen/ImageViewCommands.h"
+#include "app/study/StudySession.h"
 #include "image/ScribbleFile.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -30,41 +33,70 @@ void OpenImage_4000x3000_Rescaled_HSI(benchmark::State& state) {
     }
 }
 
-// The picture opened as a study's row opens it, in a view of the window's size.
-void OpenForStudy(ProgramState& program, TImageViewState& view, const std::filesystem::path& photo) {
-    program.RescaleImage = true;
-    program.ColourSpace = csHSI;
-    OpenImages(program, {photo}, TViewSize{700, 560});
-    FormResize(program, view, {700, 560});
-    AfterImageOpened(program, view);
-}
+// A study of two rows of the photograph, in a folder of its own; with
+// `strokes`, each row has a scribble file.
+struct TBenchStudy {
+    std::filesystem::path Folder = std::filesystem::temp_directory_path() / "mixalys-bench-study";
+    TSettings Settings;
 
-void NextSpecimen_4000x3000_StrokesLoaded(benchmark::State& state) {
-    const auto path = bench::MakePhoto();
-    const auto strokes = std::filesystem::temp_directory_path() / "mixalys-bench-next.scribbles.png";
-    {
+    explicit TBenchStudy(bool strokes) {
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
+        std::filesystem::copy_file(bench::MakePhoto(), Folder / "photo.jpg");
+        std::string study = "id,image,scribbles,cycles\r\n";
+        for (const char* id : {"P1", "P2"})
+            study += std::string(id) + ",photo.jpg," + (strokes ? std::string(id) + ".png" : "") + ",20\r\n";
+        std::ofstream(Folder / "study.csv", std::ios::binary) << study;
+        if (!strokes) return;
         T2DIntegerArray labels(1000, 750, 0);
         for (int y = 300; y < 450; ++y)
             for (int x = 400; x < 600; ++x) labels(x, y) = 1;
         for (int y = 10; y < 740; ++y) labels(10, y) = 2, labels(990, y) = 2;
-        SaveScribbleFile(strokes, labels);
+        for (const char* file : {"P1.png", "P2.png"}) SaveScribbleFile(Folder / file, labels);
     }
+    ~TBenchStudy() { std::filesystem::remove_all(Folder); }
+    TStudySession Open() const { return TStudySession::Open(Folder / "study.csv", Settings, SettingsChoices(Settings)); }
+};
+
+// The window's state for a study's rows: rescaled HSI pictures in a view of
+// the window's size.
+void PrepareWindowState(ProgramState& program, TImageViewState& view) {
+    program.RescaleImage = true;
+    program.ColourSpace = csHSI;
+    program.ViewBitmap.emplace(700, 560, 255);
+    FormResize(program, view, {700, 560});
+}
+
+// The next row opened as the window opens it (the row before left, its
+// strokes compared with its file), its strokes loaded from their file.
+void NextSpecimen_4000x3000_StrokesLoaded(benchmark::State& state) {
+    const TBenchStudy study(true);
+    TStudySession session = study.Open();
+    ProgramState program;
+    TImageViewState view;
+    PrepareWindowState(program, view);
+    std::size_t row = 0;
     for (auto _ : state) {
-        ProgramState program;
-        TImageViewState view;
-        OpenForStudy(program, view, path);
-        benchmark::DoNotOptimize(LoadScribbles(program, view, strokes));
+        const TRowOpened opened = session.OpenRow(row, program, view, TViewSize{700, 560});
+        if (opened.Strokes != TRowStrokes::File) state.SkipWithError("the row's strokes were not loaded");
+        row = 1 - row;
     }
-    std::filesystem::remove(strokes);
 }
 
 void NextSpecimen_4000x3000_StrokesProposed(benchmark::State& state) {
-    const auto path = bench::MakePhoto();
+    const TBenchStudy study(false);
+    ProgramState program;
+    TImageViewState view;
+    PrepareWindowState(program, view);
+    program.ProposeStrokesOnOpening = true;
     for (auto _ : state) {
-        ProgramState program;
-        TImageViewState view;
-        OpenForStudy(program, view, path);
-        benchmark::DoNotOptimize(ActionProposeStrokes(program, view));
+        // A study opened afresh, so that no strokes were kept for the row.
+        state.PauseTiming();
+        TStudySession session = study.Open();
+        state.ResumeTiming();
+        const TRowOpened opened = session.OpenRow(0, program, view, TViewSize{700, 560});
+        if (opened.Strokes != TRowStrokes::Proposed && opened.StrokesProblem.empty())
+            state.SkipWithError("the proposal was not run");
     }
 }
 

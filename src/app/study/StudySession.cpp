@@ -9,6 +9,7 @@
 #include "common/ProgramVersion.h"
 #include "common/StrRes.h"
 #include "common/Text.h"
+#include "image/ImageErrors.h"
 #include "image/ScribbleFile.h"
 
 #include <algorithm>
@@ -189,23 +190,26 @@ TRowOpened TStudySession::OpenRow(std::size_t row, ProgramState& state, TImageVi
 
 void TStudySession::LoadRowStrokes(std::size_t row, ProgramState& state, TImageViewState& view, TRowOpened& opened) {
     const std::filesystem::path file = ScribblesFile(row);
+    // What the row's scribble file holds, read once: shown, and compared
+    // with the strokes when the row is left.
+    std::optional<T2DIntegerArray> onFile;
     if (IsFile(file)) {
         try {
-            m_bound->OnFile = ReadScribbleFileFor(file, state.ImageWidth, state.ImageHeight);
-        } catch (const std::exception&) {
-            m_bound->OnFile = T2DIntegerArray();  // told below when it is the strokes to show
+            onFile = ReadScribbleFileFor(file, state.ImageWidth, state.ImageHeight);
+            m_bound->OnFile = *onFile;
+        } catch (const EImageError& e) {
+            opened.StrokesProblem = e.what();
         }
     }
     // Strokes kept in memory, else the row's file, else proposed.
     if (const auto kept = m_unsaved.find(row); kept != m_unsaved.end()) {
         ReplaceStrokes(state, view, kept->second.Strokes);
         opened.Strokes = TRowStrokes::Kept;
-    } else if (IsFile(file)) {
-        if (const auto failure = LoadScribbles(state, view, file))
-            opened.StrokesProblem = failure->Text;
-        else
-            opened.Strokes = TRowStrokes::File;
-    } else if (ProposesOnOpening(state, false)) {
+        opened.StrokesProblem.clear();
+    } else if (onFile) {
+        ReplaceStrokes(state, view, std::move(*onFile));
+        opened.Strokes = TRowStrokes::File;
+    } else if (!IsFile(file) && ProposesOnOpening(state, false)) {
         opened.StrokesProblem = ActionProposeStrokes(state, view);
         if (opened.StrokesProblem.empty()) opened.Strokes = TRowStrokes::Proposed;
     }
