@@ -6,86 +6,29 @@
 
 namespace mixalys::proposal {
 
-namespace {
-
-// The exact separable transform of Felzenszwalb and Huttenlocher: a lower
-// envelope of parabolas per row, then per column.
-template <class IsFeature>
-std::vector<float> EnvelopeDistances(int w, int h, const IsFeature& isFeature) {
-    std::vector<float> d(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) d[static_cast<std::size_t>(y) * w + x] = isFeature(x, y) ? 0.0f : kFar;
-    const int n = std::max(w, h);
-    std::vector<float> f(n), out(n), z(n + 1);
-    std::vector<int> v(n);
-    auto transform = [&](int len) {
-        int k = 0;
-        v[0] = 0;
-        z[0] = -kFar, z[1] = kFar;
-        for (int q = 1; q < len; ++q) {
-            if (f[q] >= kFar) continue;
-            if (f[v[0]] >= kFar) {  // the first finite parabola
-                v[0] = q;
-                continue;
-            }
-            float s;
-            while (true) {
-                const int p = v[k];
-                s = ((f[q] + static_cast<float>(q) * q) - (f[p] + static_cast<float>(p) * p)) / (2.0f * (q - p));
-                if (s > z[k] || k == 0) break;
-                --k;
-            }
-            if (s <= z[k] && k == 0) {
-                v[0] = q;
-                z[0] = -kFar, z[1] = kFar;
-                continue;
-            }
-            ++k;
-            v[k] = q;
-            z[k] = s;
-            z[k + 1] = kFar;
-        }
-        if (f[v[0]] >= kFar) {
-            std::fill(out.begin(), out.begin() + len, kFar);
-            return;
-        }
-        k = 0;
-        for (int q = 0; q < len; ++q) {
-            while (z[k + 1] < q) ++k;
-            const float dq = static_cast<float>(q - v[k]);
-            out[q] = dq * dq + f[v[k]];
-        }
-    };
-    for (int y = 0; y < h; ++y) {
+std::vector<float> SquaredDistances(const TMask& m, TFeatures towards) {
+    const int w = m.Width();
+    std::vector<float> d(m.Size(), kFar);
+    std::vector<std::int32_t> work;
+    // A squared distance below 2^24 (any on a reduced copy whose diagonal is
+    // under 4096 pixels) is exact as a float; a larger one lies far beyond
+    // every margin it is compared with.
+    SquaredDistanceRows(m, towards, work, {}, [&](int y, const std::int64_t* squared) {
         float* row = d.data() + static_cast<std::size_t>(y) * w;
-        std::copy(row, row + w, f.begin());
-        transform(w);
-        std::copy(out.begin(), out.begin() + w, row);
-    }
-    for (int x = 0; x < w; ++x) {
-        for (int y = 0; y < h; ++y) f[y] = d[static_cast<std::size_t>(y) * w + x];
-        transform(h);
-        for (int y = 0; y < h; ++y) d[static_cast<std::size_t>(y) * w + x] = std::min(out[y], kFar);
-    }
+        for (int x = 0; x < w; ++x) row[x] = static_cast<float>(squared[x]);
+    });
     return d;
 }
 
-}  // namespace
-
-std::vector<float> SquaredDistances(const TMask& m, TTowards towards) {
-    if (towards == TTowards::Unset) return EnvelopeDistances(m.Width(), m.Height(), [&](int x, int y) { return m(x, y) == 0; });
-    return EnvelopeDistances(m.Width(), m.Height(), [&](int x, int y) { return m(x, y) != 0; });
-}
-
 TMask Erode(const TMask& m, double radius) {
-    const auto d = SquaredDistances(m, TTowards::Unset);
+    const auto d = SquaredDistances(m, TFeatures::Zeros);
     TMask out(m.Width(), m.Height());
     for (std::size_t i = 0; i < d.size(); ++i) out.Data()[i] = d[i] > radius * radius ? 1 : 0;
     return out;
 }
 
 TMask Dilate(const TMask& m, double radius) {
-    const auto d = SquaredDistances(m, TTowards::Set);
+    const auto d = SquaredDistances(m, TFeatures::NonZeros);
     TMask out(m.Width(), m.Height());
     for (std::size_t i = 0; i < d.size(); ++i) out.Data()[i] = d[i] <= radius * radius ? 1 : 0;
     return out;

@@ -2,6 +2,7 @@
 // Shapes on the proposal's reduced copy: masks, their distances, erosion and
 // dilation by a disc, holes, the convex hull.
 
+#include "analysis/DistanceTransform.h"
 #include "common/TypesMisc.h"
 
 #include <cstdint>
@@ -14,12 +15,10 @@ using TMask = TGrid<std::uint8_t>;
 // A squared distance where there is nothing to measure to.
 constexpr float kFar = 1e20f;
 
-// Which pixels of a mask distances are measured to.
-enum class TTowards { Unset, Set };
-
 // Squared Euclidean distance from every pixel of `m` (stored row by row) to
-// the nearest unset or set pixel, kFar everywhere when there is none.
-std::vector<float> SquaredDistances(const TMask& m, TTowards towards);
+// the nearest unset (Zeros) or set (NonZeros) pixel, kFar everywhere when
+// there is none.
+std::vector<float> SquaredDistances(const TMask& m, TFeatures towards);
 
 // Erosion or dilation by a disc of `radius` pixels, exactly (dx^2 + dy^2 <=
 // radius^2): a pixel stays set after erosion when no unset pixel lies

@@ -97,8 +97,8 @@ class TFullField {
 public:
     TFullField(const TMask& mask, int factor, int width)
         : m_w(mask.Width()), m_h(mask.Height()), m_factor(factor), m_field(mask.Size()) {
-        const auto toOutside = SquaredDistances(mask, TTowards::Unset);
-        const auto toInside = SquaredDistances(mask, TTowards::Set);
+        const auto toOutside = SquaredDistances(mask, TFeatures::Zeros);
+        const auto toInside = SquaredDistances(mask, TFeatures::NonZeros);
         for (std::size_t i = 0; i < m_field.size(); ++i)
             m_field[i] = mask.Data()[i] ? (std::sqrt(toOutside[i]) - 0.5f) * factor
                                         : -(std::sqrt(toInside[i]) - 0.5f) * factor;
