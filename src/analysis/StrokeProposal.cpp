@@ -7,7 +7,6 @@
 #include "common/StrRes.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,18 +21,7 @@ namespace {
 // cost a fraction of Calculate.
 constexpr int kReducedSide = 320;
 
-// The rows at the bottom of columns left .. right-1 that are pure white
-// (255, 255, 255) all across: what composing put below a shorter photograph.
-int PhotographHeight(const TBitmap24& picture, int left, int right) {
-    for (int y = picture.Height() - 1; y >= 0; --y) {
-        const std::uint8_t* row = picture.ScanLine(y);
-        for (int i = left * 3; i < right * 3; ++i)
-            if (row[i] != 255) return y + 1;
-    }
-    return 0;
-}
-
-std::vector<TPhotograph> PhotographsOf(const TBitmap24& picture, const std::vector<TPhotographColumns>& photographs) {
+std::vector<TPhotograph> PhotographsOf(const TBitmap24& picture, const std::vector<TPhotographPlace>& photographs) {
     const int width = picture.Width(), height = picture.Height();
     std::vector<TPhotograph> parts;
     if (photographs.size() <= 1) {
@@ -43,7 +31,7 @@ std::vector<TPhotograph> PhotographsOf(const TBitmap24& picture, const std::vect
     for (std::size_t i = 0; i < photographs.size(); ++i) {
         const int left = std::clamp(photographs[i].Left, 0, width);
         const int right = std::clamp(photographs[i].Right, left, width);
-        parts.push_back({left, right, PhotographHeight(picture, left, right), {},
+        parts.push_back({left, right, std::clamp(photographs[i].Height, 0, height), {},
                          i == 0 ? StrRes::ProposalPlaceLeft : StrRes::ProposalPlaceRight, {}});
     }
     return parts;
@@ -82,7 +70,7 @@ const TPhotograph* WithoutBothKinds(const T2DIntegerArray& strokes, const std::v
 
 }  // namespace
 
-TStrokeProposal ProposeStrokes(const TBitmap24& picture, const std::vector<TPhotographColumns>& photographs,
+TStrokeProposal ProposeStrokes(const TBitmap24& picture, const std::vector<TPhotographPlace>& photographs,
                                int brushRadius) {
     TStrokeProposal proposal;
     if (picture.Empty()) {
