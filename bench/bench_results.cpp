@@ -94,7 +94,7 @@ void BM_CalcResults_RGB(benchmark::State& bs) { CalcResultsBench(bs, csRGB); }
 // picture's halves for the photographs of the two sides.
 void CalcMeasuresBench(benchmark::State& bs, std::int32_t colourSpace, bool twoPhotographs) {
     ProgramState state = MakeSpecimen(colourSpace);
-    if (twoPhotographs) state.SecondImageColumn = kWidth / 2;
+    if (twoPhotographs) state.PhotographPlaces = {{0, kWidth / 2, kHeight}, {kWidth / 2, kWidth, kHeight}};
     const TResultStatistics stats = CalcResults(state);
     for (auto _ : bs) {
         const TSpecimenMeasures measures = CalcMeasures(state, stats);

@@ -14,8 +14,8 @@ namespace mixalys {
 // does not cascade, and the image edge does not erode. radius <= 0 changes
 // nothing.
 //
-// Works from an exact squared Euclidean distance transform, so the cost does
-// not grow with the radius.
+// Works from the exact squared Euclidean distance transform (DistanceTransform.h),
+// so the cost does not grow with the radius.
 void ConstrictForeground(T2DByteArray& mask, std::int64_t radius);
 // The same with a caller's work buffer (resized as needed, contents
 // overwritten), so that repeated runs need no fresh memory.

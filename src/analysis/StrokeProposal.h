@@ -6,19 +6,12 @@
 
 #include "common/Bitmap24.h"
 #include "common/TypesMisc.h"
+#include "image/ImagePreparation.h"
 
 #include <string>
 #include <vector>
 
 namespace mixalys {
-
-// The columns Left .. Right-1 of the working picture that one photograph
-// fills.
-struct TPhotographColumns {
-    int Left = 0;
-    int Right = 0;
-    friend bool operator==(const TPhotographColumns&, const TPhotographColumns&) = default;
-};
 
 struct TStrokeProposal {
     // Labels of the picture's size: 0 none, 1 gum, 2 background; empty when
@@ -33,10 +26,10 @@ struct TStrokeProposal {
 // around it with the brush's discs of `brushRadius` (every stroke pixel lies
 // within brushRadius of a disc centre, as if painted by hand).
 //
-// `photographs` are the column ranges of the photographs side by side, left
-// first (one range, or none, for a single photograph: the whole width). A
-// photograph shorter than the picture is recognised by the white rows that
-// the composing put below it.
+// `photographs` are the places of the photographs side by side, left first
+// (one, or none, for a single photograph: the whole picture). Below a
+// photograph's height lies the white that composing put below a shorter
+// one, which belongs to neither.
 //
 // Per photograph, on a copy reduced to about 320 pixels on its shorter side
 // (block averages of linear light, in CIE L*a*b*):
@@ -79,7 +72,7 @@ struct TStrokeProposal {
 // pixels (1.5 pixels plus 0.2 % of 750 from the last pixel that looks like
 // gum) and red strokes over the card beyond about 11 pixels from its edge
 // (1.2 % of 750, plus the reduction's 2).
-TStrokeProposal ProposeStrokes(const TBitmap24& picture, const std::vector<TPhotographColumns>& photographs,
+TStrokeProposal ProposeStrokes(const TBitmap24& picture, const std::vector<TPhotographPlace>& photographs,
                                int brushRadius);
 
 }  // namespace mixalys

@@ -8,9 +8,32 @@
 #include "image/ImageLimits.h"
 #include "image/Rescale.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace mixalys {
+
+namespace {
+
+// The places in a picture of width x height once it is rescaled to `size`.
+// A working row is the average of the source rows it overlaps, so the rows
+// that hold any of a photograph of height H are the first
+// ceil(H * size.Height / height).
+std::vector<TPhotographPlace> RescaledPlaces(std::vector<TPhotographPlace> places, int width, int height,
+                                             TImageSize size) {
+    for (TPhotographPlace& p : places) {
+        p.Left = std::clamp(RescaledLength(p.Left, width, height, RescaleSize), 0, size.Width);
+        // The picture's right edge stays a photograph's right edge.
+        p.Right = p.Right >= width ? size.Width
+                                   : std::clamp(RescaledLength(p.Right, width, height, RescaleSize), p.Left, size.Width);
+        const std::int64_t rows = (static_cast<std::int64_t>(p.Height) * size.Height + height - 1) / height;
+        p.Height = static_cast<int>(std::clamp<std::int64_t>(rows, 0, size.Height));
+    }
+    return places;
+}
+
+}  // namespace
 
 TViewFit ComputeViewFit(int imageWidth, int imageHeight, TViewSize view) {
     if (view.Width <= 0 || view.Height <= 0) return {};
@@ -25,9 +48,11 @@ std::string DescribeImageFiles(const std::string& fileName1, const std::string& 
     return fileName1.empty() ? fileName2 : fileName1 + " + " + fileName2;
 }
 
-TPreparedImage PrepareImage(TBitmap24 picture, bool rescale, const std::string& description) {
+TPreparedImage PrepareImage(TBitmap24 picture, std::vector<TPhotographPlace> places, bool rescale,
+                            const std::string& description) {
     if (rescale && !picture.Empty()) {
         const TImageSize size = RescaledSize(picture.Width(), picture.Height(), RescaleSize);
+        places = RescaledPlaces(std::move(places), picture.Width(), picture.Height(), size);
         // Resampling to the same size would give the same pixels.
         if (size.Width != picture.Width() || size.Height != picture.Height())
             picture = RescaleAreaAverage(picture, size.Width, size.Height);
@@ -40,6 +65,7 @@ TPreparedImage PrepareImage(TBitmap24 picture, bool rescale, const std::string& 
                                     description, w, h);
     TPreparedImage prepared;
     prepared.Picture = std::move(picture);
+    prepared.Places = std::move(places);
     SizePixelGrids(prepared);
     return prepared;
 }

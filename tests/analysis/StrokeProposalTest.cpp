@@ -105,7 +105,8 @@ TEST(ProposeStrokes, EachPhotographGetsItsOwnSpecimen) {
     const auto specimen = synthetic::MakeSpecimen(r);
     const TBitmap24 picture = Compose(specimen);
     const int seam = specimen.Photographs[0].Width;
-    const TStrokeProposal proposal = ProposeStrokes(picture, {{0, seam}, {seam, picture.Width()}}, 7);
+    const TStrokeProposal proposal = ProposeStrokes(
+        picture, {{0, seam, specimen.Photographs[0].Height}, {seam, picture.Width(), specimen.Photographs[1].Height}}, 7);
     ASSERT_TRUE(proposal.Made()) << proposal.Refusal;
     const T2DByteArray truth = specimen.TrueMask(picture.Width(), picture.Height());
     for (const auto& [left, right] : {std::pair{0, seam}, std::pair{seam, picture.Width()}}) {
@@ -166,7 +167,7 @@ TEST(ProposeStrokes, FindsAMutedBlendThatDiffersALittleAllOver) {
 
 struct TRefusalCase {
     const char* Name;
-    std::function<std::pair<TBitmap24, std::vector<TPhotographColumns>>()> Make;
+    std::function<std::pair<TBitmap24, std::vector<TPhotographPlace>>()> Make;
     std::string Clause;
     friend std::ostream& operator<<(std::ostream& os, const TRefusalCase& c) { return os << c.Name; }
 };
@@ -181,7 +182,7 @@ TEST_P(ProposalRefusal, SaysWhyAndProposesNothing) {
     EXPECT_EQ(proposal.Refusal, GetParam().Clause);
 }
 
-std::pair<TBitmap24, std::vector<TPhotographColumns>> Single(int specimens, TBackdrop backdrop) {
+std::pair<TBitmap24, std::vector<TPhotographPlace>> Single(int specimens, TBackdrop backdrop) {
     TSpecimenRecipe r = SmallRecipe(11);
     r.Specimens = specimens;
     r.Backdrop = backdrop;
@@ -192,7 +193,7 @@ std::pair<TBitmap24, std::vector<TPhotographColumns>> Single(int specimens, TBac
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProposalRefusal,
     ::testing::Values(
-        TRefusalCase{"NoPicture", [] { return std::pair{TBitmap24(), std::vector<TPhotographColumns>{}}; },
+        TRefusalCase{"NoPicture", [] { return std::pair{TBitmap24(), std::vector<TPhotographPlace>{}}; },
                      StrRes::ProposalNoPicture},
         TRefusalCase{"BlankPaper", [] { return Single(0, TBackdrop::WhitePaper); },
                      Format(StrRes::ProposalNothingStandsOutFormat, {StrRes::ProposalPlacePicture})},
@@ -204,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusalCase{"ADarkerPatchOfTheCardsOwnHue",
                      [] {
                          return std::pair{DiscOnCard({150, 150, 152}, {120, 120, 122}, 90),
-                                          std::vector<TPhotographColumns>{}};
+                                          std::vector<TPhotographPlace>{}};
                      },
                      Format(StrRes::ProposalNothingStandsOutFormat, {StrRes::ProposalPlacePicture})},
         // A specimen on the left, nothing on the right: the side is named.
@@ -219,8 +220,9 @@ INSTANTIATE_TEST_SUITE_P(
                              std::memcpy(both.ScanLine(y), left.ScanLine(y), left.RowBytes());
                              std::memcpy(both.ScanLine(y) + left.RowBytes(), right.ScanLine(y), right.RowBytes());
                          }
-                         return std::pair{both, std::vector<TPhotographColumns>{{0, left.Width()},
-                                                                                {left.Width(), both.Width()}}};
+                         const int h = left.Height();
+                         return std::pair{both, std::vector<TPhotographPlace>{{0, left.Width(), h},
+                                                                              {left.Width(), both.Width(), h}}};
                      },
                      Format(StrRes::ProposalNothingStandsOutFormat, {StrRes::ProposalPlaceRight})}),
     [](const auto& info) { return info.param.Name; });

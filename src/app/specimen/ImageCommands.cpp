@@ -152,14 +152,6 @@ private:
     std::exception_ptr m_error;
 };
 
-// Where the second photograph begins once a picture of `width` x `height`
-// holding it at `column` has been prepared (and rescaled when `rescale`).
-std::optional<std::int32_t> PreparedColumn(std::optional<std::int32_t> column, int width, int height, bool rescale) {
-    if (!column || !rescale || width <= 0 || height <= 0) return column;
-    return std::clamp(RescaledLength(*column, width, height, RescaleSize), 0,
-                      RescaledSize(width, height, RescaleSize).Width);
-}
-
 }  // namespace
 
 TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::path>& fileNames,
@@ -179,7 +171,6 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
         TPreparedImage prepared = sink.Finish();
         state.ImageFileName1 = AbsoluteFileName(fileNames[0]);
         state.ImageFileName2.clear();
-        state.SecondImageColumn.reset();
         CommitPreparedImage(state, std::move(prepared), view);
         report[0].Used = true;
         return report;
@@ -187,13 +178,17 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
 
     std::optional<TBitmap24> working;  // empty while it is still the state's picture
     std::string name1 = state.ImageFileName1, name2 = state.ImageFileName2;
-    std::optional<std::int32_t> secondColumn;
+    std::vector<TPhotographPlace> places;  // none for one photograph
     for (std::size_t i = 0; i < taken; ++i) {
         TDecodedImage decoded = MainOpenImage(fileNames[i]);
-        int leftWidth = 0;
+        std::vector<TPhotographPlace> sides;
         if (decoded.Picture && i == 1) {
             const TBitmap24& left = working ? *working : state.SourceBitmap;
-            leftWidth = left.Width();
+            const int leftWidth = left.Width();
+            // Beside no picture at all, the second is the only photograph.
+            if (leftWidth > 0)
+                sides = {{0, leftWidth, left.Height()},
+                         {leftWidth, leftWidth + decoded.Picture->Width(), decoded.Picture->Height()}};
             TDecodedImage composed = PlaceSideBySide(left, *decoded.Picture, fileNames[i]);
             decoded = std::move(composed);
         }
@@ -207,19 +202,17 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
             name2.clear();
         } else {
             name2 = AbsoluteFileName(fileNames[i]);
-            // Beside no picture at all, the second is the only photograph.
-            if (leftWidth > 0) secondColumn = leftWidth;
+            places = std::move(sides);
         }
         report[i].Used = true;
     }
 
     // Nothing usable: the picture, strokes and results the user had stay.
     if (!working) return report;
-    secondColumn = PreparedColumn(secondColumn, working->Width(), working->Height(), state.RescaleImage);
-    TPreparedImage prepared = PrepareImage(std::move(*working), state.RescaleImage, DescribeImageFiles(name1, name2));
+    TPreparedImage prepared =
+        PrepareImage(std::move(*working), std::move(places), state.RescaleImage, DescribeImageFiles(name1, name2));
     state.ImageFileName1 = std::move(name1);
     state.ImageFileName2 = std::move(name2);
-    state.SecondImageColumn = secondColumn;
     CommitPreparedImage(state, std::move(prepared), view);
     GetPixelsFromImage(state);
     return report;
@@ -228,6 +221,7 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
 void CommitPreparedImage(ProgramState& state, TPreparedImage&& prepared, std::optional<TViewSize> view) {
     // Everything that can fail has happened; from here on only moves.
     state.SourceBitmap = std::move(prepared.Picture);
+    state.PhotographPlaces = std::move(prepared.Places);
     state.ImageWidth = state.SourceBitmap.Width();
     state.ImageHeight = state.SourceBitmap.Height();
     state.ImageSizeCaption =
@@ -253,13 +247,10 @@ void FitView(ProgramState& state, TViewSize view) {
 }
 
 void InitializeImage(ProgramState& state, std::optional<TViewSize> view) {
-    const std::optional<std::int32_t> secondColumn = PreparedColumn(
-        state.SecondImageColumn, state.SourceBitmap.Width(), state.SourceBitmap.Height(), state.RescaleImage);
     CommitPreparedImage(state,
-                        PrepareImage(state.SourceBitmap, state.RescaleImage,
+                        PrepareImage(state.SourceBitmap, state.PhotographPlaces, state.RescaleImage,
                                      DescribeImageFiles(state.ImageFileName1, state.ImageFileName2)),
                         view);
-    state.SecondImageColumn = secondColumn;
 }
 
 void GetPixelsFromImage(ProgramState& state) {

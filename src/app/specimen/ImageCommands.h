@@ -28,9 +28,10 @@ using TOpenReport = std::vector<TOpenedFile>;
 // so is a second one that would make the composed picture too large. When
 // only the second can be used it goes to the right of the picture already
 // open (or becomes the picture when there is none). Then InitializeImage and
-// GetPixelsFromImage run. SecondImageColumn says where the second photograph
-// begins in the prepared picture (nothing with one photograph). When no file can be used nothing changes: picture,
-// strokes, mask and results stay.
+// GetPixelsFromImage run. PhotographPlaces says where each of two
+// photographs lies in the prepared picture (none with one photograph). When
+// no file can be used nothing changes: picture, strokes, mask and results
+// stay.
 //
 // Calls no user interface: the report, one entry per given file in order,
 // says what became of each. Refused as a whole, leaving the state exactly as
@@ -43,14 +44,14 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
 // Prepares the state for the picture now in SourceBitmap: rescales it when
 // RescaleImage is set (never an empty picture), sets the sizes and the size
 // label, rebuilds the four per-pixel grids (scribbles and mask cleared) and,
-// where there is a view, fits the view buffer and the zoom. SecondImageColumn
-// is rescaled with the picture. The pixel grids'
-// values are left for GetPixelsFromImage. Throws EImageError, with the state
+// where there is a view, fits the view buffer and the zoom. PhotographPlaces
+// are rescaled with the picture. The pixel grids' values are left for
+// GetPixelsFromImage. Throws EImageError, with the state
 // untouched, when the working picture would exceed the size limit.
 void InitializeImage(ProgramState& state, std::optional<TViewSize> view);
 
-// Moves a prepared picture and its grids into the state and sets the sizes,
-// the size label and the view fit. Cannot fail.
+// Moves a prepared picture, its photographs' places and its grids into the
+// state and sets the sizes, the size label and the view fit. Cannot fail.
 void CommitPreparedImage(ProgramState& state, TPreparedImage&& prepared, std::optional<TViewSize> view);
 
 // The fit rule for a view of `view`'s size: the view buffer sized to the

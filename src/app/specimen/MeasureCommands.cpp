@@ -47,9 +47,9 @@ TSpecimenMeasures CalcMeasures(const ProgramState& state, const TResultStatistic
                 Format(StrRes::NoEquivalentCyclesFormat, {EquivalentReason(*gum, measures.Equivalent.Problem)}));
     }
 
-    if (state.SecondImageColumn) {
+    if (state.PhotographPlaces.size() == 2) {
         const auto sides =
-            MeasureSides(mask, state.PixelColours, state.PixelRGB, state.ColourSpace, *state.SecondImageColumn);
+            MeasureSides(mask, state.PixelColours, state.PixelRGB, state.ColourSpace, state.PhotographPlaces[1].Left);
         measures.Sides.assign(sides.begin(), sides.end());
         measures.MeanOfSides = MeanOfSides(sides, state.ColourSpace == csHSI);
     }

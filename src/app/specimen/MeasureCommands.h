@@ -33,7 +33,7 @@ struct TSpecimenMeasures {
 // Every measure of the state as CalcResults left it; `statistics` is what
 // that CalcResults returned (its N, spreads and cycles, and in HSI its hue
 // sums, so that the whole specimen's hue needs no second pass). Reads
-// ForegroundMask, PixelColours, PixelRGB, ColourSpace, SecondImageColumn,
+// ForegroundMask, PixelColours, PixelRGB, ColourSpace, PhotographPlaces,
 // CalibrationGums and CalibrationIndex; changes nothing. With no specimen
 // pixel (statistics.N = 0) nothing is measured.
 //

@@ -7,6 +7,7 @@
 #include "common/GumCalibrationData.h"
 #include "common/ProgramConstants.h"
 #include "common/TypesMisc.h"
+#include "image/ImagePreparation.h"
 
 #include <array>
 #include <cstdint>
@@ -44,10 +45,10 @@ struct ProgramState {
     T2DByteArray ForegroundMask;
     std::string ImageFileName1;
     std::string ImageFileName2;
-    // Where the second photograph begins in the working picture, its first
-    // column; nothing when the picture holds one. The columns before it are
-    // the first photograph's (side 1 of the specimen), after any rescaling.
-    std::optional<std::int32_t> SecondImageColumn;
+    // Where each of two photographs side by side lies in the working
+    // picture, after any rescaling: the first (side 1 of the specimen), then
+    // the second. Empty when the picture holds one photograph.
+    std::vector<TPhotographPlace> PhotographPlaces;
     std::int32_t ColourSpace = csHSI;
     std::int32_t ErodeForeground = 0;
     std::vector<TGumCalibrationData> CalibrationGums;

@@ -6,10 +6,12 @@
 
 namespace mixalys {
 
-std::vector<TPhotographColumns> PhotographColumns(const ProgramState& state) {
-    const int seam = state.SecondImageColumn.value_or(0);
-    if (seam <= 0 || seam >= state.ImageWidth) return {{0, state.ImageWidth}};
-    return {{0, seam}, {seam, state.ImageWidth}};
+std::vector<TPhotographPlace> PhotographPlacesOf(const ProgramState& state) {
+    const TPhotographPlace whole{0, state.ImageWidth, state.ImageHeight};
+    const std::vector<TPhotographPlace>& places = state.PhotographPlaces;
+    // Rescaling may leave one photograph no column of its own.
+    if (places.size() != 2 || places[1].Left <= 0 || places[1].Left >= state.ImageWidth) return {whole};
+    return places;
 }
 
 TStrokeProposal ProposeStrokesFor(const ProgramState& state) {
@@ -18,7 +20,7 @@ TStrokeProposal ProposeStrokesFor(const ProgramState& state) {
         none.Refusal = StrRes::ProposalNoPicture;
         return none;
     }
-    return ProposeStrokes(state.SourceBitmap, PhotographColumns(state), state.ScribbleRadius);
+    return ProposeStrokes(state.SourceBitmap, PhotographPlacesOf(state), state.ScribbleRadius);
 }
 
 std::string ApplyProposedStrokes(ProgramState& state) {

@@ -10,9 +10,9 @@
 
 namespace mixalys {
 
-// The columns of each photograph in the working picture, left first: one
-// range over the whole width, or two split at SecondImageColumn.
-std::vector<TPhotographColumns> PhotographColumns(const ProgramState& state);
+// The place of each photograph in the working picture, left first: the
+// whole picture, or the two PhotographPlaces.
+std::vector<TPhotographPlace> PhotographPlacesOf(const ProgramState& state);
 
 // The strokes proposed for the state's picture (ProposeStrokes with the
 // state's photographs and ScribbleRadius), or why none are; reads the state

@@ -116,7 +116,7 @@ ProgramState TwoPhotographs() {
         },
         [](int, int y) -> std::uint8_t { return y > 0 ? 1 : 0; });
     state.ImageFileName2 = "right.png";
-    state.SecondImageColumn = 4;
+    state.PhotographPlaces = {{0, 4, 3}, {4, 6, 3}};
     state.ChewCyclesText = "20";
     return state;
 }
@@ -150,7 +150,7 @@ TEST(MeasuresTable, ShowsEachSideAndTheirMeanInTheUsersNumbers) {
 
 TEST(MeasuresTable, OnePhotographHasTheSpecimensColumnAlone) {
     ProgramState state = TwoPhotographs();
-    state.SecondImageColumn.reset();
+    state.PhotographPlaces.clear();
     const TResultStatistics stats = CalcResults(state);
     const TMeasuresTable table = MeasuresTable(CalcMeasures(state, stats), stats);
     EXPECT_THAT(table.Header, ElementsAre("Measure", "Specimen"));

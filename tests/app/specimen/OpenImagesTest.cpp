@@ -95,7 +95,8 @@ TEST(OpenImages, AnUnusableFirstFileLeavesTheSecondBesideThePreviousPicture) {
     EXPECT_EQ(state.ImageHeight, 40);
     EXPECT_EQ(state.ImageFileName1, first.string());
     EXPECT_EQ(state.ImageFileName2, second.string());
-    EXPECT_EQ(state.SecondImageColumn, 30) << "the earlier picture is side 1";
+    EXPECT_EQ(state.PhotographPlaces, (std::vector<TPhotographPlace>{{0, 30, 20}, {30, 40, 40}}))
+        << "the earlier picture is side 1";
     EXPECT_EQ(state.ScribbleMap(1, 1), 0) << "scribbles never survive an open";
     ASSERT_EQ(report.size(), 2u);
     EXPECT_FALSE(report[0].Used);
@@ -103,9 +104,9 @@ TEST(OpenImages, AnUnusableFirstFileLeavesTheSecondBesideThePreviousPicture) {
     EXPECT_TRUE(report[1].Used);
 }
 
-// The sides of a specimen photographed on both: the first photograph's
-// columns in the working picture, rescaled with it.
-TEST(OpenImages, RemembersWhereTheSecondPhotographBegins) {
+// The sides of a specimen photographed on both: each photograph's columns
+// and rows in the working picture, rescaled with it.
+TEST(OpenImages, RemembersWhereEachPhotographLies) {
     TTempDir dir;
     const auto a = WritePicture(dir / "a.png", 800, 600, 1, "PNG");
     const auto b = WritePicture(dir / "b.png", 400, 300, 2, "PNG");
@@ -113,16 +114,17 @@ TEST(OpenImages, RemembersWhereTheSecondPhotographBegins) {
 
     ProgramState state = FreshState(false);
     OpenImages(state, {a, b}, std::nullopt);
-    EXPECT_EQ(state.SecondImageColumn, 800);
+    EXPECT_EQ(state.PhotographPlaces, (std::vector<TPhotographPlace>{{0, 800, 600}, {800, 1200, 300}}));
     // The pair rescaled as one picture later: 1200 columns become 1000.
     state.RescaleImage = true;
     InitializeImage(state, std::nullopt);
     EXPECT_EQ(state.ImageWidth, 1000);
-    EXPECT_EQ(state.SecondImageColumn, 667);
+    const std::vector<TPhotographPlace> places{{0, 667, 500}, {667, 1000, 250}};
+    EXPECT_EQ(state.PhotographPlaces, places);
 
     ProgramState rescaled = FreshState(true);
     OpenImages(rescaled, {a, b}, std::nullopt);
-    EXPECT_EQ(rescaled.SecondImageColumn, 667);
+    EXPECT_EQ(rescaled.PhotographPlaces, places);
     // Side 1 ends in the first photograph's colour (blue 1), side 2 begins
     // in the second's (blue 2): the boundary column is not shared.
     EXPECT_EQ(RGBAt(rescaled.SourceBitmap, 665, 0)[2], 1);
@@ -130,9 +132,9 @@ TEST(OpenImages, RemembersWhereTheSecondPhotographBegins) {
 
     // One photograph, by either road of the open command: no sides.
     OpenImages(rescaled, {jpeg}, std::nullopt);
-    EXPECT_EQ(rescaled.SecondImageColumn, std::nullopt);
+    EXPECT_TRUE(rescaled.PhotographPlaces.empty());
     OpenImages(state, {a}, std::nullopt);
-    EXPECT_EQ(state.SecondImageColumn, std::nullopt);
+    EXPECT_TRUE(state.PhotographPlaces.empty());
 }
 
 // Whatever its format, a file that cannot be used is skipped and named with

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <ostream>
 
 namespace mixalys {
@@ -28,24 +32,81 @@ std::filesystem::path WritePlain(const std::filesystem::path& file, int w, int h
     return file;
 }
 
-// Where the second photograph begins follows the picture through the
-// rescaling, so that each photograph gets its own proposal.
-TEST(PhotographColumns, FollowTheSecondPhotographThroughRescaling) {
+// Where each photograph lies follows the picture through the rescaling, so
+// that each photograph gets its own proposal.
+TEST(PhotographPlacesOf, FollowThePhotographsThroughRescaling) {
     TTempDir dir;
     const auto a = WritePlain(dir / "a.png", 800, 600), b = WritePlain(dir / "b.png", 400, 300);
     ProgramState state;
     OpenImages(state, {a, b}, std::nullopt);
     ASSERT_EQ(state.ImageWidth, 1000);
-    EXPECT_EQ(PhotographColumns(state), (std::vector<TPhotographColumns>{{0, 667}, {667, 1000}}));
+    EXPECT_EQ(PhotographPlacesOf(state), (std::vector<TPhotographPlace>{{0, 667, 500}, {667, 1000, 250}}));
     state.RescaleImage = false;
     OpenImages(state, {a, b}, std::nullopt);
-    EXPECT_EQ(PhotographColumns(state), (std::vector<TPhotographColumns>{{0, 800}, {800, 1200}}));
-    // Prepared again at another size, the seam moves with it.
+    EXPECT_EQ(PhotographPlacesOf(state), (std::vector<TPhotographPlace>{{0, 800, 600}, {800, 1200, 300}}));
+    // Prepared again at another size, the places move with it.
     state.RescaleImage = true;
     InitializeImage(state, std::nullopt);
-    EXPECT_EQ(PhotographColumns(state), (std::vector<TPhotographColumns>{{0, 667}, {667, 1000}}));
+    EXPECT_EQ(PhotographPlacesOf(state), (std::vector<TPhotographPlace>{{0, 667, 500}, {667, 1000, 250}}));
     OpenImages(state, {a}, std::nullopt);
-    EXPECT_EQ(PhotographColumns(state), (std::vector<TPhotographColumns>{{0, 1000}}));
+    EXPECT_EQ(PhotographPlacesOf(state), (std::vector<TPhotographPlace>{{0, 1000, 750}}));
+}
+
+// A gum of `gum` (red, green, blue) on a flat card of `card`: a rounded
+// rectangle with a flat foot, centred at (cx, cy), its edge anti-aliased and
+// its colour a little noisy, as photographed.
+std::filesystem::path WriteGumOnCard(const std::filesystem::path& file, int w, int h, std::array<int, 3> card,
+                                     std::array<int, 3> gum, double cx, double cy, double halfWidth, double halfHeight) {
+    constexpr double corner = 20;
+    QImage image(w, h, QImage::Format_RGB888);
+    std::uint32_t noise = 99;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double qx = std::max(std::abs(x + 0.5 - cx) - (halfWidth - corner), 0.0);
+            const double qy = std::max(std::abs(y + 0.5 - cy) - (halfHeight - corner), 0.0);
+            const double inside = std::clamp(corner + 0.5 - std::hypot(qx, qy), 0.0, 1.0);
+            std::array<int, 3> v{};
+            for (int c = 0; c < 3; ++c) {
+                noise = noise * 1664525u + 1013904223u;
+                const double n = inside > 0 ? static_cast<double>((noise >> 8) % 5) - 2.0 : 0.0;
+                v[c] = static_cast<int>(std::clamp(std::lround(card[c] + (gum[c] - card[c]) * inside + n), 0L, 255L));
+            }
+            image.setPixel(x, y, qRgb(v[0], v[1], v[2]));
+        }
+    EXPECT_TRUE(image.save(QString::fromStdString(file.string()), "PNG"));
+    return file;
+}
+
+// A white card lit so brightly that it clips to pure white looks, below the
+// gum on the shorter photograph, just like the white that composing puts
+// beneath it. Measured by its white rows, that photograph would end at the
+// gum's flat foot, and the gum, lying along its edge, would not count as a
+// specimen; its own height, carried from composing through the rescaling,
+// keeps the gum well inside it.
+TEST(ProposeStrokesFor, TakesAShorterPhotographsOwnHeightThoughItsBottomRowsArePureWhite) {
+    TTempDir dir;
+    const auto shorter = WriteGumOnCard(dir / "short.png", 480, 300, {255, 255, 255}, {60, 90, 200}, 240, 190, 75, 60);
+    const auto taller = WriteGumOnCard(dir / "tall.png", 480, 360, {150, 150, 152}, {220, 120, 150}, 240, 180, 70, 60);
+    ProgramState state;
+    OpenImages(state, {shorter, taller}, std::nullopt);
+    // 960 x 360 enlarged to 1000 x 375: the shorter photograph reaches into
+    // working row 312, which it shares with the white below it.
+    ASSERT_EQ(PhotographPlacesOf(state), (std::vector<TPhotographPlace>{{0, 500, 313}, {500, 1000, 375}}));
+    const TStrokeProposal proposal = ProposeStrokesFor(state);
+    ASSERT_TRUE(proposal.Made()) << proposal.Refusal;
+    for (const auto& [left, right] : {std::pair{0, 500}, std::pair{500, 1000}}) {
+        std::int64_t gum = 0, background = 0, gumOnWhite = 0;
+        for (int y = 0; y < state.ImageHeight; ++y)
+            for (int x = left; x < right; ++x) {
+                const std::uint8_t* bgr = state.SourceBitmap.ScanLine(y) + 3 * x;
+                gum += proposal.Strokes(x, y) == 1;
+                background += proposal.Strokes(x, y) == 2;
+                gumOnWhite += proposal.Strokes(x, y) == 1 && bgr[0] == 255 && bgr[1] == 255 && bgr[2] == 255;
+            }
+        EXPECT_GT(gum, 1000) << "photograph from column " << left;
+        EXPECT_GT(background, 1000) << "photograph from column " << left;
+        EXPECT_EQ(gumOnWhite, 0) << "photograph from column " << left;
+    }
 }
 
 TEST(ApplyProposedStrokes, ReplacesTheStrokesOrChangesNothing) {
