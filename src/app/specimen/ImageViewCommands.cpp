@@ -258,7 +258,7 @@ void ClosePicture(ProgramState& state, TImageViewState& view) {
     state.ForegroundMask.Clear();
     state.ImageFileName1.clear();
     state.ImageFileName2.clear();
-    state.SecondImageColumn.reset();
+    state.PhotographPlaces.clear();
     state.ImageSizeCaption.clear();
     state.Scribbling = false;
     ++state.PictureSerial;
