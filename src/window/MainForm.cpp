@@ -513,11 +513,17 @@ void TMainForm::ActionAboutExecute() {
     box.exec();
 }
 
-void TMainForm::ActionRescaleImageTogExecute() { m_state.RescaleImage = m_form->ActionRescaleImageTog->isChecked(); }
+void TMainForm::ActionRescaleImageTogExecute() {
+    m_state.RescaleImage = m_form->ActionRescaleImageTog->isChecked();
+    if (m_study) m_study->TakeGeneralOptions(WindowChoices());
+}
 
 void TMainForm::ActionThresholdThumbExecute() { m_state.ThresholdThumbnail = m_form->ActionThresholdThumb->isChecked(); }
 
-void TMainForm::ActionExportFullPathExecute() { m_state.ExportFullPath = m_form->ActionExportFullPath->isChecked(); }
+void TMainForm::ActionExportFullPathExecute() {
+    m_state.ExportFullPath = m_form->ActionExportFullPath->isChecked();
+    if (m_study) m_study->TakeGeneralOptions(WindowChoices());
+}
 
 void TMainForm::PlotPictureChanged() {
     // The plot's sample is taken when it is seen: at once while its tab is

@@ -223,6 +223,7 @@ void TMainForm::CalibrationCBChange() {
 
 void TMainForm::GraphTypeRGClick() {
     m_state.GraphType = m_form->GraphTypeGaussRB->isChecked() ? gtGaussCurve : gtFullCycleRange;
+    if (m_study) m_study->TakeGeneralOptions(WindowChoices());
     CalcResults();
 }
 

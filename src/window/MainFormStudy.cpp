@@ -167,17 +167,7 @@ bool TMainForm::OpenStudy(const std::filesystem::path& file) {
         f.PageControl1->insertTab(1, m_studyPanel, Text(StrRes::StudyPanelTitle));
     UpdateStudyActions();
     ShowStudyPanel();
-    if (const std::size_t rows = m_study->Study().Rows.size(); rows > 0) {
-        const auto first = NextRowToWalk(m_study->Statuses());
-        std::size_t row = first.value_or(0);
-        if (!first)
-            for (std::size_t r = 0; r < rows; ++r)
-                if (m_study->Statuses()[r].Status != TStudyStatus::Done) {
-                    row = r;
-                    break;
-                }
-        OpenStudyRow(row);
-    }
+    if (const auto row = m_study->FirstRowToOpen()) OpenStudyRow(*row);
     return true;
 }
 

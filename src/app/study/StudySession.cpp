@@ -322,6 +322,14 @@ std::optional<std::string> TStudySession::CalculateRefusal(const ProgramState& s
     return status.Reason;
 }
 
+std::optional<std::size_t> TStudySession::FirstRowToOpen() const {
+    if (m_statuses.empty()) return std::nullopt;
+    if (const auto row = mixalys::NextRowToWalk(m_statuses)) return row;
+    for (std::size_t r = 0; r < m_statuses.size(); ++r)
+        if (m_statuses[r].Status != TStudyStatus::Done) return r;
+    return 0;
+}
+
 std::optional<std::size_t> TStudySession::NextRowToWalk(std::size_t from) const {
     const auto next = mixalys::NextRowToWalk(m_statuses, from + 1);
     if (next == from) return std::nullopt;

@@ -155,6 +155,9 @@ public:
     // row chosen could not be opened (its reason, a clause). None otherwise.
     std::optional<std::string> CalculateRefusal(const ProgramState& state) const;
 
+    // The row a study opens at: the first to walk, else the first not done,
+    // else the first; none for a study without rows.
+    std::optional<std::size_t> FirstRowToOpen() const;
     // The next row to walk after `from` (neither done nor an error).
     std::optional<std::size_t> NextRowToWalk(std::size_t from) const;
     std::string ProgressText() const { return StudyProgressText(m_statuses); }
@@ -179,6 +182,13 @@ public:
 
     // The choices rows without cells open with from now on.
     void SetChoices(const TSpecimenChoices& choices) { m_choices = choices; }
+    // The options that no row's cell sets (rescaling, full paths, the graph
+    // type) as the window has them now: every row is analysed with them.
+    void TakeGeneralOptions(const TSpecimenChoices& window) {
+        m_choices.RescaleImage = window.RescaleImage;
+        m_choices.ExportFullPath = window.ExportFullPath;
+        m_choices.GraphType = window.GraphType;
+    }
     // The settings file changed (the gums were edited): rows use it.
     void SetSettings(const TSettings& settings) { m_settings = settings; }
 
