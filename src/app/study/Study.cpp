@@ -145,7 +145,8 @@ std::string RowDefaultScribblesCell(const TStudy& study, std::size_t row) {
         // with a scribbles cell of its own takes nothing from it); a row
         // that took its qualified default keeps the others qualified.
         const TManifestRow& other = study.Rows[r].Manifest;
-        const bool sameDefault = other.Image == m.Image && (other.Scribbles.empty() || IsQualifiedDefault(other.Scribbles, stem));
+        const bool sameDefault = other.Image == m.Image &&
+                                 (other.Scribbles.empty() || IsQualifiedDefault(other.Scribbles, stem));
         if (sameDefault || other.Scribbles == plain) shared = true;
         if (sameDefault) otherIds.insert(IdForFileName(other.Id));
     }

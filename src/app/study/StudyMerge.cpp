@@ -88,8 +88,9 @@ TStudyMerge MergeStudyEdits(const TStudy& base, const TStudy& ours, const TStudy
 }
 
 std::string ConflictText(const std::filesystem::path& studyFile, const TCellConflict& conflict) {
-    const std::string specimen =
-        conflict.Id.empty() ? Format(StrRes::StudyRowOfLineFormat, {static_cast<long long>(conflict.Line)}) : conflict.Id;
+    const std::string specimen = conflict.Id.empty()
+                                     ? Format(StrRes::StudyRowOfLineFormat, {static_cast<long long>(conflict.Line)})
+                                     : conflict.Id;
     const std::string file = Utf8FromPath(studyFile.filename());
     if (conflict.RowGone)
         return Format(StrRes::StudyRowGoneFormat, {file, specimen, conflict.Column, conflict.Ours});

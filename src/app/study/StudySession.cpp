@@ -71,7 +71,8 @@ TSpecimenOptions OptionsForChoices(const TSpecimenChoices& choices, const TSetti
     if (choices.ErodeForeground != file.ErodeForeground) options.Constriction = std::to_string(choices.ErodeForeground);
     if (choices.RescaleImage != file.RescaleImage) options.Rescale = choices.RescaleImage;
     if (choices.ExportFullPath != file.ExportFullPath) options.FullPath = choices.ExportFullPath;
-    if (choices.GraphType != file.GraphType) options.GraphType = choices.GraphType == gtFullCycleRange ? "full" : "gauss";
+    if (choices.GraphType != file.GraphType)
+        options.GraphType = choices.GraphType == gtFullCycleRange ? "full" : "gauss";
     return options;
 }
 
@@ -254,7 +255,8 @@ bool TStudySession::WriteStrokes(std::size_t row, const T2DIntegerArray& strokes
         SaveScribbleFile(file, strokes);
     } catch (const EFileError& e) {
         // This row's error only: the other rows go on being written.
-        m_unsaved[row] = {strokes, {}, Format(StrRes::StudyScribblesNotWrittenFormat, {Utf8FromPath(e.File), e.Reason})};
+        const std::string why = Format(StrRes::StudyScribblesNotWrittenFormat, {Utf8FromPath(e.File), e.Reason});
+        m_unsaved[row] = {strokes, {}, why};
         UpdateStatus(row);
         return false;
     }
