@@ -14,6 +14,7 @@
 #include "common/Text.h"
 #include "image/ScribbleFile.h"
 #include "support/RecordingSheet.h"
+#include "support/BandSpecimen.h"
 #include "support/TestSupport.h"
 #include "support/WindowFixture.h"
 #include "window/MainForm.h"
@@ -34,23 +35,8 @@ namespace fs = std::filesystem;
 using test::Screenshot;
 using test::TMessageBoxes;
 
-constexpr int kW = 40, kH = 30;
-
-// A photograph of grey card with a band of gum down its middle.
-void WritePhotograph(const fs::path& file, QColor gum) {
-    QImage photo(kW, kH, QImage::Format_RGB888);
-    photo.fill(QColor(200, 200, 200));
-    for (int y = 0; y < kH; ++y)
-        for (int x = 16; x < 24; ++x) photo.setPixelColor(x, y, gum);
-    photo.save(QString::fromStdString(file.string()));
-}
-
-// Strokes on the band and on the card either side; `shift` moves the gum stroke.
-T2DIntegerArray BandStrokes(int shift = 0) {
-    T2DIntegerArray strokes(kW, kH, 0);
-    for (int y = 5; y < 25; ++y) strokes(19 + shift, y) = 1, strokes(3, y) = 2, strokes(36, y) = 2;
-    return strokes;
-}
+constexpr int kW = test::kBandWidth, kH = test::kBandHeight;
+using test::BandStrokes;
 
 std::vector<TCsvRecord> WithoutTimes(const fs::path& file) {
     std::vector<TCsvRecord> table = ParseCsv(test::ReadFileBytes(file));
@@ -81,9 +67,9 @@ private:
         test::WriteFileBytes(m_fx->SettingsFile(), "[General]\nRescaleImage=0\nDefaultCycles=20\n" + general);
         m_folder = m_fx->Work() / "study";
         fs::create_directories(m_folder);
-        WritePhotograph(m_folder / "a.png", QColor(220, 30, 40));
-        WritePhotograph(m_folder / "b.png", QColor(30, 60, 220));
-        WritePhotograph(m_folder / "c.png", QColor(40, 180, 60));
+        test::WriteBandPhotograph(m_folder / "a.png", 220, 30, 40);
+        test::WriteBandPhotograph(m_folder / "b.png", 30, 60, 220);
+        test::WriteBandPhotograph(m_folder / "c.png", 40, 180, 60);
         test::WriteFileBytes(m_folder / "study.csv", study);
         m_sheet = std::make_shared<test::TSheetRecord>();
         TMainForm& window = m_fx->Start(TStartOptions{{}, {}, {}, std::make_shared<test::TRecordingSheet>(m_sheet), {}});
@@ -281,13 +267,7 @@ private slots:
     // finds its strokes unchanged.
     void eachRowKeepsItsOwnStrokesThumbnailAndFiles() {
         StartStudy("id,image,scribbles,cycles\r\nP1,a.png,given.png,20\r\nP2,b.png,,20\r\nP3,b.png,,25\r\n");
-        QImage given(kW, kH, QImage::Format_ARGB32);
-        given.fill(Qt::transparent);
-        const T2DIntegerArray strokes = BandStrokes();
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                if (strokes(x, y)) given.setPixel(x, y, strokes(x, y) == 1 ? qRgba(255, 255, 0, 255) : qRgba(255, 0, 0, 255));
-        given.save(QString::fromStdString((m_folder / "given.png").string()), "PNG", 0);
+        test::WriteScribblesOfAnotherProgram(m_folder / "given.png", BandStrokes());
         const std::string bytes = File("given.png");
         QVERIFY(Window().OpenStudy(m_folder / "study.csv"));
         QCOMPARE(Key(Qt::Key_F5), QStringList());

@@ -9,6 +9,7 @@
 #include "common/Csv.h"
 #include "common/StrRes.h"
 #include "image/ScribbleFile.h"
+#include "support/BandSpecimen.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -23,26 +24,8 @@ using test::ReadFileBytes;
 using test::TTempDir;
 using test::WriteFileBytes;
 
-constexpr int kW = 40, kH = 30;
-
-// A photograph of grey card with a band of gum down its middle.
-void WritePhotograph(const fs::path& file, QColor gum) {
-    QImage photo(kW, kH, QImage::Format_RGB888);
-    photo.fill(QColor(200, 200, 200));
-    for (int y = 0; y < kH; ++y)
-        for (int x = 16; x < 24; ++x) photo.setPixelColor(x, y, gum);
-    ASSERT_TRUE(photo.save(QString::fromStdString(fs::path(file).string())));
-}
-
-// Strokes on the band and on the card either side, in each of `photographs`
-// side by side; `shift` moves the gum strokes.
-T2DIntegerArray BandStrokes(int shift = 0, int photographs = 1) {
-    T2DIntegerArray strokes(kW * photographs, kH, 0);
-    for (int p = 0; p < photographs; ++p)
-        for (int y = 5; y < 25; ++y)
-            strokes(p * kW + 19 + shift, y) = 1, strokes(p * kW + 3, y) = 2, strokes(p * kW + 36, y) = 2;
-    return strokes;
-}
+constexpr int kW = test::kBandWidth, kH = test::kBandHeight;
+using test::BandStrokes;
 
 // A folder with photographs a.png, b.png (another gum) and c.png, the
 // settings of the batch tool (unscaled pictures, one gum) and a study.
@@ -54,9 +37,9 @@ struct TStudyWalk {
     std::optional<TStudySession> Session;
 
     explicit TStudyWalk(const std::string& study) {
-        WritePhotograph(Dir / "a.png", QColor(220, 30, 40));
-        WritePhotograph(Dir / "b.png", QColor(30, 60, 220));
-        WritePhotograph(Dir / "c.png", QColor(40, 180, 60));
+        test::WriteBandPhotograph(Dir / "a.png", 220, 30, 40);
+        test::WriteBandPhotograph(Dir / "b.png", 30, 60, 220);
+        test::WriteBandPhotograph(Dir / "c.png", 40, 180, 60);
         Settings.General.RescaleImage = false;
         TGumCalibrationData gum;
         gum.name = "Gum A";
@@ -316,13 +299,7 @@ TEST(StudySession, AResultsFileThatCannotBeWrittenKeepsTheWholeStudyInMemory) {
 TEST(StudySession, AGivenScribbleFileIsNotRewrittenAndRowsOfOnePhotographKeepTheirOwn) {
     TStudyWalk w("id,image,scribbles,cycles\r\nP1,a.png,given.png,20\r\nP2,b.png,,20\r\nP3,b.png,,25\r\n");
     // The same strokes as another program writes them: other bytes.
-    QImage given(kW, kH, QImage::Format_ARGB32);
-    given.fill(Qt::transparent);
-    const T2DIntegerArray strokes = BandStrokes();
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            if (strokes(x, y)) given.setPixel(x, y, strokes(x, y) == 1 ? qRgba(255, 255, 0, 255) : qRgba(255, 0, 0, 255));
-    ASSERT_TRUE(given.save(QString::fromStdString((w.Dir / "given.png").string()), "PNG", 0));
+    test::WriteScribblesOfAnotherProgram(w.Dir / "given.png", BandStrokes());
     const std::string bytes = w.File("given.png");
     ASSERT_TRUE(w.Open(0).Opened);
     ASSERT_TRUE(w.Calculate().Kept);
