@@ -750,13 +750,27 @@ TEST(CliBatch, TheMeasuresFollowTheResultsColumns) {
                                         "equivalent_cycles_bound", "mixing_ratio", "side1_pixels"}));
 }
 
+// A results table with its analysed_at cells blanked: the one column that
+// may differ between two runs.
+std::string WithoutAnalysisTimes(const std::string& table) {
+    std::vector<TCsvRecord> rows = cli::ParseCsv(table);
+    std::string text;
+    for (auto& row : rows) {
+        if (&row != &rows.front() && row.size() > kAnalysedAtColumn) row[kAnalysedAtColumn].clear();
+        text += cli::CsvLine(row);
+    }
+    return text;
+}
+
 TEST(CliBatch, ParallelRowsGiveTheSameTableByteForByte) {
     TSpecimen s;
     const auto manifest = WriteManifest(s);
     RunCli({"batch", manifest.string(), "--out", (s.Dir / "serial.csv").string(), "--settings", s.Settings.string()});
     RunCli({"batch", manifest.string(), "--out", (s.Dir / "parallel.csv").string(), "--settings",
             s.Settings.string(), "--jobs", "2"});
-    EXPECT_EQ(ReadFileBytes(s.Dir / "serial.csv"), ReadFileBytes(s.Dir / "parallel.csv"));
+    // The two runs may fall in different seconds: the time of the analysis aside.
+    EXPECT_EQ(WithoutAnalysisTimes(ReadFileBytes(s.Dir / "serial.csv")),
+              WithoutAnalysisTimes(ReadFileBytes(s.Dir / "parallel.csv")));
 }
 
 // A blue and pink disc on grey card, 240 x 180: a specimen whose strokes
@@ -867,18 +881,6 @@ TEST(CliAnalyse, JsonAuditNamesTheFilesTheGumRecordTheVersionAndTheTime) {
               std::string::npos)
         << edited.Out;
     EXPECT_EQ(run.Out.find("\"gum_record_sha256\": \"" + Sha256Sum(s.Dir / "record.txt") + "\""), std::string::npos);
-}
-
-// A results table with its analysed_at cells blanked: the one column that
-// may differ between two runs.
-std::string WithoutAnalysisTimes(const std::string& table) {
-    std::vector<TCsvRecord> rows = cli::ParseCsv(table);
-    std::string text;
-    for (auto& row : rows) {
-        if (&row != &rows.front() && row.size() > kAnalysedAtColumn) row[kAnalysedAtColumn].clear();
-        text += cli::CsvLine(row);
-    }
-    return text;
 }
 
 // A study of generated specimens, walked by the study functions as the
