@@ -116,13 +116,13 @@ TGumSource ReadGumSource(const TSettingsFileLocation& file, TFileStore& store) {
     return source;
 }
 
-TMessage SaveFailure(const std::filesystem::path& file, const std::string& reason) {
+}  // namespace
+
+TMessage GumSaveFailure(const std::filesystem::path& file, const std::string& reason) {
     return {TMessageKind::Error, TMessageButton::Close,
             std::string(StrRes::GumsNotSaved) + "\n" +
                 Format(StrRes::SettingsFileReasonFormat, {Utf8FromPath(file), reason})};
 }
-
-}  // namespace
 
 TGumCalibrationData GumOfDraft(const TGumDraft& draft, std::int32_t currentSpace) {
     TGumCalibrationData gum;
@@ -353,10 +353,25 @@ TGumFileSave SaveGumFile(const TSettingsFileLocation& file, const TGumFile& open
         }
     }
 
-    // What another program or another editor wrote meanwhile is not lost.
+    // The user's own configuration folder may not exist before the first
+    // save; the lock file lies in it.
+    std::error_code ec;
+    const std::filesystem::path folder = file.WriteTo.parent_path();
+    if (!folder.empty() && !std::filesystem::exists(folder, ec)) std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        save.Failure = GumSaveFailure(file.WriteTo, ec.message());
+        return save;
+    }
+    // What another program or another editor wrote meanwhile is not lost:
+    // the file is read again under its lock, and a change refuses the save.
+    const TSettingsFileLock lock(file.WriteTo);
+    if (!lock.Held()) {
+        save.Failure = GumSaveFailure(file.WriteTo, lock.Failure());
+        return save;
+    }
     const TGumSource now = ReadGumSource(file, store);
     if (now.Content.Result == TFileReadResult::Failed) {
-        save.Failure = SaveFailure(now.File, now.Content.Reason);
+        save.Failure = GumSaveFailure(now.File, now.Content.Reason);
         return save;
     }
     if (now.File != opened.File || (now.Content.Result == TFileReadResult::Read) != opened.Present ||
@@ -368,18 +383,9 @@ TGumFileSave SaveGumFile(const TSettingsFileLocation& file, const TGumFile& open
 
     TIniFile content = opened.Ini;
     WriteGumDrafts(content, opened.Gums, gums);
-    std::error_code ec;
-    // The user's own configuration folder may not exist before the first save.
-    const bool targetThere = now.File == file.WriteTo && now.Content.Result == TFileReadResult::Read;
-    if (!targetThere && file.WriteTo.has_parent_path())
-        std::filesystem::create_directories(file.WriteTo.parent_path(), ec);
     std::string reason;
-    if (ec) {
-        save.Failure = SaveFailure(file.WriteTo, ec.message());
-        return save;
-    }
     if (!store.Replace(file.WriteTo, content.ToBytes(), reason)) {
-        save.Failure = SaveFailure(file.WriteTo, reason);
+        save.Failure = GumSaveFailure(file.WriteTo, reason);
         return save;
     }
     save.Saved.File = file.WriteTo;
