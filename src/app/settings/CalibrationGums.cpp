@@ -16,8 +16,6 @@ namespace mixalys {
 
 namespace {
 
-bool IsPositiveFinite(float value) { return std::isfinite(value) && value > 0.0f; }
-
 bool IsControl(char c) {
     const auto b = static_cast<unsigned char>(c);
     return b < 0x20 || b == 0x7F;
@@ -186,7 +184,7 @@ std::vector<TGumProblem> CheckGum(const TGumDraft& gum) {
          {std::tuple{TGumCheck::Spread, StrRes::GumBadSpreadFormat, &TGumPoint::Spread},
           std::tuple{TGumCheck::StDev, StrRes::GumBadStDevFormat, &TGumPoint::StDev}})
         for (std::size_t i = 0; i < points.size(); ++i)
-            if (!IsPositiveFinite(points[i].*field))
+            if (!IsUsableGumSpread(points[i].*field))
                 problems.push_back(Refusal(check,
                                            Format(format, {static_cast<int>(i + 1), GumNumberText(points[i].*field)}),
                                            static_cast<std::int32_t>(i)));
@@ -195,7 +193,7 @@ std::vector<TGumProblem> CheckGum(const TGumDraft& gum) {
     // before. Judged in order of cycles, on the spreads that are numbers.
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < points.size(); ++i)
-        if (IsPositiveFinite(points[i].Spread)) order.push_back(i);
+        if (IsUsableGumSpread(points[i].Spread)) order.push_back(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return points[a].Cycles < points[b].Cycles; });
     for (std::size_t k = 1; k < order.size(); ++k) {

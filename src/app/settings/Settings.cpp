@@ -188,7 +188,10 @@ TGumCalibrationData ReadCalibrationGum(const TIniFile& ini, std::size_t section,
         gum.channel = ParseIniInteger(*channel).value_or(0);
     // Each Data line gives its own point, even where two carry the same name.
     for (const TIniKey& key : ini.SectionKeys(section))
-        if (IsDataKey(key.Name)) ReadDataValue(key.Value, gum);
+        if (IsDataKey(key.Name)) {
+            ReadDataValue(key.Value, gum);
+            gum.lines.push_back(key.Name + "=" + key.Value);
+        }
     gum.record = ini.SectionText(section);
     return gum;
 }

@@ -28,6 +28,10 @@
 //   Data1=5 0.25 0.125        cycles, expected spread, its standard deviation
 //   Data2=...                 every key whose name begins with "Data"
 //
+// A gum with a Data line that is not three numbers with a positive spread
+// and deviation cannot be used (FirstUnusablePoint): it gives no z score and
+// no equivalent cycles, and the note names the line.
+//
 // "Calibration " and "Data" must be written with exactly that letter case.
 
 #include "common/GumCalibrationData.h"
@@ -98,7 +102,7 @@ bool IsDataKey(std::string_view name);
 void ReadDataValue(std::string_view value, TGumCalibrationData& gum);
 // One calibration section (its place among all sections) by the rules
 // above; a missing or unknown Space gives `currentSpace`. The gum's record
-// is the section's text (TIniFile::SectionText).
+// is the section's text (TIniFile::SectionText), its lines the Data lines.
 TGumCalibrationData ReadCalibrationGum(const TIniFile& ini, std::size_t section, std::int32_t currentSpace);
 // Every calibration section, in file order.
 std::vector<TGumCalibrationData> ReadCalibrationGums(const TIniFile& ini, std::int32_t currentSpace);
