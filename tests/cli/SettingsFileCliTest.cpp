@@ -27,7 +27,7 @@ struct TRun {
     std::string Err;
 };
 
-TRun Run(const QStringList& args) {
+TRun RunCli(const QStringList& args) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", "C.UTF-8");
@@ -44,7 +44,7 @@ std::unique_ptr<QProcess> StartCalibrate(const std::string& cohort, const std::s
     env.insert("LC_ALL", "C.UTF-8");
     process->setProcessEnvironment(env);
     process->start(QString::fromUtf8(MIXALYS_CLI_PATH),
-                   {QString::fromStdString(cohort), "--name", name, "--settings", QString::fromStdString(settings)});
+                   {"calibrate", QString::fromStdString(cohort), "--name", name, "--settings", QString::fromStdString(settings)});
     return process;
 }
 
@@ -52,7 +52,7 @@ TEST(CliCalibrateTogether, BothGumsAreKept) {
     TTempDir dir;
     const std::string cohort = (dir / "cohort.csv").string();
     WriteFileBytes(cohort, kCohort);
-    for (int trial = 0; trial < 6; ++trial) {
+    for (int trial = 0; trial < 10; ++trial) {
         const std::string settings = (dir / ("mixalys" + std::to_string(trial) + ".INI")).string();
         WriteFileBytes(settings, "[General]\nColourSpace=HSI\n");
         auto first = StartCalibrate(cohort, settings, "A");
@@ -65,7 +65,7 @@ TEST(CliCalibrateTogether, BothGumsAreKept) {
         EXPECT_NE(text.find("Name=A\n"), std::string::npos) << "trial " << trial << ":\n" << text;
         EXPECT_NE(text.find("Name=B\n"), std::string::npos) << "trial " << trial << ":\n" << text;
     }
-    EXPECT_EQ(test::FilesIn(dir.Path()).size(), 7u) << "no lock or temporary file is left";
+    EXPECT_EQ(test::FilesIn(dir.Path()).size(), 11u) << "no lock or temporary file is left";
 }
 
 // Values of the settings file that cannot be used are named on standard
@@ -74,7 +74,7 @@ TEST(CliSettingsFile, ValuesThatCannotBeUsedAreNoted) {
     TTempDir dir;
     const std::string settings = (dir / "mixalys.INI").string();
     WriteFileBytes(settings, "[General]\nDefaultCycles=33 ; comment\nErodeForeground=-3\n");
-    const TRun run = Run({"analyse", "--settings", QString::fromStdString(settings), "--working-image-out",
+    const TRun run = RunCli({"analyse", "--settings", QString::fromStdString(settings), "--working-image-out",
                           QString::fromStdString((dir / "work.png").string()),
                           QString::fromUtf8(MIXALYS_SOURCE_DIR "/examples/gum-photo.jpg")});
     EXPECT_EQ(run.Exit, 0) << run.Err;
@@ -88,7 +88,7 @@ TEST(CliSettingsFile, ValuesThatCannotBeUsedAreNoted) {
 
 TEST(CliSettingsFile, ANegativeConstrictionIsAUsageError) {
     TTempDir dir;
-    const TRun run = Run({"analyse", "--constriction", "-100", "--working-image-out",
+    const TRun run = RunCli({"analyse", "--constriction", "-100", "--working-image-out",
                           QString::fromStdString((dir / "work.png").string()),
                           QString::fromUtf8(MIXALYS_SOURCE_DIR "/examples/gum-photo.jpg")});
     EXPECT_EQ(run.Exit, 2);

@@ -130,7 +130,9 @@ TSettingsFileLock::TSettingsFileLock(const std::filesystem::path& settingsFile, 
         if (fd >= 0) ::close(fd);
     };
     for (;;) {
-        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+        // Read-only suffices for flock, and lets the users of a shared folder wait
+        // for each other.
+        const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd < 0) {
             fail(errno, -1);
             return;
