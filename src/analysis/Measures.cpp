@@ -93,6 +93,7 @@ TEquivalentCycles EquivalentCycles(const TGumCalibrationData& gum, const std::ar
     };
     const std::size_t count = gum.cycles.size();
     if (gum.means.size() != count || gum.stdevs.size() != count) return fail(TEquivalentProblem::Uneven);
+    if (FirstUnusablePoint(gum)) return fail(TEquivalentProblem::UnusablePoint);
     if (gum.channel < 0 || gum.channel > 2) return fail(TEquivalentProblem::BadChannel);
 
     std::vector<std::size_t> points;

@@ -85,6 +85,7 @@ enum class TEquivalentProblem {
     None,
     TooFewPoints,  // fewer than two points with more than 0 cycles
     Uneven,        // the arrays of cycles, means and spreads differ in length
+    UnusablePoint, // a point breaks the rule of FirstUnusablePoint
     BadChannel,    // the reference channel is not 0, 1 or 2
     NotMonotone,   // the expected spreads neither fall nor rise strictly with the cycles
     NoSpread,      // the specimen's spread is not a number (one pixel)

@@ -114,7 +114,7 @@ void PaintCornerMarker(TDrawing& drawing, const TPictureEdges& edges, std::int32
 bool PaintFullCycleRange(TDrawing& drawing, const TPictureEdges& edges, const TGumCalibrationData& gum,
                          std::int32_t curCycle, float curValue) {
     const std::size_t count = gum.cycles.size();
-    if (count == 0 || gum.means.size() != count || gum.stdevs.size() != count) return false;
+    if (count == 0 || gum.means.size() != count || gum.stdevs.size() != count || FirstUnusablePoint(gum)) return false;
 
     std::int32_t maxC = 0;
     double lo = gum.means[0] - 3.0 * gum.stdevs[0];

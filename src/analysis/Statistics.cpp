@@ -153,12 +153,13 @@ namespace {
 // Whether the gum's data can be compared at all, and then the points around
 // `cycles`: the first interval [cycles[h], cycles[j]) that holds them, else
 // an exact match with the last point (h = j).
-enum class TCalibrationFit { Fits, NoPoints, Uneven, BadChannel, CyclesOutside };
+enum class TCalibrationFit { Fits, NoPoints, Uneven, UnusablePoint, BadChannel, CyclesOutside };
 
 TCalibrationFit FitCalibration(const TGumCalibrationData& gum, std::int32_t cycles, std::size_t& h, std::size_t& j) {
     const std::size_t count = gum.cycles.size();
     if (count == 0) return TCalibrationFit::NoPoints;
     if (gum.means.size() != count || gum.stdevs.size() != count) return TCalibrationFit::Uneven;
+    if (FirstUnusablePoint(gum)) return TCalibrationFit::UnusablePoint;
     if (gum.channel < 0 || gum.channel > 2) return TCalibrationFit::BadChannel;
     for (std::size_t i = 0; i + 1 < count; ++i) {
         if (gum.cycles[i] <= cycles && cycles < gum.cycles[i + 1]) {
@@ -176,6 +177,13 @@ TCalibrationFit FitCalibration(const TGumCalibrationData& gum, std::int32_t cycl
 
 }  // namespace
 
+std::string UnusablePointProblem(const TGumCalibrationData& gum) {
+    const auto point = FirstUnusablePoint(gum);
+    if (!point) return {};
+    if (*point < gum.lines.size()) return Format(StrRes::CalibrationUnusablePointFormat, {gum.name, gum.lines[*point]});
+    return Format(StrRes::CalibrationUnusablePointNumberFormat, {gum.name, static_cast<int>(*point + 1)});
+}
+
 std::string CalibrationProblem(const TGumCalibrationData& gum, std::int32_t cycles) {
     std::size_t h = 0, j = 0;
     switch (FitCalibration(gum, cycles, h, j)) {
@@ -185,6 +193,8 @@ std::string CalibrationProblem(const TGumCalibrationData& gum, std::int32_t cycl
             return Format(StrRes::CalibrationNoPointsFormat, {gum.name});
         case TCalibrationFit::Uneven:
             return Format(StrRes::CalibrationUnevenFormat, {gum.name});
+        case TCalibrationFit::UnusablePoint:
+            return UnusablePointProblem(gum);
         case TCalibrationFit::BadChannel:
             return Format(StrRes::CalibrationBadChannelFormat, {gum.name, gum.channel});
         case TCalibrationFit::CyclesOutside:

@@ -100,10 +100,15 @@ const TGumCalibrationData* SelectedCalibrationGum(const std::vector<TGumCalibrat
 // Interpolates the gum's expected standard deviation and its spread at
 // `cycles` and scores `stDev` (the specimen's value of the gum's reference
 // channel) against them. Nothing when the cycles lie outside the gum's points
-// or the gum cannot be compared (no points, arrays of different lengths, or a
-// channel other than 0, 1, 2).
+// or the gum cannot be compared (no points, arrays of different lengths, a
+// point that is not usable (FirstUnusablePoint), or a channel other than 0,
+// 1, 2).
 std::optional<TCalibrationComparison> CompareWithCalibration(const TGumCalibrationData& gum, std::int32_t cycles,
                                                              const std::array<float, 3>& stDevs);
+
+// Why a gum's points cannot be used (FirstUnusablePoint), naming the gum and
+// the point's line; empty when they can.
+std::string UnusablePointProblem(const TGumCalibrationData& gum);
 
 // Why CompareWithCalibration gives nothing for the gum at `cycles`, in a
 // sentence for the user; empty when the comparison can be made.

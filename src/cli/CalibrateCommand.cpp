@@ -11,6 +11,7 @@
 #include "common/Text.h"
 
 #include <iostream>
+#include <optional>
 
 namespace mixalys::cli {
 
@@ -107,6 +108,13 @@ int RunCalibrateCommand(const std::vector<std::string>& args) {
     // place of the one it replaces.
     TGumFile opened;
     const TSettingsFileLocation location{options.Settings.value_or(""), options.Settings.value_or("")};
+    // Read and saved under the file's lock, so that two calibrations at once
+    // both keep their gum.
+    std::optional<TSettingsFileLock> lock;
+    if (options.Settings && !options.DryRun) {
+        lock.emplace(*options.Settings);
+        if (!lock->Held()) return Fail(GumSaveFailure(*options.Settings, lock->Failure()).Text);
+    }
     if (options.Settings) {
         TGumFileRead file = ReadGumFile(location, store);
         if (file.Failure) return Fail(file.Failure->Text);

@@ -333,7 +333,8 @@ TSettings LoadSettings(const std::optional<std::filesystem::path>& explicitFile,
         throw std::runtime_error("\"" + path.string() + "\": the settings file cannot be read: " + content.Reason +
                                  (explicitFile ? "" : " (name another with --settings)"));
     TSettings settings;
-    ReadSettings(content.Ini, settings);
+    for (const std::string& value : ReadSettings(content.Ini, settings))
+        std::cerr << "mixalys-cli: note: " << Format(StrRes::SettingsValueNoteFormat, {path.string(), value}) << "\n";
     return settings;
 }
 

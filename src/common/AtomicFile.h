@@ -7,17 +7,22 @@
 //
 //  - A symbolic link is written through: the temporary file lies beside the
 //    file it names, which is replaced; the link stays.
-//  - An existing file keeps its permission bits; one that this process may
-//    not write (a file the user made read-only) is not replaced.
+//  - An existing file keeps its permission bits, and its owner and group
+//    where this process may give them. A file that this process may not
+//    write, or that has no write bit for anyone (a file the user made
+//    read-only, which binds the superuser too), is not replaced; nor is a
+//    file written into a folder without a write bit for anyone.
 //  - A pipe or a character device (a FIFO, /dev/null, a terminal) is not
 //    replaced by a regular file but written directly; a folder, a block
 //    device or a socket is refused. So is a file reached only through a
 //    descriptor link (/dev/fd/N of a redirection): it has no path that a
 //    new file could take. The process's own standard output or error, by
 //    whatever name, is written through its descriptor.
-//  - The temporary name is short and fixed in length, so any legal target
-//    name works; a process that is interrupted can remove its temporary
-//    files at once (RemoveTemporaryFiles).
+//  - The temporary name is fixed in length, so any legal target name works;
+//    a process that is interrupted can remove its temporary files at once
+//    (RemoveTemporaryFiles). The name tells which process made it, so that
+//    the first write of a later process into the folder removes what a
+//    killed one left there, never a file of a process that still runs.
 
 #include <cstdio>
 #include <filesystem>
@@ -46,11 +51,11 @@ public:
 
     // Writes bytes; throws EFileError on a write error.
     void Write(const void* data, std::size_t size);
-    // Flushes the data to the disk and closes the file; throws EFileError.
+    // Flushes the data to the disk, gives the file the old target's owner,
+    // group and permission bits and closes it; throws EFileError.
     // After this only Commit remains, which is then a rename alone.
     void Finish();
-    // Finishes when not done yet, gives the file the old target's permission
-    // bits and renames it over the target. Throws EFileError when a step
+    // Finishes when not done yet and renames the file over the target. Throws EFileError when a step
     // fails; the target is then untouched. Once committed, a further call
     // throws std::logic_error.
     void Commit();
@@ -78,6 +83,8 @@ private:
     std::FILE* m_stream = nullptr;
     bool m_keepMode = false;
     unsigned m_mode = 0;
+    unsigned m_owner = 0;
+    unsigned m_group = 0;
     bool m_finished = false;
     bool m_committed = false;
     int m_slot = -1;  // this file's entry among the temporary files

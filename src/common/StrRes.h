@@ -785,4 +785,36 @@ inline constexpr const char* SpreadsheetTableNoAnswerFormat =
     "The spreadsheet did not answer within %d seconds. The new sheet may be incomplete: check it before sending "
     "again.";
 
+// The settings file: its lock, values that cannot be used, gum points
+// that cannot be used
+// The lock file, then the seconds waited.
+inline constexpr const char* SettingsLockBusyFormat =
+    "another program is saving into it (its lock \"%s\" was not given up within %d seconds); nothing was written, "
+    "try again";
+// The lock file, then why it cannot be made.
+inline constexpr const char* SettingsLockFailedFormat = "its lock \"%s\" cannot be made: %s";
+inline constexpr const char* SettingsHardLinked =
+    "it has other names (hard links), which replacing it would cut off; make them symbolic links to the file";
+// The settings file, then its values that cannot be used, a line each
+// (SettingValueNotUsedFormat).
+inline constexpr const char* SettingsValuesNotUsedFormat =
+    "Some values of the settings file \"%s\" cannot be used; others are used instead:\n%s";
+// The file, then one such value: a note of the command-line tool.
+inline constexpr const char* SettingsValueNoteFormat = "the settings file \"%s\": %s";
+// Section, key, value, why, the value used instead.
+inline constexpr const char* SettingValueNotUsedFormat = "[%s] %s=%s is %s; %s is used instead";
+inline constexpr const char* SettingNotAWholeNumber = "not a whole number";
+inline constexpr const char* SettingNegativeRadius = "a negative radius";
+inline constexpr const char* SettingNotAColourSpace = "not RGB, Normalised RGB, HSI or YCbCr";
+// The text typed.
+inline constexpr const char* NegativeConstrictionFormat =
+    "the constriction radius must be 0 or more pixels, not \"%s\"";
+// The gum, then its line as the settings file gives it.
+inline constexpr const char* CalibrationUnusablePointFormat =
+    "the calibration gum [%s] cannot be used: its line \"%s\" is not three numbers (cycles, expected spread, "
+    "standard deviation) with a positive spread and deviation";
+// The gum, then the point's number (from 1): a gum not read from a file.
+inline constexpr const char* CalibrationUnusablePointNumberFormat =
+    "the calibration gum [%s] cannot be used: its point %d has no positive expected spread and standard deviation";
+
 }  // namespace mixalys::StrRes

@@ -175,14 +175,17 @@ void TMainForm::FormCreate() {
     TSettings settings;
     settings.General = GeneralSettingsOf(m_state);
     std::optional<TMessage> unreadable;
+    std::vector<std::string> notUsed;
     {
         const TBusyScope busy(m_ui);
-        unreadable = ReadIniSettings(m_state.IniReadFileName, settings);
+        unreadable = ReadIniSettings(m_state.IniReadFileName, settings, &notUsed);
     }
     if (unreadable) {
         // The user's file stays as it is: nothing is written on close.
         m_state.IniFileName.clear();
         m_ui.ShowMessage(*unreadable);
+    } else if (const auto message = SettingsNotUsedMessage(m_state.IniReadFileName, notUsed)) {
+        m_ui.ShowMessage(*message);
     }
     ApplyGeneralSettings(settings.General, m_state);
     m_state.CalibrationGums = settings.CalibrationGums;

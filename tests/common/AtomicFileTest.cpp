@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <functional>
 #include <ostream>
 #include <thread>
@@ -146,13 +150,38 @@ TEST(AtomicFile, APipeIsWrittenDirectly) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// The superuser passes every access check: the bits the user set decide.
 TEST(AtomicFile, AFileTheUserMadeReadOnlyIsNotReplaced) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not bind the superuser";
     TTempDir dir;
     WriteFileBytes(dir / "a.txt", "old");
     fs::permissions(dir / "a.txt", fs::perms::owner_read);
     EXPECT_THROW(WriteWhole(dir / "a.txt", "new"), EFileError);
     EXPECT_EQ(ReadFileBytes(dir / "a.txt"), "old");
+
+    fs::create_directory(dir / "shut");
+    fs::permissions(dir / "shut", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(WriteWhole(dir / "shut" / "b.txt", "new"), EFileError);
+    fs::permissions(dir / "shut", fs::perms::owner_all);
+    EXPECT_TRUE(FilesIn(dir / "shut").empty());
+}
+
+// A user's file edited with sudo stays the user's: run as root (as CI runs)
+// the file belongs to another user, otherwise to this one.
+TEST(AtomicFile, AReplacedFileKeepsItsOwnerGroupAndMode) {
+    TTempDir dir;
+    const fs::path file = dir / "own.INI";
+    WriteFileBytes(file, "old");
+    const uid_t owner = ::geteuid() == 0 ? 4321 : ::geteuid();
+    const gid_t group = ::geteuid() == 0 ? 4322 : ::getegid();
+    ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    WriteWhole(file, "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(ReadFileBytes(file), "new");
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(AtomicFile, AnInterruptionCanRemoveTheTemporaryFiles) {
@@ -162,6 +191,78 @@ TEST(AtomicFile, AnInterruptionCanRemoveTheTemporaryFiles) {
     ASSERT_EQ(FilesIn(dir.Path()).size(), 1u);
     RemoveTemporaryFiles();
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+// Runs `body` in a child process that stays until it is killed; returns
+// once the body is done.
+pid_t RunUntilKilled(const std::function<void()>& body) {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        const char done = 1;
+        static_cast<void>(::write(ready[1], &done, 1));
+        for (;;) ::pause();
+    }
+    char done = 0;
+    static_cast<void>(::read(ready[0], &done, 1));
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return child;
+}
+
+void Kill(pid_t child) {
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+// A process killed outright leaves its temporary file; the next write into
+// the folder removes it, and only those whose maker is certainly gone.
+TEST(AtomicFile, AWriteRemovesWhatKilledProcessesLeftInItsFolder) {
+    TTempDir dir;
+    const auto leaveTemporary = [&](const char* name) {
+        return [&dir, name] {
+            auto* file = new TAtomicFile(dir / name);  // never destroyed: the process is killed
+            file->Write("partial", 7);
+        };
+    };
+    const pid_t running = RunUntilKilled(leaveTemporary("results.csv"));
+    const pid_t killed = RunUntilKilled(leaveTemporary("report.pdf"));
+    Kill(killed);
+    ASSERT_EQ(FilesIn(dir.Path()).size(), 2u);
+    // Names of other kinds, an earlier version's included, say nothing of
+    // their maker and stay.
+    WriteFileBytes(dir / ".mixalys-0123456789ab.tmp", "");
+    WriteFileBytes(dir / ".mixalys-notes.tmp", "");
+    std::vector<std::string> before = FilesIn(dir.Path());
+
+    WriteWhole(dir / "other.txt", "new");
+    std::vector<std::string> after = FilesIn(dir.Path());
+    Kill(running);
+    std::vector<std::string> removed;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(removed));
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_NE(removed[0].find("-" + [&] {
+        char pid[16];
+        std::snprintf(pid, sizeof pid, "%08x", static_cast<unsigned>(killed));
+        return std::string(pid);
+    }() + "-"), std::string::npos) << removed[0];
+    EXPECT_EQ(after.size(), 4u);  // the running process's, the two others, other.txt
+}
+
+// A file made before the machine last started has no maker alive.
+TEST(AtomicFile, AWriteRemovesTemporaryFilesOfAnEarlierBoot) {
+    const std::string bootId = ReadFileBytes("/proc/sys/kernel/random/boot_id");
+    ASSERT_GE(bootId.size(), 8u);
+    const unsigned boot = static_cast<unsigned>(std::stoul(bootId.substr(0, 8), nullptr, 16));
+    TTempDir dir;
+    char name[80];
+    std::snprintf(name, sizeof name, ".mixalys-%08x-%08x-%08x-%012x-%08x.tmp", boot ^ 1u, 1u, 1u, 5u, 7u);
+    WriteFileBytes(dir / name, "left");
+    WriteWhole(dir / "a.txt", "new");
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"a.txt"});
 }
 
 }  // namespace

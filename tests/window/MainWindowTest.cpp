@@ -177,7 +177,8 @@ private slots:
         window.close();
         const std::string written = test::ReadFileBytes(m_fx->SettingsFile());
         QVERIFY2(written.find("ErodeForeground=4\n") != std::string::npos, written.c_str());
-        QVERIFY2(written.find("ColourSpace=YCbCr\n") != std::string::npos, written.c_str());
+        // The colour space read is the one the file names: its line stays as the user wrote it.
+        QVERIFY2(written.find("ColourSpace=ycbcr\n") != std::string::npos, written.c_str());
         QVERIFY2(written.find("[Calibration B]\nName=Second gum\n") != std::string::npos, written.c_str());
     }
 

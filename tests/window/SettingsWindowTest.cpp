@@ -16,6 +16,10 @@
 #include <memory>
 #include <random>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace mixalys {
 namespace {
 
@@ -103,6 +107,47 @@ private slots:
         QVERIFY(test::ReadFileBytes(Bin() / "mixalys.INI") == bytes);
         QCOMPARE(test::FilesIn(Bin()), std::vector<std::string>{"mixalys.INI"});
         QVERIFY(!fs::exists(Own()));
+    }
+
+    // Values the window cannot use: one message at start names each key and
+    // value, and the close leaves them as they are.
+    void valuesThatCannotBeUsedAreToldOnceAndKept() {
+        const std::string original = "[General]\nDefaultCycles=33 ; comment\nColourSpace=\"RGB\"\n";
+        test::WriteFileBytes(Bin() / "mixalys.INI", original);
+        TMessageBoxes boxes("settings-values-not-used");
+        Start();
+        QCOMPARE(boxes.Texts.size(), 1);
+        const QStringList lines = boxes.Texts[0].split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].contains(QString::fromStdString((Bin() / "mixalys.INI").string())), qPrintable(lines[0]));
+        QCOMPARE(lines[1],
+                 QString("[General] ColourSpace=\"RGB\" is not RGB, Normalised RGB, HSI or YCbCr; HSI is used instead"));
+        QCOMPARE(lines[2], QString("[General] DefaultCycles=33 ; comment is not a whole number; 20 is used instead"));
+        QCOMPARE(Controls().ChewCyclesEd->text(), QString("20"));
+        QCOMPARE(Controls().ColorSpaceCB->currentText(), QString("HSI"));
+        Close();
+        QCOMPARE(boxes.Texts.size(), 1);
+        const std::string written = test::ReadFileBytes(Bin() / "mixalys.INI");
+        QVERIFY2(written.rfind(original, 0) == 0, written.c_str());
+    }
+
+    // Another program saving into the settings file holds its lock: the close
+    // says so and writes nothing.
+    void aCloseThatCannotHaveTheLockSaysSoAndWritesNothing() {
+        const std::string original = "[General]\nRescaleImage=1\n\n[Calibration 1]\nName=Lab gum\nData1=10 0.3 0.02\n";
+        test::WriteFileBytes(Bin() / "mixalys.INI", original);
+        Start();
+        Controls().ActionExportFullPath->trigger();
+        const int other = ::open((Bin() / "mixalys.INI.lock").c_str(), O_RDWR | O_CREAT, 0600);
+        QCOMPARE(::flock(other, LOCK_EX), 0);
+        TMessageBoxes boxes("settings-locked");
+        Close();
+        ::close(other);
+        QCOMPARE(boxes.Texts.size(), 1);
+        QVERIFY2(boxes.Texts[0].startsWith("Could not save configuration settings.\n") &&
+                     boxes.Texts[0].contains("another program is saving into it"),
+                 qPrintable(boxes.Texts[0]));
+        QVERIFY(test::ReadFileBytes(Bin() / "mixalys.INI") == original);
     }
 
     void aFailedSaveNamesTheFileAndWhy() {

@@ -37,6 +37,7 @@ std::int32_t GumIndexOf(const std::string& nameOrIndex, const std::vector<TGumCa
 std::int32_t ConstrictionOf(const std::string& text) {
     const auto radius = ParseDecimalInteger(text);
     if (!radius) throw std::invalid_argument(Format(StrRes::ConstrictionNotANumberFormat, {text}));
+    if (*radius < 0) throw std::invalid_argument(Format(StrRes::NegativeConstrictionFormat, {text}));
     return *radius;
 }
 

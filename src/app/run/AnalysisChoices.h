@@ -52,7 +52,7 @@ void ApplySpecimenOptions(TSpecimenChoices& choices, const TSpecimenOptions& lay
 // message that says what is accepted.
 std::int32_t ColourSpaceIndexOf(const std::string& name);
 std::int32_t GumIndexOf(const std::string& nameOrIndex, const std::vector<TGumCalibrationData>& gums);
-std::int32_t ConstrictionOf(const std::string& text);
+std::int32_t ConstrictionOf(const std::string& text);  // a whole number >= 0
 std::int32_t CyclesOf(const std::string& text);  // a whole number >= 0
 std::int32_t GraphTypeOf(const std::string& text);
 

@@ -16,8 +16,6 @@ namespace mixalys {
 
 namespace {
 
-bool IsPositiveFinite(float value) { return std::isfinite(value) && value > 0.0f; }
-
 bool IsControl(char c) {
     const auto b = static_cast<unsigned char>(c);
     return b < 0x20 || b == 0x7F;
@@ -116,13 +114,13 @@ TGumSource ReadGumSource(const TSettingsFileLocation& file, TFileStore& store) {
     return source;
 }
 
-TMessage SaveFailure(const std::filesystem::path& file, const std::string& reason) {
+}  // namespace
+
+TMessage GumSaveFailure(const std::filesystem::path& file, const std::string& reason) {
     return {TMessageKind::Error, TMessageButton::Close,
             std::string(StrRes::GumsNotSaved) + "\n" +
                 Format(StrRes::SettingsFileReasonFormat, {Utf8FromPath(file), reason})};
 }
-
-}  // namespace
 
 TGumCalibrationData GumOfDraft(const TGumDraft& draft, std::int32_t currentSpace) {
     TGumCalibrationData gum;
@@ -186,7 +184,7 @@ std::vector<TGumProblem> CheckGum(const TGumDraft& gum) {
          {std::tuple{TGumCheck::Spread, StrRes::GumBadSpreadFormat, &TGumPoint::Spread},
           std::tuple{TGumCheck::StDev, StrRes::GumBadStDevFormat, &TGumPoint::StDev}})
         for (std::size_t i = 0; i < points.size(); ++i)
-            if (!IsPositiveFinite(points[i].*field))
+            if (!IsUsableGumSpread(points[i].*field))
                 problems.push_back(Refusal(check,
                                            Format(format, {static_cast<int>(i + 1), GumNumberText(points[i].*field)}),
                                            static_cast<std::int32_t>(i)));
@@ -195,7 +193,7 @@ std::vector<TGumProblem> CheckGum(const TGumDraft& gum) {
     // before. Judged in order of cycles, on the spreads that are numbers.
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < points.size(); ++i)
-        if (IsPositiveFinite(points[i].Spread)) order.push_back(i);
+        if (IsUsableGumSpread(points[i].Spread)) order.push_back(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return points[a].Cycles < points[b].Cycles; });
     for (std::size_t k = 1; k < order.size(); ++k) {
@@ -353,10 +351,25 @@ TGumFileSave SaveGumFile(const TSettingsFileLocation& file, const TGumFile& open
         }
     }
 
-    // What another program or another editor wrote meanwhile is not lost.
+    // The user's own configuration folder may not exist before the first
+    // save; the lock file lies in it.
+    std::error_code ec;
+    const std::filesystem::path folder = file.WriteTo.parent_path();
+    if (!folder.empty() && !std::filesystem::exists(folder, ec)) std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        save.Failure = GumSaveFailure(file.WriteTo, ec.message());
+        return save;
+    }
+    // What another program or another editor wrote meanwhile is not lost:
+    // the file is read again under its lock, and a change refuses the save.
+    const TSettingsFileLock lock(file.WriteTo);
+    if (!lock.Held()) {
+        save.Failure = GumSaveFailure(file.WriteTo, lock.Failure());
+        return save;
+    }
     const TGumSource now = ReadGumSource(file, store);
     if (now.Content.Result == TFileReadResult::Failed) {
-        save.Failure = SaveFailure(now.File, now.Content.Reason);
+        save.Failure = GumSaveFailure(now.File, now.Content.Reason);
         return save;
     }
     if (now.File != opened.File || (now.Content.Result == TFileReadResult::Read) != opened.Present ||
@@ -368,18 +381,9 @@ TGumFileSave SaveGumFile(const TSettingsFileLocation& file, const TGumFile& open
 
     TIniFile content = opened.Ini;
     WriteGumDrafts(content, opened.Gums, gums);
-    std::error_code ec;
-    // The user's own configuration folder may not exist before the first save.
-    const bool targetThere = now.File == file.WriteTo && now.Content.Result == TFileReadResult::Read;
-    if (!targetThere && file.WriteTo.has_parent_path())
-        std::filesystem::create_directories(file.WriteTo.parent_path(), ec);
     std::string reason;
-    if (ec) {
-        save.Failure = SaveFailure(file.WriteTo, ec.message());
-        return save;
-    }
     if (!store.Replace(file.WriteTo, content.ToBytes(), reason)) {
-        save.Failure = SaveFailure(file.WriteTo, reason);
+        save.Failure = GumSaveFailure(file.WriteTo, reason);
         return save;
     }
     save.Saved.File = file.WriteTo;

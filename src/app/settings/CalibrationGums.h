@@ -151,17 +151,24 @@ struct TGumFileRead {
 TGumFileRead ReadGumFile(const TSettingsFileLocation& file, TFileStore& store);
 
 // Saves `gums` into file.WriteTo as WriteGumDrafts puts them into the content
-// of `opened`, with the safe writer (whole or not at all). Refused, with
-// nothing written, when a gum that would be written (new or changed) has a
-// refusal, or when the file is not what `opened` read any more (another
-// program or a second editor changed it). On success `Saved` is the file as
-// it is now, its drafts naming their new sections.
+// of `opened`, with the safe writer (whole or not at all), holding the
+// file's lock (TSettingsFileLock) while it reads the file again and writes
+// it. Refused, with nothing written, when a gum that would be written (new
+// or changed) has a refusal, when the lock cannot be had, or when the file
+// is not what `opened` read any more (another program or a second editor
+// changed it). A caller that read `opened` under the lock it still holds
+// cannot meet the last. On success `Saved` is the file as it is now, its
+// drafts naming their new sections.
 struct TGumFileSave {
     std::optional<TMessage> Failure;
     TGumFile Saved;
 };
 TGumFileSave SaveGumFile(const TSettingsFileLocation& file, const TGumFile& opened, const std::vector<TGumDraft>& gums,
                          TFileStore& store);
+
+// The message of a save that failed: "The calibration gums could not be
+// saved." and, on a line of its own, the file and why.
+TMessage GumSaveFailure(const std::filesystem::path& file, const std::string& reason);
 
 // The gums that SaveGumFile would write: new ones and changed ones.
 std::vector<bool> GumsToWrite(const TGumFile& opened, const std::vector<TGumDraft>& gums);

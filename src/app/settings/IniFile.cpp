@@ -187,12 +187,6 @@ std::string EncodeFile(std::string_view text, TTextEncoding encoding) {
 
 // Whether text written in an encoding without a byte-order mark would begin
 // with bytes that read as one.
-bool WouldReadAsMarked(std::string_view text, TTextEncoding encoding) {
-    if (encoding != TTextEncoding::Utf8 && encoding != TTextEncoding::Windows1252) return false;
-    const std::string bytes = EncodeFile(text.substr(0, 12), encoding);
-    return StartsWith(bytes, "\xEF\xBB\xBF") || StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF");
-}
-
 std::string LineEndOf(std::string_view text) {
     const std::size_t pos = text.find_first_of("\r\n");
     if (pos == std::string_view::npos || text[pos] == '\n') return "\n";
@@ -275,22 +269,19 @@ TIniFile TIniFile::FromBytes(std::string_view bytes) {
     TIniFile ini;
     const std::string text = DecodeFile(bytes, ini.m_encoding);
     ini.m_lineEnd = LineEndOf(text);
+    ini.m_endsWithLineEnd = text.empty() || text.back() == '\n' || text.back() == '\r';
 
     const std::string_view all(text);
     std::size_t pos = 0;
     while (pos < all.size()) {
         std::size_t end = all.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = all.size();
-        const std::string_view raw = all.substr(pos, end - pos);
-        std::string_view line = TrimBlanks(raw);
-        // A first line whose blanks hide what reads as a byte-order mark
-        // ("\xFF\xFE" in Windows-1252, say) stays as it stands: trimmed, the
-        // rewritten file would be taken for another encoding. Such a line is
-        // no header, and above any header no key either, so it loses nothing.
-        if (pos == 0 && line.size() != raw.size() && WouldReadAsMarked(line, ini.m_encoding))
-            line = raw;
+        TLine entry;
+        entry.Raw = all.substr(pos, end - pos);
+        const std::string_view line = TrimBlanks(entry.Raw);
         pos = end;
         if (pos < all.size()) pos += (all[pos] == '\r' && pos + 1 < all.size() && all[pos + 1] == '\n') ? 2 : 1;
+        entry.End = all.substr(end, pos - end);
 
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             TSection next;
@@ -300,45 +291,66 @@ TIniFile TIniFile::FromBytes(std::string_view bytes) {
                 auto first = previous.end();
                 while (first != previous.begin() && !std::prev(first)->IsKey && StartsWith(std::prev(first)->Text, ";"))
                     --first;
-                for (auto it = first; it != previous.end(); ++it) next.Leading.push_back(std::move(it->Text));
+                next.Leading.assign(std::make_move_iterator(first), std::make_move_iterator(previous.end()));
                 previous.erase(first, previous.end());
             }
+            entry.Text = line;
+            next.Header = std::move(entry);
             ini.m_sections.push_back(std::move(next));
             continue;
         }
-        if (ini.m_sections.empty()) {
-            ini.m_preamble.emplace_back(line);
-            continue;
-        }
-        TLine entry;
         const std::size_t equals = line.find('=');
-        if (!line.empty() && line[0] != ';' && equals != std::string_view::npos) {
+        if (!ini.m_sections.empty() && !line.empty() && line[0] != ';' && equals != std::string_view::npos) {
             entry.IsKey = true;
             entry.Name = TrimBlanks(line.substr(0, equals));
             entry.Text = TrimBlanks(line.substr(equals + 1));
         } else {
             entry.Text = line;
         }
-        ini.m_sections.back().Lines.push_back(std::move(entry));
+        (ini.m_sections.empty() ? ini.m_preamble : ini.m_sections.back().Lines).push_back(std::move(entry));
     }
-
-    // Empty lines at the end of a section are the gap before the next one,
-    // which writing puts back as exactly one line.
-    for (TSection& section : ini.m_sections)
-        while (!section.Lines.empty() && !section.Lines.back().IsKey && section.Lines.back().Text.empty())
-            section.Lines.pop_back();
     return ini;
 }
 
+std::string TIniFile::LineText(const TLine& line) {
+    if (!line.Changed) return line.Raw;
+    return line.IsKey ? line.Name + "=" + line.Text : line.Text;
+}
+
 std::string TIniFile::ToBytes() const {
+    // Each line with its own end as read; a line that was last without one,
+    // or one the program added, gets the file's usual end once another line
+    // follows it.
+    std::vector<const TLine*> lines;
+    const TLine gap;  // an empty line the program puts around a section it adds
+    const auto blankAtEnd = [&] { return lines.empty() || TrimBlanks(LineText(*lines.back())).empty(); };
+    for (const TLine& line : m_preamble) lines.push_back(&line);
+    for (std::size_t i = 0; i < m_sections.size(); ++i) {
+        const TSection& section = m_sections[i];
+        if (section.New && !blankAtEnd()) lines.push_back(&gap);
+        for (const TLine& line : section.Leading) lines.push_back(&line);
+        lines.push_back(&section.Header);
+        for (const TLine& line : section.Lines) lines.push_back(&line);
+        if (section.New && i + 1 < m_sections.size() && !blankAtEnd()) lines.push_back(&gap);
+    }
     std::string text;
-    for (const std::string& line : m_preamble) text += line + m_lineEnd;
-    for (const TSection& section : m_sections) {
-        for (const std::string& line : section.Leading) text += line + m_lineEnd;
-        text += "[" + section.Name + "]" + m_lineEnd;
-        for (const TLine& line : section.Lines)
-            text += (line.IsKey ? line.Name + "=" + line.Text : line.Text) + m_lineEnd;
-        text += m_lineEnd;
+    std::string_view previousEnd;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = LineText(*lines[i]);
+        text += line;
+        const bool last = i + 1 == lines.size();
+        if (last && !m_endsWithLineEnd) break;
+        std::string_view end = lines[i]->End;
+        if (end.empty()) {
+            // A line end the program chooses must not run into its
+            // neighbours' as "\r\n", which would read as one: a line lost.
+            end = m_lineEnd;
+            if (line.empty() && previousEnd == "\r") end = "\r";
+            const bool emptyNext = !last && LineText(*lines[i + 1]).empty();
+            if (end == "\r" && emptyNext && lines[i + 1]->End.starts_with('\n')) end = "\r\n";
+        }
+        text += end;
+        previousEnd = end;
     }
     std::string bytes = EncodeFile(text, m_encoding);
     // A Windows-1252 file whose only bytes that are not UTF-8 were written
@@ -400,9 +412,39 @@ std::optional<std::string> TIniFile::FindValueIn(std::size_t index, std::string_
     return std::nullopt;
 }
 
+void TIniFile::SetValue(TLine& line, std::string_view value) {
+    if (line.Text == value) return;  // the line stays as it stands
+    line.Text = value;
+    line.Changed = true;
+}
+
+TIniFile::TLine TIniFile::NewKeyLine(std::string_view name, std::string_view value) {
+    TLine line;
+    line.IsKey = true;
+    line.Changed = true;
+    line.Name = name;
+    line.Text = value;
+    return line;
+}
+
+std::size_t TIniFile::ContentEnd(const TSection& section) {
+    std::size_t end = section.Lines.size();
+    while (end > 0 && !section.Lines[end - 1].IsKey && section.Lines[end - 1].Text.empty()) --end;
+    return end;
+}
+
+TIniFile::TSection& TIniFile::AddSection(std::size_t index, std::string_view name) {
+    TSection section;
+    section.Name = name;
+    section.New = true;
+    section.Header.Changed = true;
+    section.Header.Text = "[" + std::string(name) + "]";
+    return *m_sections.insert(m_sections.begin() + static_cast<std::ptrdiff_t>(index), std::move(section));
+}
+
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     if (const TLine* found = FindKey(section, key)) {
-        const_cast<TLine*>(found)->Text = value;
+        SetValue(const_cast<TLine&>(*found), value);
         return;
     }
     TSection* target = nullptr;
@@ -411,24 +453,18 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
             target = &s;
             break;
         }
-    if (target == nullptr) {
-        target = &m_sections.emplace_back();
-        target->Name = section;
-    }
+    if (target == nullptr) target = &AddSection(m_sections.size(), section);
 
     // After the last key, so that a comment closing the section stays next
-    // to the section it introduces.
-    std::size_t at = target->Lines.size();
+    // to the section it introduces; in a section without keys before the
+    // empty lines that part it from the next.
+    std::size_t at = ContentEnd(*target);
     for (std::size_t i = target->Lines.size(); i > 0; --i)
         if (target->Lines[i - 1].IsKey) {
             at = i;
             break;
         }
-    TLine line;
-    line.IsKey = true;
-    line.Name = key;
-    line.Text = value;
-    target->Lines.insert(target->Lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    target->Lines.insert(target->Lines.begin() + static_cast<std::ptrdiff_t>(at), NewKeyLine(key, value));
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
@@ -448,10 +484,8 @@ std::size_t TIniFile::LineOfKey(const TSection& section, std::size_t key) {
 
 std::size_t TIniFile::InsertSection(std::size_t index, std::string_view name) {
     if (index > m_sections.size()) throw std::out_of_range("no section at that place");
-    TSection section;
-    section.Name = name;
     // Before the comments above the section that was here: they introduce it.
-    m_sections.insert(m_sections.begin() + static_cast<std::ptrdiff_t>(index), std::move(section));
+    AddSection(index, name);
     return index;
 }
 
@@ -464,7 +498,7 @@ void TIniFile::WriteStringIn(std::size_t section, std::string_view key, std::str
     TSection& s = m_sections.at(section);
     for (TLine& line : s.Lines)
         if (line.IsKey && SameTextIgnoringCase(line.Name, key)) {
-            line.Text = value;
+            SetValue(line, value);
             return;
         }
     std::size_t keys = 0;
@@ -476,8 +510,10 @@ void TIniFile::SetKeyIn(std::size_t section, std::size_t key, std::string_view n
     TSection& s = m_sections.at(section);
     const std::size_t line = LineOfKey(s, key);
     if (line == s.Lines.size()) throw std::out_of_range("no key at that place");
+    if (s.Lines[line].Name == name && s.Lines[line].Text == value) return;
     s.Lines[line].Name = name;
     s.Lines[line].Text = value;
+    s.Lines[line].Changed = true;
 }
 
 void TIniFile::InsertKeyIn(std::size_t section, std::size_t key, std::string_view name, std::string_view value) {
@@ -485,16 +521,13 @@ void TIniFile::InsertKeyIn(std::size_t section, std::size_t key, std::string_vie
     std::size_t at = 0;
     if (key == 0) {
         at = LineOfKey(s, 0);
+        if (at == s.Lines.size()) at = ContentEnd(s);
     } else {
         at = LineOfKey(s, key - 1);
         if (at == s.Lines.size()) throw std::out_of_range("no key at that place");
         ++at;
     }
-    TLine line;
-    line.IsKey = true;
-    line.Name = name;
-    line.Text = value;
-    s.Lines.insert(s.Lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    s.Lines.insert(s.Lines.begin() + static_cast<std::ptrdiff_t>(at), NewKeyLine(name, value));
 }
 
 void TIniFile::RemoveKeyIn(std::size_t section, std::size_t key) {
@@ -507,7 +540,10 @@ void TIniFile::RemoveKeyIn(std::size_t section, std::size_t key) {
 std::string TIniFile::SectionText(std::size_t index) const {
     const TSection& s = m_sections.at(index);
     std::string text = "[" + s.Name + "]\n";
-    for (const TLine& line : s.Lines) text += (line.IsKey ? line.Name + "=" + line.Text : line.Text) + "\n";
+    // Trimmed, without the empty lines that part it from the next section:
+    // the record stays the same however the file is laid out.
+    for (std::size_t i = 0; i < ContentEnd(s); ++i)
+        text += (s.Lines[i].IsKey ? s.Lines[i].Name + "=" + s.Lines[i].Text : s.Lines[i].Text) + "\n";
     return text;
 }
 
@@ -569,6 +605,12 @@ bool TFileStore::Replace(const fs::path& path, std::string_view bytes, std::stri
     // A pipe or a device is never taken for the settings file.
     if (fs::exists(old) && !fs::is_regular_file(old)) {
         reason = fs::is_directory(old) ? StrRes::IsAFolder : StrRes::NotARegularFile;
+        return false;
+    }
+    // Replacing a file of several names would leave the others with the old
+    // content, the calibration gums of the two drifting apart unseen.
+    if (fs::exists(old) && fs::hard_link_count(path, ec) > 1 && !ec) {
+        reason = StrRes::SettingsHardLinked;
         return false;
     }
     try {

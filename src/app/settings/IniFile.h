@@ -8,14 +8,12 @@
 // keep their file order.
 //
 // Writing changes only what is written: every other line, comments and empty
-// lines included, stays where it stands. A rewritten file holds each line
-// trimmed, key lines without blanks around "=", and exactly one empty line
-// after each section, so reading and rewriting an unchanged file gives the
-// same bytes. The one line left untrimmed is a first line whose leading
-// blanks hide what would read as a byte-order mark: without them the file
-// would be taken for another encoding when read again. Comment lines right
-// above a header belong to that section, so they stay above it and the gap
-// goes before them.
+// lines included, stays where it stands byte for byte, its blanks and its
+// line end too, and a file without a line end after its last line stays so.
+// A key line that is written holds "Key=Value" (one whose value stays the
+// same is not rewritten); a section the program adds is set apart from its
+// neighbours by one empty line. Comment lines right above a header belong to
+// that section, so they stay above it and the gap goes before them.
 //
 // Lines that are neither a header, a key nor a comment (a line without "=",
 // or a key above the first header) are never interpreted but are kept, so a
@@ -114,30 +112,43 @@ public:
     // a section that has none).
     void InsertKeyIn(std::size_t section, std::size_t key, std::string_view name, std::string_view value);
     void RemoveKeyIn(std::size_t section, std::size_t key);
-    // The section's lines as ToBytes writes them (its header first, its
-    // comment lines above it left out), each ended by "\n", in UTF-8.
+    // The section's lines, trimmed, key lines as "Key=Value" (its header
+    // first; its comment lines above it and the empty lines after its last
+    // other line left out), each ended by "\n", in UTF-8.
     std::string SectionText(std::size_t index) const;
 
 private:
     struct TLine {
         bool IsKey = false;
-        std::string Name;  // key name
-        std::string Text;  // key value, or the whole trimmed text of any other line
+        bool Changed = false;  // made or changed: written from Name and Text, else as Raw
+        std::string Name;      // key name
+        std::string Text;      // key value, or the whole trimmed text of any other line
+        std::string Raw;       // the line as read, its blanks included
+        std::string End;       // its line end as read; "" for a last line without one and for new lines
     };
     struct TSection {
-        std::vector<std::string> Leading;  // comment lines right above the header
+        std::vector<TLine> Leading;  // comment lines right above the header
         std::string Name;
-        std::vector<TLine> Lines;
+        TLine Header;
+        std::vector<TLine> Lines;  // the empty lines before the next section included
+        bool New = false;          // added by the program: set apart by empty lines
     };
 
     const TLine* FindKey(std::string_view section, std::string_view key) const;
     // The place in Lines of the key line at place `key` of a section; the
     // number of lines when there is no such key.
     static std::size_t LineOfKey(const TSection& section, std::size_t key);
+    // The place after a section's last line that is not empty.
+    static std::size_t ContentEnd(const TSection& section);
+    static std::string LineText(const TLine& line);
+    static void SetValue(TLine& line, std::string_view value);
+    static TLine NewKeyLine(std::string_view name, std::string_view value);
+    TSection& AddSection(std::size_t index, std::string_view name);
 
     TTextEncoding m_encoding = TTextEncoding::Utf8;
     std::string m_lineEnd = "\n";
-    std::vector<std::string> m_preamble;  // lines above the first header
+    bool m_endsWithLineEnd = true;
+    std::vector<TLine> m_preamble;  // lines above the first header
     std::vector<TSection> m_sections;
 };
 
@@ -182,7 +193,9 @@ public:
 
     // Writes the bytes whole or not at all (TAtomicFile: a symbolic link is
     // followed, permissions are kept, a file this process may not write is
-    // not replaced). Anything but a regular file at the path is left alone.
+    // not replaced). Anything but a regular file at the path is left alone,
+    // and so is a file of several names (hard links), which a replacement
+    // would part from the others.
     // On any failure the old file is untouched, the new one is removed, the
     // result is false and `reason` says why in words.
     bool Replace(const std::filesystem::path& path, std::string_view bytes, std::string& reason);

@@ -8,8 +8,18 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <exception>
+#include <map>
 #include <new>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <optional>
 #include <system_error>
 
@@ -63,6 +73,16 @@ struct TSaveFailure {
 
 std::optional<TSaveFailure> SaveGeneral(const TSettingsFileLocation& file, const TGeneralSettings& general,
                                         TFileStore& store) {
+    // The user's own configuration folder may not exist before the first
+    // close; the lock file lies in it.
+    std::error_code ec;
+    const std::filesystem::path folder = file.WriteTo.parent_path();
+    if (!folder.empty() && !std::filesystem::exists(folder, ec)) std::filesystem::create_directories(folder, ec);
+    if (ec) return TSaveFailure{file.WriteTo, ec.message()};
+    // Read again under the lock: a gum saved meanwhile by the editor or the
+    // calibrate command stays.
+    const TSettingsFileLock lock(file.WriteTo);
+    if (!lock.Held()) return TSaveFailure{file.WriteTo, lock.Failure()};
     TSettingsFileContent old = ReadSettingsFile(file.WriteTo, store);
     if (old.Result == TFileReadResult::Failed) return TSaveFailure{file.WriteTo, old.Reason};
     if (old.Result == TFileReadResult::Absent) {
@@ -73,10 +93,6 @@ std::optional<TSaveFailure> SaveGeneral(const TSettingsFileLocation& file, const
             old = ReadSettingsFile(file.ReadFrom, store);
             if (old.Result == TFileReadResult::Failed) return TSaveFailure{file.ReadFrom, old.Reason};
         }
-        // The user's own configuration folder may not exist before the first close.
-        std::error_code ec;
-        if (file.WriteTo.has_parent_path()) std::filesystem::create_directories(file.WriteTo.parent_path(), ec);
-        if (ec) return TSaveFailure{file.WriteTo, ec.message()};
     }
     WriteGeneralSettings(old.Ini, general);
     std::string reason;
@@ -85,6 +101,80 @@ std::optional<TSaveFailure> SaveGeneral(const TSettingsFileLocation& file, const
 }
 
 }  // namespace
+
+namespace {
+
+// The locks this thread holds: their descriptors and how often each is held.
+struct THeldLock {
+    int Descriptor = -1;
+    int Count = 0;
+};
+thread_local std::map<std::string, THeldLock> t_heldLocks;
+
+}  // namespace
+
+TSettingsFileLock::TSettingsFileLock(const std::filesystem::path& settingsFile, int waitMilliseconds) {
+    std::filesystem::path lockFile = FollowLinks(settingsFile);
+    lockFile += ".lock";
+    m_key = lockFile.native();
+    if (auto held = t_heldLocks.find(m_key); held != t_heldLocks.end()) {
+        ++held->second.Count;
+        m_held = true;
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    const auto fail = [&](int err, int fd) {
+        m_failure = err == EWOULDBLOCK ? Format(StrRes::SettingsLockBusyFormat,
+                                                {Utf8FromPath(lockFile), (waitMilliseconds + 999) / 1000})
+                                       : Format(StrRes::SettingsLockFailedFormat, {Utf8FromPath(lockFile), std::strerror(err)});
+        if (fd >= 0) ::close(fd);
+    };
+    for (;;) {
+        // Read-only suffices for flock, and lets the users of a shared folder wait
+        // for each other.
+        const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0) {
+            fail(errno, -1);
+            return;
+        }
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            if (err != EWOULDBLOCK && err != EINTR) {
+                fail(err, fd);
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                fail(EWOULDBLOCK, fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // The holder before removes the lock file as it lets go: a lock on
+        // the removed file is none, and the name is tried again.
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(lockFile.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            t_heldLocks[m_key] = {fd, 1};
+            m_held = true;
+            return;
+        }
+        ::close(fd);
+        if (std::chrono::steady_clock::now() >= until) {
+            fail(EWOULDBLOCK, -1);
+            return;
+        }
+    }
+}
+
+TSettingsFileLock::~TSettingsFileLock() {
+    if (!m_held) return;
+    const auto held = t_heldLocks.find(m_key);
+    if (held == t_heldLocks.end() || --held->second.Count > 0) return;
+    // Removed while held, so that nothing is left beside the settings file.
+    ::unlink(m_key.c_str());
+    ::close(held->second.Descriptor);
+    t_heldLocks.erase(held);
+}
 
 bool IsCalibrationSection(std::string_view name) { return name.starts_with(CalibrationSectionPrefix); }
 
@@ -100,7 +190,10 @@ TGumCalibrationData ReadCalibrationGum(const TIniFile& ini, std::size_t section,
         gum.channel = ParseIniInteger(*channel).value_or(0);
     // Each Data line gives its own point, even where two carry the same name.
     for (const TIniKey& key : ini.SectionKeys(section))
-        if (IsDataKey(key.Name)) ReadDataValue(key.Value, gum);
+        if (IsDataKey(key.Name)) {
+            ReadDataValue(key.Value, gum);
+            gum.lines.push_back(key.Name + "=" + key.Value);
+        }
     gum.record = ini.SectionText(section);
     return gum;
 }
@@ -126,41 +219,93 @@ std::int32_t BGRTripleToColor(const std::array<std::uint8_t, 3>& triple) {
     return SwapRedBlue(triple[0] | (triple[1] << 8) | (triple[2] << 16));
 }
 
-void ReadSettings(const TIniFile& ini, TSettings& settings) {
+namespace {
+
+// The General keys as the file gives them; a value that is there but cannot
+// be used gives the fallback, and a line in `notUsed` that says so.
+class TGeneralReader {
+public:
+    TGeneralReader(const TIniFile& ini, std::vector<std::string>& notUsed) : m_ini(ini), m_notUsed(notUsed) {}
+
+    std::int32_t Integer(std::string_view key, std::int32_t fallback, bool negativeAllowed = true) {
+        const auto text = m_ini.FindValue(kGeneral, key);
+        if (!text) return fallback;
+        const auto value = ParseIniInteger(*text);
+        if (value && (negativeAllowed || *value >= 0)) return *value;
+        NotUsed(key, *text, value ? StrRes::SettingNegativeRadius : StrRes::SettingNotAWholeNumber,
+                std::to_string(fallback));
+        return fallback;
+    }
+    bool Flag(std::string_view key, bool fallback) { return Integer(key, fallback ? 1 : 0) != 0; }
+    std::int32_t ColourSpace(std::int32_t fallback) {
+        const auto text = m_ini.FindValue(kGeneral, kColourSpace);
+        if (!text) return fallback;
+        if (const auto space = ColourSpaceIndexOfName(*text)) return *space;
+        NotUsed(kColourSpace, *text, StrRes::SettingNotAColourSpace, ColourSpaceName(fallback));
+        return fallback;
+    }
+
+private:
+    void NotUsed(std::string_view key, const std::string& value, const char* why, const std::string& used) {
+        m_notUsed.push_back(Format(StrRes::SettingValueNotUsedFormat, {kGeneral, key, value, why, used}));
+    }
+    const TIniFile& m_ini;
+    std::vector<std::string>& m_notUsed;
+};
+
+// Writes a General key, unless the file has it and reading it gives the
+// value to write (`same`): then its line stays as the user wrote it, and
+// so does a value that could not be used and was not changed since.
+void PutGeneral(TIniFile& ini, std::string_view key, bool same, const std::string& text) {
+    if (same && ini.FindValue(kGeneral, key)) return;
+    ini.WriteString(kGeneral, key, text);
+}
+
+}  // namespace
+
+std::vector<std::string> ReadSettings(const TIniFile& ini, TSettings& settings) {
+    std::vector<std::string> notUsed;
+    TGeneralReader read(ini, notUsed);
     TGeneralSettings& g = settings.General;
-    g.RescaleImage = ini.ReadBool(kGeneral, kRescaleImage, true);
-    g.ErodeForeground = ini.ReadInteger(kGeneral, kErodeForeground, g.ErodeForeground);
-    g.ThresholdThumbnail = ini.ReadBool(kGeneral, kThresholdThumbnail, true);
-    if (const auto space = ini.FindValue(kGeneral, kColourSpace))
-        g.ColourSpace = ColourSpaceIndexOfName(*space).value_or(g.ColourSpace);
-    g.ChewCyclesText = std::to_string(ini.ReadInteger(kGeneral, kDefaultCycles, DefaultChewingCycles));
-    g.BorderColour = ColorToBGRTriple(ini.ReadInteger(kGeneral, kBorderColour, BGRTripleToColor(g.BorderColour)));
-    g.ExportFullPath = ini.ReadBool(kGeneral, kExportFullPath, false);
-    g.BrushRadius =
-        std::clamp(ini.ReadInteger(kGeneral, kBrushRadius, DefaultBrushRadius), MinBrushRadius, MaxBrushRadius);
-    g.ScaleBrush = ini.ReadBool(kGeneral, kScaleBrush, false);
-    g.ResultsPanelWidth = std::max(0, ini.ReadInteger(kGeneral, kResultsPanelWidth, 0));
-    g.ProposeStrokes = ini.ReadBool(kGeneral, kProposeStrokes, false);
+    g.RescaleImage = read.Flag(kRescaleImage, true);
+    g.ErodeForeground = read.Integer(kErodeForeground, g.ErodeForeground, false);
+    g.ThresholdThumbnail = read.Flag(kThresholdThumbnail, true);
+    g.ColourSpace = read.ColourSpace(g.ColourSpace);
+    g.ChewCyclesText = std::to_string(read.Integer(kDefaultCycles, DefaultChewingCycles));
+    g.BorderColour = ColorToBGRTriple(read.Integer(kBorderColour, BGRTripleToColor(g.BorderColour)));
+    g.ExportFullPath = read.Flag(kExportFullPath, false);
+    g.BrushRadius = std::clamp(read.Integer(kBrushRadius, DefaultBrushRadius), MinBrushRadius, MaxBrushRadius);
+    g.ScaleBrush = read.Flag(kScaleBrush, false);
+    g.ResultsPanelWidth = std::max(0, read.Integer(kResultsPanelWidth, 0));
+    g.ProposeStrokes = read.Flag(kProposeStrokes, false);
     for (std::size_t i = 1; i <= kRecentStudyKeys; ++i)
         if (const auto file = ini.FindValue(kGeneral, std::string(kRecentStudy) + std::to_string(i)); file && !file->empty())
             g.RecentStudies.emplace_back(*file);
 
     settings.CalibrationGums = ReadCalibrationGums(ini, g.ColourSpace);
+    return notUsed;
 }
 
 void WriteGeneralSettings(TIniFile& ini, const TGeneralSettings& general) {
-    ini.WriteBool(kGeneral, kRescaleImage, general.RescaleImage);
-    ini.WriteInteger(kGeneral, kErodeForeground, general.ErodeForeground);
-    ini.WriteBool(kGeneral, kThresholdThumbnail, general.ThresholdThumbnail);
-    ini.WriteString(kGeneral, kColourSpace, ColourSpaceName(general.ColourSpace));
+    TSettings now;
+    static_cast<void>(ReadSettings(ini, now));
+    const TGeneralSettings& old = now.General;
+    PutGeneral(ini, kRescaleImage, general.RescaleImage == old.RescaleImage, general.RescaleImage ? "1" : "0");
+    PutGeneral(ini, kErodeForeground, general.ErodeForeground == old.ErodeForeground,
+               std::to_string(general.ErodeForeground));
+    PutGeneral(ini, kThresholdThumbnail, general.ThresholdThumbnail == old.ThresholdThumbnail,
+               general.ThresholdThumbnail ? "1" : "0");
+    PutGeneral(ini, kColourSpace, general.ColourSpace == old.ColourSpace, ColourSpaceName(general.ColourSpace));
     if (const auto cycles = ParseDecimalInteger(general.ChewCyclesText))
-        ini.WriteInteger(kGeneral, kDefaultCycles, *cycles);
-    ini.WriteInteger(kGeneral, kBorderColour, BGRTripleToColor(general.BorderColour));
-    ini.WriteBool(kGeneral, kExportFullPath, general.ExportFullPath);
-    ini.WriteInteger(kGeneral, kBrushRadius, general.BrushRadius);
-    ini.WriteBool(kGeneral, kScaleBrush, general.ScaleBrush);
-    ini.WriteInteger(kGeneral, kResultsPanelWidth, general.ResultsPanelWidth);
-    ini.WriteBool(kGeneral, kProposeStrokes, general.ProposeStrokes);
+        PutGeneral(ini, kDefaultCycles, std::to_string(*cycles) == old.ChewCyclesText, std::to_string(*cycles));
+    PutGeneral(ini, kBorderColour, general.BorderColour == old.BorderColour,
+               std::to_string(BGRTripleToColor(general.BorderColour)));
+    PutGeneral(ini, kExportFullPath, general.ExportFullPath == old.ExportFullPath, general.ExportFullPath ? "1" : "0");
+    PutGeneral(ini, kBrushRadius, general.BrushRadius == old.BrushRadius, std::to_string(general.BrushRadius));
+    PutGeneral(ini, kScaleBrush, general.ScaleBrush == old.ScaleBrush, general.ScaleBrush ? "1" : "0");
+    PutGeneral(ini, kResultsPanelWidth, general.ResultsPanelWidth == old.ResultsPanelWidth,
+               std::to_string(general.ResultsPanelWidth));
+    PutGeneral(ini, kProposeStrokes, general.ProposeStrokes == old.ProposeStrokes, general.ProposeStrokes ? "1" : "0");
     // Keys beyond the list are emptied only where the file has them.
     for (std::size_t i = 1; i <= kRecentStudyKeys; ++i) {
         const std::string key = std::string(kRecentStudy) + std::to_string(i);
@@ -183,13 +328,23 @@ TSettingsFileContent ReadSettingsFile(const std::filesystem::path& file, TFileSt
     return content;
 }
 
-std::optional<TMessage> ReadIniSettings(const std::string& iniFileName, TSettings& settings) {
+std::optional<TMessage> ReadIniSettings(const std::string& iniFileName, TSettings& settings,
+                                        std::vector<std::string>* notUsed) {
     TFileStore store;
     const TSettingsFileContent content = ReadSettingsFile(PathFromUtf8(iniFileName), store);
-    ReadSettings(content.Ini, settings);
+    std::vector<std::string> values = ReadSettings(content.Ini, settings);
+    if (notUsed) *notUsed = std::move(values);
     if (content.Result != TFileReadResult::Failed) return std::nullopt;
     return TMessage{TMessageKind::Error, TMessageButton::Close,
                     Format(StrRes::SettingsUnreadableFormat, {iniFileName, content.Reason})};
+}
+
+std::optional<TMessage> SettingsNotUsedMessage(const std::string& iniFileName, const std::vector<std::string>& notUsed) {
+    if (notUsed.empty()) return std::nullopt;
+    std::string lines;
+    for (const std::string& line : notUsed) lines += (lines.empty() ? "" : "\n") + line;
+    return TMessage{TMessageKind::Information, TMessageButton::OK,
+                    Format(StrRes::SettingsValuesNotUsedFormat, {iniFileName, lines})};
 }
 
 std::optional<TMessage> WriteIniSettings(const std::string& iniFileName, const TGeneralSettings& general) {

@@ -28,6 +28,10 @@
 //   Data1=5 0.25 0.125        cycles, expected spread, its standard deviation
 //   Data2=...                 every key whose name begins with "Data"
 //
+// A gum with a Data line that is not three numbers with a positive spread
+// and deviation cannot be used (FirstUnusablePoint): it gives no z score and
+// no equivalent cycles, and the note names the line.
+//
 // "Calibration " and "Data" must be written with exactly that letter case.
 
 #include "common/GumCalibrationData.h"
@@ -98,18 +102,23 @@ bool IsDataKey(std::string_view name);
 void ReadDataValue(std::string_view value, TGumCalibrationData& gum);
 // One calibration section (its place among all sections) by the rules
 // above; a missing or unknown Space gives `currentSpace`. The gum's record
-// is the section's text (TIniFile::SectionText).
+// is the section's text (TIniFile::SectionText), its lines the Data lines.
 TGumCalibrationData ReadCalibrationGum(const TIniFile& ini, std::size_t section, std::int32_t currentSpace);
 // Every calibration section, in file order.
 std::vector<TGumCalibrationData> ReadCalibrationGums(const TIniFile& ini, std::int32_t currentSpace);
 
 // The rules on content already parsed: General into settings.General (its
 // present values serve as the defaults named above), every calibration
-// section into settings.CalibrationGums, which is replaced. Bad values take
-// their defaults; nothing throws.
-void ReadSettings(const TIniFile& ini, TSettings& settings);
+// section into settings.CalibrationGums, which is replaced. A General value
+// that is there but cannot be used (not a whole number, a negative
+// ErodeForeground, an unknown ColourSpace) takes its default, and the result
+// holds a line for each: "[General] DefaultCycles=abc is not a whole number;
+// 20 is used instead". Nothing throws.
+std::vector<std::string> ReadSettings(const TIniFile& ini, TSettings& settings);
 // Sets the General keys; DefaultCycles only when ChewCyclesText is a decimal
-// integer, otherwise the key keeps what it had.
+// integer, otherwise the key keeps what it had. A key whose value reads as
+// what would be written stays as it stands: its spelling, and a value that
+// could not be used and whose default was not changed.
 void WriteGeneralSettings(TIniFile& ini, const TGeneralSettings& general);
 
 // The settings file read whole, or why it cannot be.
@@ -121,6 +130,32 @@ struct TSettingsFileContent {
 // A file that is there but cannot be opened or read, or whose content is not
 // text (FirstNonTextLine: random bytes, say), is Failed.
 TSettingsFileContent ReadSettingsFile(const std::filesystem::path& file, TFileStore& store);
+
+// The lock of a settings file for one read-modify-write: every writer (the
+// window's close, its gum editor, the calibrate command) reads the file,
+// changes it and writes it while holding it, so that none loses what
+// another wrote meanwhile. An advisory lock (flock) on "<file>.lock" beside
+// the file that the settings file's links name, which the holder removes as
+// it lets go. Taken again by the thread that holds it, it is held once more
+// and let go with the outer one.
+class TSettingsFileLock {
+public:
+    static constexpr int WaitSeconds = 3;
+    // Waits up to `waitMilliseconds` for the lock, the folder being there.
+    explicit TSettingsFileLock(const std::filesystem::path& settingsFile, int waitMilliseconds = WaitSeconds * 1000);
+    ~TSettingsFileLock();
+    TSettingsFileLock(const TSettingsFileLock&) = delete;
+    TSettingsFileLock& operator=(const TSettingsFileLock&) = delete;
+
+    bool Held() const { return m_held; }
+    // Why it is not held, in words that follow the settings file's name.
+    const std::string& Failure() const { return m_failure; }
+
+private:
+    std::string m_key;
+    bool m_held = false;
+    std::string m_failure;
+};
 
 // Where the settings file is read at start and written on close.
 struct TSettingsFileLocation {
@@ -134,7 +169,13 @@ struct TSettingsFileLocation {
 // be read the result is the message for the user, which names the file and
 // why and says that it is kept: the caller then writes no settings on close,
 // since that would lose what the user keeps in the file.
-std::optional<TMessage> ReadIniSettings(const std::string& iniFileName, TSettings& settings);
+// `notUsed`, where given, receives the lines of values that cannot be used
+// (ReadSettings).
+std::optional<TMessage> ReadIniSettings(const std::string& iniFileName, TSettings& settings,
+                                        std::vector<std::string>* notUsed = nullptr);
+// The window's one message at start about those values; nothing when there
+// are none.
+std::optional<TMessage> SettingsNotUsedMessage(const std::string& iniFileName, const std::vector<std::string>& notUsed);
 // Rewrites section General of file.WriteTo, keeping everything else in it;
 // while it does not exist, everything else comes from file.ReadFrom (so the
 // first close after settings were read from another file carries their

@@ -19,6 +19,8 @@ std::string EquivalentReason(const TGumCalibrationData& gum, TEquivalentProblem 
             return Format(StrRes::EquivalentTooFewPointsFormat, {gum.name});
         case TEquivalentProblem::Uneven:
             return Format(StrRes::CalibrationUnevenFormat, {gum.name});
+        case TEquivalentProblem::UnusablePoint:
+            return UnusablePointProblem(gum);
         case TEquivalentProblem::BadChannel:
             return Format(StrRes::CalibrationBadChannelFormat, {gum.name, gum.channel});
         case TEquivalentProblem::NotMonotone:

@@ -1,5 +1,8 @@
 #include "app/settings/CalibrationGums.h"
 
+#include "analysis/Measures.h"
+#include "analysis/Statistics.h"
+
 #include "common/StrRes.h"
 #include "support/TestSupport.h"
 
@@ -130,6 +133,53 @@ INSTANTIATE_TEST_SUITE_P(
                 {{C::OutOfOrder, true, 2}},
                 ""}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A hand-edited point that is not three numbers with a positive spread and
+// deviation: the editor refuses it, and the z score and the equivalent
+// cycles take the gum for unusable, naming the line, by the same rule.
+struct UnusableLineCase {
+    const char* Name;
+    const char* Line;
+    friend std::ostream& operator<<(std::ostream& os, const UnusableLineCase& c) { return os << c.Name; }
+};
+
+class UnusableGumLines : public ::testing::TestWithParam<UnusableLineCase> {};
+
+TEST_P(UnusableGumLines, MakeTheGumUnusableWhereverItIsUsed) {
+    const std::string line = std::string("Data2=") + GetParam().Line;
+    const TIniFile ini = TIniFile::FromBytes("[Calibration 1]\nName=Lot 7\nSpace=HSI\nChannel=0\nData1=5 0.76 0.05\n" +
+                                             line + "\nData3=40 0.43 0.04\n");
+    const TGumCalibrationData gum = ReadCalibrationGums(ini, csHSI).at(0);
+    const std::array<float, 3> specimen{0.5f, 0.5f, 0.5f};
+    const std::string told = Format(StrRes::CalibrationUnusablePointFormat, {"Lot 7", line});
+    EXPECT_EQ(CalibrationProblem(gum, 10), told);
+    EXPECT_FALSE(CompareWithCalibration(gum, 10, specimen));
+    EXPECT_EQ(EquivalentCycles(gum, specimen).Problem, TEquivalentProblem::UnusablePoint);
+    EXPECT_TRUE(HasRefusal(CheckGum(ReadGumDrafts(ini).at(0))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableGumLines,
+                         ::testing::Values(UnusableLineCase{"NegativeDeviation", "20 0.6 -0.05"},
+                                           UnusableLineCase{"NotANumber", "20 nan 0.05"},
+                                           UnusableLineCase{"DecimalComma", "20 0,6 0.05"},
+                                           UnusableLineCase{"TwoNumbers", "20 0.6"},
+                                           UnusableLineCase{"ZeroDeviation", "20 0.6 0"},
+                                           UnusableLineCase{"CyclesNotANumber", "20x 0.6 0.05"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(UnusableGumLines, AGumOfUsableLinesGivesItsZScore) {
+    const TIniFile ini = TIniFile::FromBytes(
+        "[Calibration 1]\nName=Lot 7\nSpace=HSI\nChannel=0\nData1=5 0.76 0.05\nData2=20 0.6 0.05\nData3=40 0.43 0.04\n");
+    const TGumCalibrationData gum = ReadCalibrationGums(ini, csHSI).at(0);
+    EXPECT_EQ(CalibrationProblem(gum, 10), "");
+    ASSERT_TRUE(CompareWithCalibration(gum, 20, {0.65f, 0.5f, 0.5f}));
+    EXPECT_NEAR(CompareWithCalibration(gum, 20, {0.65f, 0.5f, 0.5f})->ZScore, 1.0, 1e-5);
+    // A gum built in code names its point by number.
+    TGumCalibrationData built = gum;
+    built.lines.clear();
+    built.stdevs[1] = -0.05f;
+    EXPECT_EQ(CalibrationProblem(built, 10), Format(StrRes::CalibrationUnusablePointNumberFormat, {"Lot 7", 2}));
+}
 
 TEST(GumListChecks, WarnOfANameThatAnotherGumHasToo) {
     TGumDraft a = GoodGum(), b = GoodGum(), c = GoodGum();
@@ -305,7 +355,7 @@ TEST(GumSections, FewerPointsAndNewKeysStayInTheSection) {
     TIniFile plain = TIniFile::FromBytes("[General]\nColourSpace=RGB\n\n");
     WriteGumDrafts(plain, {}, {TGumDraft{"N", "RGB", 0, {{1, 2, 3}}, {}}});
     EXPECT_EQ(plain.ToBytes(),
-              "[General]\nColourSpace=RGB\n\n[Calibration 1]\nName=N\nSpace=RGB\nChannel=0\nData1=1 2 3\n\n");
+              "[General]\nColourSpace=RGB\n\n[Calibration 1]\nName=N\nSpace=RGB\nChannel=0\nData1=1 2 3\n");
 }
 
 class FailingRename : public TFileStore {

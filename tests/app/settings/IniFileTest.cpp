@@ -1,10 +1,12 @@
 #include "app/settings/IniFile.h"
 
+#include "common/StrRes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -160,7 +162,7 @@ TEST(IniLookup, EveryKindOfLineEndSplitsLines) {
     }
     const TIniFile mixed = TIniFile::FromBytes("[S]\r\nA=1\rB=2\nC=3");
     EXPECT_EQ(mixed.SectionKeys(0), (std::vector<TIniKey>{{"A", "1"}, {"B", "2"}, {"C", "3"}}));
-    EXPECT_EQ(mixed.ToBytes(), "[S]\r\nA=1\r\nB=2\r\nC=3\r\n\r\n");
+    EXPECT_EQ(mixed.ToBytes(), "[S]\r\nA=1\rB=2\nC=3") << "each line keeps its own end";
 }
 
 TEST(IniLookup, LongLinesAndNulBytesAreReadAsText) {
@@ -175,7 +177,7 @@ TEST(IniLookup, LongLinesAndNulBytesAreReadAsText) {
 
 // Writing
 
-TEST(IniRewrite, ChangesOnlyWhatIsWrittenAndTidiesLines) {
+TEST(IniRewrite, ChangesOnlyWhatIsWritten) {
     TIniFile ini = TIniFile::FromBytes(
         "; settings of the lab PC\n"
         "\n"
@@ -203,28 +205,74 @@ TEST(IniRewrite, ChangesOnlyWhatIsWrittenAndTidiesLines) {
               "\n"
               "; calibration measured 2021, see notebook 4\n"
               "[Calibration 1]\n"
-              "Name=Gum A ; first lot\n"
-              "Data1=5   0.25 0.125\n"
+              "  Name = Gum A ; first lot\n"
+              "Data1 = 5   0.25 0.125\n"
               "stray text\n"
+              "\n"
+              "\n"
               "\n"
               "[Empty]\n"
               "\n"
               "[Extra]\n"
-              "Key=v\n"
-              "\n");
+              "Key=v\n");
 }
+
+// A hand-laid file keeps every line that is not written, byte for byte.
+struct LayoutCase {
+    const char* name;
+    std::string before;
+    std::function<void(TIniFile&)> write;
+    std::string after;
+    friend std::ostream& operator<<(std::ostream& os, const LayoutCase& c) { return os << c.name; }
+};
+
+class IniLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(IniLayout, IsKeptWhereNothingIsWritten) {
+    TIniFile ini = TIniFile::FromBytes(GetParam().before);
+    GetParam().write(ini);
+    EXPECT_EQ(ini.ToBytes(), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniLayout,
+    ::testing::Values(
+        LayoutCase{"IndentedComment", "[General]\n   ; indented note\nA=1\n",
+                   [](TIniFile& i) { i.WriteString("General", "A", "2"); }, "[General]\n   ; indented note\nA=2\n"},
+        LayoutCase{"BlanksAroundAnotherKey", "[General]\nkey = value   \n",
+                   [](TIniFile& i) { i.WriteString("General", "B", "1"); }, "[General]\nkey = value   \nB=1\n"},
+        LayoutCase{"AValueWrittenAsItIs", "[General]\n  A = 1  \n", [](TIniFile& i) { i.WriteString("General", "A", "1"); },
+                   "[General]\n  A = 1  \n"},
+        LayoutCase{"TabOnlyLine", "[General]\nA=1\n\t\n[S]\nB=2\n", [](TIniFile& i) { i.WriteString("General", "A", "2"); },
+                   "[General]\nA=2\n\t\n[S]\nB=2\n"},
+        LayoutCase{"NoEmptyLineBeforeSections", "[General]\nA=1\n[S]\nB=2\n",
+                   [](TIniFile& i) { i.WriteString("S", "B", "3"); }, "[General]\nA=1\n[S]\nB=3\n"},
+        LayoutCase{"NoLineEndAfterTheLastLine", "[General]\nA=1", [](TIniFile& i) { i.WriteString("General", "A", "2"); },
+                   "[General]\nA=2"},
+        LayoutCase{"NoLineEndAfterAnAddedLastLine", "[General]\nA=1",
+                   [](TIniFile& i) { i.WriteString("General", "B", "2"); }, "[General]\nA=1\nB=2"},
+        LayoutCase{"EachLineItsOwnEnd", "[General]\r\nA=1\nB=2\r\n", [](TIniFile& i) { i.WriteString("General", "B", "3"); },
+                   "[General]\r\nA=1\nB=3\r\n"},
+        LayoutCase{"AKeyOfAnEmptySectionBeforeTheGap", "[A]\n\n[B]\n", [](TIniFile& i) { i.WriteString("A", "K", "v"); },
+                   "[A]\nK=v\n\n[B]\n"},
+        LayoutCase{"AnAddedSectionStandsApart", "[General]\nA=1\n",
+                   [](TIniFile& i) { i.WriteString("Extra", "K", "v"); }, "[General]\nA=1\n\n[Extra]\nK=v\n"},
+        LayoutCase{"ASectionInsertedBetweenTwo", "[A]\nX=1\n[B]\nY=2\n",
+                   [](TIniFile& i) { i.WriteStringIn(i.InsertSection(1, "New"), "K", "v"); },
+                   "[A]\nX=1\n\n[New]\nK=v\n\n[B]\nY=2\n"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(IniRewrite, NewKeysGoToTheFirstSectionOfTheName) {
     // The comment above the second header stays with it.
     TIniFile ini = TIniFile::FromBytes("[general]\nX=0\n;second lot\n[General]\nB=1\n");
     ini.WriteString("General", "A", "new");
     ini.WriteString("General", "B", "2");
-    EXPECT_EQ(ini.ToBytes(), "[general]\nX=0\nA=new\n\n;second lot\n[General]\nB=2\n\n");
+    EXPECT_EQ(ini.ToBytes(), "[general]\nX=0\nA=new\n;second lot\n[General]\nB=2\n");
 
     TIniFile empty;
     empty.WriteInteger("General", "N", -5);
     empty.WriteBool("General", "F", false);
-    EXPECT_EQ(empty.ToBytes(), "[General]\nN=-5\nF=0\n\n");
+    EXPECT_EQ(empty.ToBytes(), "[General]\nN=-5\nF=0\n");
 }
 
 TEST(IniRewrite, RewritingARewrittenFileChangesNothing) {
@@ -351,7 +399,7 @@ TEST(IniEncodings, Windows1252TextReadsBackTheSameOnceItsOddBytesAreWrittenOver)
 TEST(IniEncodings, ANewFileIsUtf8WithoutBom) {
     TIniFile ini;
     ini.WriteString("General", "Name", "Pr\xC3\xBC" "fung");
-    EXPECT_EQ(ini.ToBytes(), "[General]\nName=Pr\xC3\xBC" "fung\n\n");
+    EXPECT_EQ(ini.ToBytes(), "[General]\nName=Pr\xC3\xBC" "fung\n");
 }
 
 TEST(IniEncodings, BrokenSequencesDoNotStopTheReading) {
@@ -466,7 +514,6 @@ TEST(IniFileStore, ReplaceKeepsPermissionsAndWritesThroughLinks) {
 }
 
 TEST(IniFileStore, ReplaceRefusesAFileTheUserMadeReadOnly) {
-    if (geteuid() == 0) GTEST_SKIP() << "permission bits do not bind the superuser";
     TTempDir dir;
     const fs::path file = dir / "a.INI";
     WriteFileBytes(file, "old");
@@ -477,6 +524,22 @@ TEST(IniFileStore, ReplaceRefusesAFileTheUserMadeReadOnly) {
     EXPECT_EQ(reason, "Permission denied");
     EXPECT_EQ(ReadFileBytes(file), "old");
     EXPECT_EQ(test::FilesIn(dir.Path()), std::vector<std::string>{"a.INI"});
+}
+
+// Replacing one name of a file with several would leave the others with the
+// old gums, unseen.
+TEST(IniFileStore, ReplaceRefusesAFileOfSeveralNames) {
+    TTempDir dir;
+    const fs::path file = dir / "mixalys.INI";
+    WriteFileBytes(file, "old");
+    fs::create_hard_link(file, dir / "shared.INI");
+    TFileStore store;
+    std::string reason;
+    EXPECT_FALSE(store.Replace(file, "new", reason));
+    EXPECT_EQ(reason, StrRes::SettingsHardLinked);
+    EXPECT_EQ(ReadFileBytes(file), "old");
+    EXPECT_EQ(fs::hard_link_count(file), 2u);
+    EXPECT_EQ(test::FilesIn(dir.Path()), (std::vector<std::string>{"mixalys.INI", "shared.INI"}));
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ TEST_F(SettingsFile, NewFileHoldsSectionGeneral) {
     ASSERT_EQ(WriteIniSettings(Path(), g), std::nullopt);
     EXPECT_EQ(Contents(),
               "[General]\nRescaleImage=1\nErodeForeground=4\nThresholdThumbnail=0\nColourSpace=YCbCr\n"
-              "DefaultCycles=-5\nBorderColour=16711680\nExportFullPath=1\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n\n");
+              "DefaultCycles=-5\nBorderColour=16711680\nExportFullPath=1\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n");
     EXPECT_EQ(Listing(), std::vector<std::string>{"Mixalys.INI"});
 }
 
@@ -290,7 +290,7 @@ TEST_F(SettingsFile, FirstCloseOfTheUsersOwnFileCarriesOverTheOneReadAtStart) {
     EXPECT_EQ(ReadFileBytes(own),
               "; lab PC\n[General]\nDefaultCycles=35\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\n"
               "ColourSpace=RGB\nBorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n\n"
-              "[Calibration 1]\nName=Lab gum\nData1=10 0.3 0.02\n\n");
+              "[Calibration 1]\nName=Lab gum\nData1=10 0.3 0.02\n");
     EXPECT_EQ(ReadFileBytes(old), oldBytes);
 
     WriteFileBytes(old, "[Calibration 2]\nName=Added later\n");
@@ -337,11 +337,12 @@ TEST_F(SettingsFile, StartAndCloseKeepsGumsCommentsAndOddValues) {
     EXPECT_EQ(InitialCalibrationIndex(state.CalibrationGums.size()), 1);
     ASSERT_EQ(WriteIniSettings(Path(), GeneralSettingsOf(state)), std::nullopt);
 
+    // Lines whose values read as what is written stay as the user wrote them.
     const std::string expected =
         "; Lab settings - do not delete the gums\r\n"
         "[General]\r\n"
-        "rescaleimage=1\r\n"
-        "ColourSpace=YCbCr\r\n"
+        "rescaleimage = 2\r\n"
+        "ColourSpace=ycbcr\r\n"
         "ErodeForeground=4\r\n"
         "DefaultCycles=-5\r\n"
         "ThresholdThumbnail=1\r\n"
@@ -351,12 +352,10 @@ TEST_F(SettingsFile, StartAndCloseKeepsGumsCommentsAndOddValues) {
         "ScaleBrush=0\r\n"
         "ResultsPanelWidth=0\r\n"
         "ProposeStrokes=0\r\n"
-        "\r\n"
         "; gums measured in 2021, see lab book 4\r\n"
         "[Calibration 1]\r\n"
         "Name=Gum A\r\n"
-        "Data1=5 0.25 0.125\r\n"
-        "\r\n";
+        "  Data1 = 5 0.25 0.125  \r\n";
     EXPECT_EQ(Contents(), expected);
 
     // A second start and close changes nothing.
@@ -370,7 +369,7 @@ TEST_F(SettingsFile, StartAndCloseKeepsGumsCommentsAndOddValues) {
 TEST_F(SettingsFile, WrittenSettingsReadBackUnchanged) {
     WriteFileBytes(dir / "Mixalys.INI", "[Calibration 1]\nName=Gum A\nData1=5 0.25 0.125\n");
     for (std::int32_t space = csRGB; space <= csYCbCr; ++space) {
-        TGeneralSettings g{space % 2 == 0, space * 5 - 3, space % 2 == 1, space, std::to_string(space - 2),
+        TGeneralSettings g{space % 2 == 0, space * 5, space % 2 == 1, space, std::to_string(space - 2),
                            {static_cast<std::uint8_t>(space), 128, 255}, space % 2 == 0};
         ASSERT_EQ(WriteIniSettings(Path(), g), std::nullopt);
         TSettings read;
@@ -404,19 +403,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CyclesCase{"Integer", "15", "[General]\nDefaultCycles=3\n",
                    "[General]\nDefaultCycles=15\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\n"
-                   "ColourSpace=HSI\nBorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n\n"},
+                   "ColourSpace=HSI\nBorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n"},
         CyclesCase{"Negative", "-5", "",
                    "[General]\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\nColourSpace=HSI\n"
-                   "DefaultCycles=-5\nBorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n\n"},
+                   "DefaultCycles=-5\nBorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n"},
         CyclesCase{"TextKeepsTheEarlierValue", "abc", "[General]\nDefaultCycles=3\n",
                    "[General]\nDefaultCycles=3\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\n"
-                   "ColourSpace=HSI\nBorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n\n"},
+                   "ColourSpace=HSI\nBorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n"},
         CyclesCase{"EmptyStaysAbsent", "", "",
                    "[General]\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\nColourSpace=HSI\n"
-                   "BorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n\n"},
+                   "BorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n"},
         CyclesCase{"HexadecimalIsNotDecimal", "0x10", "",
                    "[General]\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\nColourSpace=HSI\n"
-                   "BorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n\n"}),
+                   "BorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n"}),
     [](const auto& info) { return info.param.name; });
 
 // Failures on close
@@ -492,6 +491,73 @@ TEST_F(SettingsFile, FolderAtTheFilePathIsNotReplaced) {
     EXPECT_EQ(WriteIniSettings(Path(), TGeneralSettings{}), NotSaved(Path(), StrRes::IsAFolder));
     EXPECT_TRUE(fs::is_directory(dir / "Mixalys.INI"));
     EXPECT_EQ(Listing(), std::vector<std::string>{"Mixalys.INI"});
+}
+
+// Values that cannot be used are told, key and value, with what is used
+// instead; the file keeps them until the option is changed.
+struct NotUsedCase {
+    const char* name;
+    const char* file;
+    std::vector<std::string> told;
+    friend std::ostream& operator<<(std::ostream& os, const NotUsedCase& c) { return os << c.name; }
+};
+
+class GeneralValuesNotUsed : public ::testing::TestWithParam<NotUsedCase> {};
+
+TEST_P(GeneralValuesNotUsed, AreToldWithTheValueUsedInstead) {
+    TSettings settings;
+    EXPECT_EQ(ReadSettings(TIniFile::FromBytes(GetParam().file), settings), GetParam().told);
+    EXPECT_EQ(settings.General, TGeneralSettings{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GeneralValuesNotUsed,
+    ::testing::Values(
+        NotUsedCase{"CommentAfterTheValue", "[General]\nDefaultCycles=33 ; comment\n",
+                    {"[General] DefaultCycles=33 ; comment is not a whole number; 20 is used instead"}},
+        NotUsedCase{"LettersForCycles", "[General]\nDefaultCycles=abc\n",
+                    {"[General] DefaultCycles=abc is not a whole number; 20 is used instead"}},
+        NotUsedCase{"QuotedColourSpace", "[General]\nColourSpace=\"RGB\"\n",
+                    {"[General] ColourSpace=\"RGB\" is not RGB, Normalised RGB, HSI or YCbCr; HSI is used instead"}},
+        NotUsedCase{"UnknownColourSpace", "[General]\nColourSpace=Lab\n",
+                    {"[General] ColourSpace=Lab is not RGB, Normalised RGB, HSI or YCbCr; HSI is used instead"}},
+        NotUsedCase{"NegativeConstriction", "[General]\nErodeForeground=-3\n",
+                    {"[General] ErodeForeground=-3 is a negative radius; 0 is used instead"}},
+        NotUsedCase{"EveryOneInTheOrderOfTheKeys", "[General]\nRescaleImage=yes\nBorderColour=red\nProposeStrokes=on\n",
+                    {"[General] RescaleImage=yes is not a whole number; 1 is used instead",
+                     "[General] BorderColour=red is not a whole number; 0 is used instead",
+                     "[General] ProposeStrokes=on is not a whole number; 0 is used instead"}},
+        NotUsedCase{"UsableValuesAreQuiet",
+                    "[General]\nRescaleImage=1\nErodeForeground=0\nColourSpace=hsi\nDefaultCycles=$14\nBrushRadius=7\n",
+                    {}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(SettingsFile, TheWindowIsToldOnceOfEveryValueNotUsed) {
+    WriteFileBytes(dir / "Mixalys.INI", "[General]\nDefaultCycles=abc\nColourSpace=Lab\n");
+    TSettings settings;
+    std::vector<std::string> notUsed;
+    ASSERT_EQ(ReadIniSettings(Path(), settings, &notUsed), std::nullopt);
+    const auto message = SettingsNotUsedMessage(Path(), notUsed);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->Text, "Some values of the settings file \"" + Path() +
+                                 "\" cannot be used; others are used instead:\n"
+                                 "[General] ColourSpace=Lab is not RGB, Normalised RGB, HSI or YCbCr; HSI is used "
+                                 "instead\n"
+                                 "[General] DefaultCycles=abc is not a whole number; 20 is used instead");
+    EXPECT_EQ(SettingsNotUsedMessage(Path(), {}), std::nullopt);
+}
+
+TEST_F(SettingsFile, CloseKeepsAValueNotUsedUntilItsOptionChanges) {
+    const std::string original = "[General]\nDefaultCycles=33 ; comment\nColourSpace = Lab   \n";
+    WriteFileBytes(dir / "Mixalys.INI", original);
+    TSettings settings;
+    ASSERT_EQ(ReadIniSettings(Path(), settings), std::nullopt);
+    ASSERT_EQ(WriteIniSettings(Path(), settings.General), std::nullopt);
+    EXPECT_EQ(Contents().substr(0, original.size()), original);
+
+    settings.General.ChewCyclesText = "25";
+    ASSERT_EQ(WriteIniSettings(Path(), settings.General), std::nullopt);
+    EXPECT_EQ(Contents().substr(0, 48), "[General]\nDefaultCycles=25\nColourSpace = Lab   \n");
 }
 
 // Where the file is

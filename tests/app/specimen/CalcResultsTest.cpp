@@ -325,12 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
         CalibrationCase{"AfterTheLastPoint", "41", kSpreads, {}, false},
         CalibrationCase{"BeforeTheFirstPoint", "5", kSpreads, {}, false},
         CalibrationCase{"InvalidTextCountsAsZero", "abc", kSpreads, {}, false},
-        CalibrationCase{"ZeroSpreadGivesAnInfiniteScore",
-                        "20",
-                        {0.0f, 0.0f, 0.0f},
-                        {"Using [Test Gum] as reference (channel 0):", "Normal St. Dev. for 20 cycles\t0.20000",
-                         "St. Dev. for 20 cycles\t0.00000", "Z score\t-INF"},
-                        true}),
+        // A deviation of 0 makes the gum unusable: no score rather than an infinite one.
+        CalibrationCase{"ZeroSpreadMakesTheGumUnusable", "20", {0.0f, 0.0f, 0.0f}, {}, false}),
     [](const auto& info) { return info.param.name; });
 
 // Gums that cannot be compared, and a selection that names no gum.

@@ -232,8 +232,10 @@ TEST(CalibrationNotes, SayWhyThereIsNoFiniteZScore) {
     EXPECT_EQ(notes(20), TNotes{});
     EXPECT_EQ(notes(50), TNotes{Format(StrRes::NoZScoreFormat, {CalibrationProblem(gum, 50)})});
 
+    // A deviation of 0 makes the gum unusable, as the gum editor refuses it.
     state.CalibrationGums[0].stdevs = {0.05f, 0.0f, 0.0f};
-    EXPECT_EQ(notes(30), TNotes{Format(StrRes::CalibrationZeroSpreadFormat, {"Gum", 30})});
+    EXPECT_EQ(notes(30), TNotes{Format(StrRes::NoZScoreFormat,
+                                       {Format(StrRes::CalibrationUnusablePointNumberFormat, {"Gum", 2})})});
 
     state.CalibrationGums[0] = gum;
     state.CalibrationGums[0].cycles = {10, 40, 20};

@@ -247,11 +247,11 @@ TEST(StudyFolder, OneThatCannotBeWrittenIsToldWhenTheStudyOpens) {
     const auto problem = StudyFolderProblem("/proc/study.csv");
     ASSERT_TRUE(problem);
     EXPECT_NE(problem->find("\"/proc\""), std::string::npos) << *problem;
-    if (::geteuid() != 0) {
-        ::chmod(dir.Path().c_str(), 0555);
-        EXPECT_TRUE(StudyFolderProblem(dir / "study.csv"));
-        ::chmod(dir.Path().c_str(), 0755);
-    }
+    // A folder the user made read-only, which binds the superuser too.
+    ::chmod(dir.Path().c_str(), 0555);
+    EXPECT_TRUE(StudyFolderProblem(dir / "study.csv"));
+    ::chmod(dir.Path().c_str(), 0755);
+    EXPECT_TRUE(test::FilesIn(dir.Path()).empty());
 }
 
 }  // namespace
