@@ -45,7 +45,7 @@ void Window_StartToFirstPaint(benchmark::State& bs) {
     for (auto _ : bs) {
         QElapsedTimer timer;
         timer.start();
-        TMainForm window(TStartOptions{fs::temp_directory_path() / "mixalys", {}, {}, {}});
+        TMainForm window(TStartOptions{fs::temp_directory_path() / "mixalys", {}, {}, {}, {}});
         TPaintCounter counter;
         window.Controls().MemoResults->viewport()->installEventFilter(&counter);
         window.show();
@@ -58,7 +58,7 @@ void Window_StartToFirstPaint(benchmark::State& bs) {
 TMainForm& ExampleWindow() {
     static TMainForm* window = [] {
         QDir::setCurrent(QString::fromStdString(kExamples.string()));
-        auto* w = new TMainForm(TStartOptions{kExamples / "mixalys", {}, {}, {}});
+        auto* w = new TMainForm(TStartOptions{kExamples / "mixalys", {}, {}, {}, {}});
         w->show();
         w->OpenImageFiles({kExamples / "gum-photo.jpg"});
         w->LoadScribbleFile(kExamples / "gum-scribbles.png");
