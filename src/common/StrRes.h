@@ -785,4 +785,10 @@ inline constexpr const char* SpreadsheetTableNoAnswerFormat =
     "The spreadsheet did not answer within %d seconds. The new sheet may be incomplete: check it before sending "
     "again.";
 
+// Data files' cells without a finite figure and why, a mixing ratio that
+// rests on a bound, study report pages that could not show the analysis
+// their row recorded, and characters a report's PDF cannot carry.
+// A character that a report's PDF cannot carry: its code point in hexadecimal.
+inline constexpr const char* PdfMissingCharacterFormat = "[U+%s]";
+
 }  // namespace mixalys::StrRes
