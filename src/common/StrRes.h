@@ -122,7 +122,6 @@ inline constexpr const char* EquivalentTooFewPointsFormat =
     "the calibration gum [%s] has fewer than two points of more than 0 cycles";
 inline constexpr const char* EquivalentNotMonotoneFormat =
     "the expected spreads of the calibration gum [%s] neither fall nor rise steadily with the cycles";
-inline constexpr const char* EquivalentNoSpread = "the specimen's spread is not a number (one pixel)";
 
 // Why a calibration gum gives no z score (notes of the command-line tool)
 inline constexpr const char* CalibrationNoPointsFormat = "the calibration gum [%s] has no calibration points";
@@ -788,6 +787,18 @@ inline constexpr const char* SpreadsheetTableNoAnswerFormat =
 // Data files' cells without a finite figure and why, a mixing ratio that
 // rests on a bound, study report pages that could not show the analysis
 // their row recorded, and characters a report's PDF cannot carry.
+inline constexpr const char* SpreadNotANumber = "the specimen's spread is not a number";
+// A text, then its cause.
+inline constexpr const char* WithCauseFormat = "%s (%s)";
+inline constexpr const char* CauseOnePixel = "one pixel";
+inline constexpr const char* CauseNoHue = "no pixel of the specimen has a hue: all are grey";
+// The calibration gum's name.
+inline constexpr const char* RatioLowerBoundFormat =
+    "the mixing ratio is a lower bound: the specimen is mixed more than the calibration gum [%s] gives at its most "
+    "cycles";
+inline constexpr const char* RatioUpperBoundFormat =
+    "the mixing ratio is an upper bound: the specimen is mixed less than the calibration gum [%s] gives at its "
+    "fewest cycles";
 // A character that a report's PDF cannot carry: its code point in hexadecimal.
 inline constexpr const char* PdfMissingCharacterFormat = "[U+%s]";
 
