@@ -75,12 +75,18 @@ std::vector<TNamedFile> FilesNamedByRows(const std::vector<TManifestRow>& rows, 
     return rowFiles;
 }
 
+// The rows' analysis, as each results row and the report are to show it.
+TRowAnalysisOptions RowOptionsOf(const TBatchOptions& options) {
+    return {options.Specimen, options.ProposeStrokes,
+            options.LocaleNumbers ? UserFormatSettings() : DataFormatSettings()};
+}
+
 // Every row analysed, on up to --jobs threads, with progress on stderr; the
 // results in row order.
 std::vector<TCsvRecord> AnalyseRows(const std::vector<TManifestRow>& rows, const TBatchOptions& options,
                                     const TSettings& settings) {
     std::vector<TCsvRecord> results(rows.size());
-    const TRowAnalysisOptions rowOptions{options.Specimen, options.ProposeStrokes};
+    const TRowAnalysisOptions rowOptions = RowOptionsOf(options);
     TProgress progress(rows.size());
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
@@ -173,7 +179,7 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
     int status = WriteResults(results, *resultsFile);
     if (options.ReportOut) {
         try {
-            SaveStudyReport(options.Manifest, rows, results, settings, {options.Specimen, options.ProposeStrokes},
+            SaveStudyReport(options.Manifest, rows, results, settings, RowOptionsOf(options),
                             Utf8FromPath(options.Manifest.stem()), *options.ReportOut);
         } catch (const EFileError& e) {
             std::cerr << "mixalys-cli batch: " << Format(StrRes::CouldNotWriteFileFormat, {e.File.string()}) << " ("

@@ -792,6 +792,9 @@ inline constexpr const char* SpreadNotANumber = "the specimen's spread is not a 
 inline constexpr const char* WithCauseFormat = "%s (%s)";
 inline constexpr const char* CauseOnePixel = "one pixel";
 inline constexpr const char* CauseNoHue = "no pixel of the specimen has a hue: all are grey";
+// The columns' names.
+inline constexpr const char* CellsNotANumberFormat = "%s: not a number, left empty";
+inline constexpr const char* CellsInfiniteFormat = "%s: infinite, left empty";
 // The calibration gum's name.
 inline constexpr const char* RatioLowerBoundFormat =
     "the mixing ratio is a lower bound: the specimen is mixed more than the calibration gum [%s] gives at its most "
