@@ -1,6 +1,7 @@
 // The numbers of the tool's data files in the user's locale: results tables
-// and measures lines with "." everywhere (the user's format on request), and
-// cells without a finite figure left empty with a note.
+// and measures lines with "." everywhere (the user's format on request), the
+// study report's summary built from the figures whatever the tables hold,
+// and cells without a finite figure left empty with a note.
 #include "app/run/ResultsTable.h"
 #include "cli/Csv.h"
 #include "common/NumberFormat.h"
@@ -166,6 +167,53 @@ TEST_P(DataNumbers, ResultsTableAndMeasuresWriteAPointInEveryLocale) {
 
 INSTANTIATE_TEST_SUITE_P(Locales, DataNumbers, ::testing::Values("de_DE.UTF-8", "fr_FR.UTF-8"),
                          [](const auto& info) { return std::string(info.param).substr(0, 5); });
+
+struct TReportCase {
+    const char* Name;
+    const char* Locale;
+    bool LocaleNumbers;
+};
+void PrintTo(const TReportCase& c, std::ostream* os) { *os << c.Name; }
+
+class StudyReportSummary : public ::testing::TestWithParam<TReportCase> {};
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The summary shows every row's figures in the user's numbers, whatever the
+// results table holds: the specimen's own spread of the reference channel
+// (also on the row whose cycles the gum does not cover), VOH, the z score
+// where there is one, and the equivalent cycles.
+TEST_P(StudyReportSummary, ShowsEveryRowsFiguresWhateverTheTablesNumbers) {
+    MIXALYS_REQUIRE_LOCALE(GetParam().Locale);
+    MIXALYS_REQUIRE_PDF_TOOLS();
+    const TSpecimens s;
+    ASSERT_EQ(s.Batch("C.UTF-8", {}, "c.csv").Exit, 0);
+    const TCsvRecord row = s.Table("c.csv").at(1);
+    std::vector<std::string> options{"--report-out", "report.pdf"};
+    if (GetParam().LocaleNumbers) options.push_back("--locale-numbers");
+    const TRun run = s.Batch(GetParam().Locale, options);
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+
+    const TFormatSettings comma{","};
+    const std::string summary = test::PdfText(s.Dir / "report.pdf", 1, 1);
+    auto figure = [&](const char* column, int decimals) {
+        return FormatFixed(std::stod(row[Column(column)]), decimals, comma);
+    };
+    EXPECT_EQ(Occurrences(summary, figure("ch0_stdev", 5)), 2u) << summary;
+    EXPECT_EQ(Occurrences(summary, figure("hue_voh", 5)), 2u) << summary;
+    EXPECT_EQ(Occurrences(summary, figure("z_score", 3)), 1u) << summary;
+    EXPECT_EQ(Occurrences(summary, figure("equivalent_cycles", 1)), 2u) << summary;
+    EXPECT_THAT(summary, Not(HasSubstr(FormatFixed(std::stod(row[kStdevSpreadColumn]), 5, comma))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, StudyReportSummary,
+                         ::testing::Values(TReportCase{"German", "de_DE.UTF-8", false},
+                                           TReportCase{"FrenchLocaleNumbers", "fr_FR.UTF-8", true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // A specimen without hue (every pixel grey) has no spread of hue: its cells
 // are empty, not "NAN", so that the columns stay numbers for other programs,

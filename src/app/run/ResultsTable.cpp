@@ -127,7 +127,8 @@ bool IsOkResultsRow(const TCsvRecord& results) {
 }
 
 TCsvRecord AnalyseManifestRow(const TManifestRow& row, const std::filesystem::path& manifest,
-                              const TSettings& settings, const TRowAnalysisOptions& options) {
+                              const TSettings& settings, const TRowAnalysisOptions& options,
+                              const std::function<void(const TAnalysisOutcome&)>& analysed) {
     std::string analysedAt;
     std::vector<std::filesystem::path> images;
     std::filesystem::path scribbles;
@@ -156,7 +157,9 @@ TCsvRecord AnalyseManifestRow(const TManifestRow& row, const std::filesystem::pa
         request->ProposeStrokes = propose;
         strokes = propose ? "proposed" : "file";
         const TAnalysisOutcome outcome = RunAnalysis(*request);
-        return ResultsRowOf(row, outcome, AuditOf(*request, &outcome, analysedAt), options.Numbers);
+        TCsvRecord results = ResultsRowOf(row, outcome, AuditOf(*request, &outcome, analysedAt), options.Numbers);
+        if (analysed && IsOkResultsRow(results)) analysed(outcome);
+        return results;
     } catch (const std::bad_alloc&) {
         return failed(StrRes::OutOfMemory);
     } catch (const std::exception& e) {

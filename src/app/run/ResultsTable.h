@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -106,8 +107,13 @@ struct TRowAnalysisOptions {
 // go into Defaults; the batch tool then needs the same options
 // (--colour-space, --gum, --constriction, --rescale / --no-rescale,
 // --full-path / --no-full-path, --graph-type) to give the same rows.
+//
+// `analysed`, when given, is handed the analysis of a row that succeeded
+// before the row is returned (on the same thread), for what the row's text
+// does not carry whole: a report's figures.
 TCsvRecord AnalyseManifestRow(const TManifestRow& row, const std::filesystem::path& manifest,
-                              const TSettings& settings, const TRowAnalysisOptions& options);
+                              const TSettings& settings, const TRowAnalysisOptions& options,
+                              const std::function<void(const TAnalysisOutcome&)>& analysed = {});
 
 // The table as a CSV text: the header and `rows`, each line ended by CR LF.
 std::string ResultsTableText(const std::vector<TCsvRecord>& rows);
