@@ -244,7 +244,8 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
             for (const auto& line : outcome.State.MemoResults) std::cout << line << "\n";
             if (options.Measures) {
                 std::cout << "\n";
-                for (const auto& [name, value] : MeasureFields(outcome.Measures))
+                const TFormatSettings& numbers = options.LocaleNumbers ? UserFormatSettings() : DataFormatSettings();
+                for (const auto& [name, value] : MeasureFields(outcome.Measures, numbers))
                     std::cout << name << "\t" << value << "\n";
             }
         }

@@ -1,6 +1,7 @@
 #include "common/StrRes.h"
 #include "app/run/Manifest.h"
 #include "app/run/ResultsTable.h"
+#include "app/report/ReportBuilder.h"
 #include "app/report/StudyReport.h"
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
@@ -75,17 +76,30 @@ std::vector<TNamedFile> FilesNamedByRows(const std::vector<TManifestRow>& rows, 
     return rowFiles;
 }
 
+// The rows' analysis, as each results row and the report are to show it.
+TRowAnalysisOptions RowOptionsOf(const TBatchOptions& options) {
+    return {options.Specimen, options.ProposeStrokes,
+            options.LocaleNumbers ? UserFormatSettings() : DataFormatSettings()};
+}
+
 // Every row analysed, on up to --jobs threads, with progress on stderr; the
-// results in row order.
+// results in row order. With `figures`, each row done leaves there the
+// numbers of its analysis for the report's summary.
 std::vector<TCsvRecord> AnalyseRows(const std::vector<TManifestRow>& rows, const TBatchOptions& options,
-                                    const TSettings& settings) {
+                                    const TSettings& settings, TStudyReportFigures* figures) {
     std::vector<TCsvRecord> results(rows.size());
-    const TRowAnalysisOptions rowOptions{options.Specimen, options.ProposeStrokes};
+    const TRowAnalysisOptions rowOptions = RowOptionsOf(options);
+    if (figures) figures->assign(rows.size(), std::nullopt);
     TProgress progress(rows.size());
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
         for (std::size_t i; (i = next++) < rows.size();) {
-            results[i] = AnalyseManifestRow(rows[i], options.Manifest, settings, rowOptions);
+            results[i] = AnalyseManifestRow(rows[i], options.Manifest, settings, rowOptions,
+                                            [&](const TAnalysisOutcome& o) {
+                                                if (figures)
+                                                    (*figures)[i] = StudyReportRow(rows[i].Id, rows[i].Side, o.State,
+                                                                                   o.Statistics, o.Measures);
+                                            });
             progress.RowDone(results[i]);
         }
     };
@@ -169,12 +183,13 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
         return kExitFailure;
     }
 
-    const std::vector<TCsvRecord> results = AnalyseRows(rows, options, settings);
+    TStudyReportFigures figures;
+    const std::vector<TCsvRecord> results = AnalyseRows(rows, options, settings, options.ReportOut ? &figures : nullptr);
     int status = WriteResults(results, *resultsFile);
     if (options.ReportOut) {
         try {
-            SaveStudyReport(options.Manifest, rows, results, settings, {options.Specimen, options.ProposeStrokes},
-                            Utf8FromPath(options.Manifest.stem()), *options.ReportOut);
+            SaveStudyReport(options.Manifest, rows, results, settings, RowOptionsOf(options),
+                            Utf8FromPath(options.Manifest.stem()), *options.ReportOut, figures);
         } catch (const EFileError& e) {
             std::cerr << "mixalys-cli batch: " << Format(StrRes::CouldNotWriteFileFormat, {e.File.string()}) << " ("
                       << e.Reason << ")\n";

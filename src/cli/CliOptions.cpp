@@ -61,7 +61,10 @@ const char* const kAnalyseHelp =
     "                         files' SHA-256, gum record, version, time) included\n"
     "  --measures             after the results text, one empty line and the measures\n"
     "                         as name<TAB>value lines: the hue's mean, VOH and SDHue,\n"
-    "                         equivalent cycles, mixing ratio, each side's figures\n"
+    "                         equivalent cycles, mixing ratio, each side's figures;\n"
+    "                         numbers with \".\" in every locale\n"
+    "  --locale-numbers       the measures' numbers as the user's locale writes them\n"
+    "                         (the results text always is)\n"
     "  --mask-out FILE        the mask as an 8-bit grey PNG of the values 0, 1, 2\n"
     "  --thumbnail-out FILE   the thumbnail picture (PNG)\n"
     "  --graph-out FILE       the results graph (PNG)\n"
@@ -105,6 +108,9 @@ const char* const kBatchHelp =
     "                         (the results' last column, strokes: file or proposed)\n"
     "  --report-out FILE      the study's report (PDF): a summary page of every row,\n"
     "                         then a page per row done (each analysed again for it)\n"
+    "  --locale-numbers       the results table's numbers as the user's locale writes\n"
+    "                         them (\"0,58085\"), for a spreadsheet set to that locale;\n"
+    "                         without it \".\" and no grouping in every locale\n"
     "  --jobs N               analyse N rows at a time, each on one thread (default 1);\n"
     "                         the results are the same, in manifest order\n"
     "  --settings FILE, --colour-space NAME, --gum NAME|INDEX, --cycles N,\n"
@@ -212,6 +218,7 @@ TAnalyseOptions ParseAnalyseOptions(const std::vector<std::string>& args) {
         else if (arg == "--scribbles-out") o.ScribblesOut = reader.Value();
         else if (arg == "--json") reader.NoValue(), o.Json = true;
         else if (arg == "--measures") reader.NoValue(), o.Measures = true;
+        else if (arg == "--locale-numbers") reader.NoValue(), o.LocaleNumbers = true;
         else if (arg == "--mask-out") o.MaskOut = reader.Value();
         else if (arg == "--thumbnail-out") o.ThumbnailOut = reader.Value();
         else if (arg == "--graph-out") o.GraphOut = reader.Value();
@@ -253,6 +260,7 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
         if (arg == "--out") o.Out = reader.Value(), out = true;
         else if (arg == "--propose-strokes") reader.NoValue(), o.ProposeStrokes = true;
         else if (arg == "--report-out") o.ReportOut = reader.Value();
+        else if (arg == "--locale-numbers") reader.NoValue(), o.LocaleNumbers = true;
         else if (arg == "--jobs") {
             const std::string text = reader.Value();
             const auto jobs = ParseDecimalInteger(text);

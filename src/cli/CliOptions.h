@@ -42,6 +42,7 @@ struct TAnalyseOptions {
     TSpecimenOptions Specimen;
     bool Json = false;
     bool Measures = false;  // the measures after the results text
+    bool LocaleNumbers = false;  // the measures lines' numbers in the user's locale, not with "."
     std::optional<std::filesystem::path> MaskOut, ThumbnailOut, GraphOut, RgbOut, MaskedPng, WorkingImageOut;
     std::optional<std::filesystem::path> ReportOut;  // the specimen's report (PDF)
 };
@@ -54,6 +55,7 @@ struct TBatchOptions {
     int Jobs = 1;
     bool ProposeStrokes = false;  // rows without a scribble file get proposed strokes
     std::optional<std::filesystem::path> ReportOut;  // the study's report (PDF)
+    bool LocaleNumbers = false;  // the results table's numbers in the user's locale, not with "."
 };
 
 struct TCalibrateOptions {

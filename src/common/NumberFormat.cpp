@@ -48,6 +48,11 @@ const TFormatSettings& UserFormatSettings() { return MutableUserSettings(); }
 
 void SetUserFormatSettings(const TFormatSettings& settings) { MutableUserSettings() = settings; }
 
+const TFormatSettings& DataFormatSettings() {
+    static const TFormatSettings settings{"."};
+    return settings;
+}
+
 TFormatSettings SystemFormatSettings() {
     TFormatSettings fs;
     const QString point = QLocale::system().decimalPoint();

@@ -26,6 +26,10 @@ struct TFormatSettings {
 
 // The settings taken from the user's locale at start (a "." until then).
 const TFormatSettings& UserFormatSettings();
+// The numbers of data files (results tables, the measures lines): "." and
+// no grouping in every locale, so that the same study gives the same file
+// everywhere and other programs read its numbers as numbers.
+const TFormatSettings& DataFormatSettings();
 void SetUserFormatSettings(const TFormatSettings& settings);
 // Reads the decimal separator of the system locale (LC_ALL / LC_NUMERIC / LANG).
 TFormatSettings SystemFormatSettings();

@@ -122,7 +122,6 @@ inline constexpr const char* EquivalentTooFewPointsFormat =
     "the calibration gum [%s] has fewer than two points of more than 0 cycles";
 inline constexpr const char* EquivalentNotMonotoneFormat =
     "the expected spreads of the calibration gum [%s] neither fall nor rise steadily with the cycles";
-inline constexpr const char* EquivalentNoSpread = "the specimen's spread is not a number (one pixel)";
 
 // Why a calibration gum gives no z score (notes of the command-line tool)
 inline constexpr const char* CalibrationNoPointsFormat = "the calibration gum [%s] has no calibration points";
@@ -754,7 +753,8 @@ inline constexpr const char* ReportColumnId = "Id";
 inline constexpr const char* ReportColumnSide = "Side";
 inline constexpr const char* ReportColumnCycles = "Cycles";
 inline constexpr const char* ReportColumnN = "n";
-inline constexpr const char* ReportColumnSpread = "Ref. St. Dev.";
+// The specimen's own spread, not the gum's tabulated one.
+inline constexpr const char* ReportColumnSpread = "Specimen St. Dev. (ref. channel)";
 inline constexpr const char* ReportColumnVoh = "VOH";
 inline constexpr const char* ReportColumnZScore = "Z score";
 inline constexpr const char* ReportColumnEquivalentCycles = "Equivalent Cycles";
@@ -816,5 +816,44 @@ inline constexpr const char* CalibrationUnusablePointFormat =
 // The gum, then the point's number (from 1): a gum not read from a file.
 inline constexpr const char* CalibrationUnusablePointNumberFormat =
     "the calibration gum [%s] cannot be used: its point %d has no positive expected spread and standard deviation";
+
+// Data files' cells without a finite figure and why, a mixing ratio that
+// rests on a bound, study report pages that could not show the analysis
+// their row recorded, and characters a report's PDF cannot carry.
+inline constexpr const char* SpreadNotANumber = "the specimen's spread is not a number";
+// A text, then its cause.
+inline constexpr const char* WithCauseFormat = "%s (%s)";
+inline constexpr const char* CauseOnePixel = "one pixel";
+inline constexpr const char* CauseNoHue = "no pixel of the specimen has a hue: all are grey";
+// The columns' names.
+inline constexpr const char* CellsNotANumberFormat = "%s: not a number, left empty";
+inline constexpr const char* CellsInfiniteFormat = "%s: infinite, left empty";
+// The calibration gum's name.
+inline constexpr const char* RatioLowerBoundFormat =
+    "the mixing ratio is a lower bound: the specimen is mixed more than the calibration gum [%s] gives at its most "
+    "cycles";
+inline constexpr const char* RatioUpperBoundFormat =
+    "the mixing ratio is an upper bound: the specimen is mixed less than the calibration gum [%s] gives at its "
+    "fewest cycles";
+inline constexpr const char* ReportNoPageHeading = "Specimens without a page";
+inline constexpr const char* ReportRolePhotograph = "the photograph";
+inline constexpr const char* ReportRolePhotograph2 = "the second photograph";
+inline constexpr const char* ReportRoleScribbles = "the scribble file";
+// Why a specimen done has no page: one of the reasons below.
+inline constexpr const char* ReportNoPageFormat = "no page: %s";
+// One of the roles above, then the file's name.
+inline constexpr const char* ReportInputChangedFormat =
+    "%s \"%s\" has changed since its row was analysed (its SHA-256 is not the one recorded)";
+inline constexpr const char* ReportInputUnreadableFormat = "%s \"%s\" cannot be read";
+// The calibration gum's name.
+inline constexpr const char* ReportGumChangedFormat = "the calibration gum [%s] has changed since its row was analysed";
+// The results' columns that differ.
+inline constexpr const char* ReportAnalysisChangedFormat =
+    "analysed again it gives other results (%s) than its row recorded; recalculate it";
+// A character that a report's PDF cannot carry: its code point in hexadecimal.
+inline constexpr const char* PdfMissingCharacterFormat = "[U+%s]";
+// The row's line in the manifest, then one of the reasons above.
+inline constexpr const char* ReportChangedMeanwhileFormat =
+    "row %d changed while the report was being made (%s); the report was not written";
 
 }  // namespace mixalys::StrRes

@@ -34,6 +34,8 @@ std::string Optional(const std::optional<double>& value, int decimals) {
     return value ? FormatFixed(*value, decimals) : std::string();
 }
 
+std::string Count(const std::optional<std::int32_t>& value) { return value ? std::to_string(*value) : std::string(); }
+
 const TQtGuiFunctions& PdfWriter() {
     const TQtGuiFunctions* gui = InstalledQtGui();
     if (!gui || !gui->WriteDocumentPdf) throw std::runtime_error(StrRes::ReportWriterMissing);
@@ -106,7 +108,7 @@ TDocPage SpecimenReportPage(const TSpecimenReport& r) {
 TDocPage StudySummaryPage(const TStudySummary& summary) {
     int done = 0, failed = 0;
     std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, noPage;
     for (const TStudyReportRow& row : summary.Rows) {
         if (!row.Error.empty()) {
             ++failed;
@@ -115,7 +117,8 @@ TDocPage StudySummaryPage(const TStudySummary& summary) {
             continue;
         }
         ++done;
-        rows.push_back({row.Id, row.Side, std::to_string(row.Cycles), std::to_string(row.N), Optional(row.Spread, 5),
+        if (!row.NoPage.empty()) noPage.push_back(Format(StrRes::ReportRowErrorFormat, {row.Id, row.Side, row.NoPage}));
+        rows.push_back({row.Id, row.Side, Count(row.Cycles), Count(row.N), Optional(row.Spread, 5),
                         Optional(row.Voh, 5), Optional(row.ZScore, 3), row.EquivalentCycles});
     }
 
@@ -134,6 +137,10 @@ TDocPage StudySummaryPage(const TStudySummary& summary) {
     if (!errors.empty()) {
         blocks.push_back(Heading(StrRes::ReportErrorsHeading));
         blocks.push_back(TDocBlock::Text(TDocTextStyle::Body, std::move(errors)));
+    }
+    if (!noPage.empty()) {
+        blocks.push_back(Heading(StrRes::ReportNoPageHeading));
+        blocks.push_back(TDocBlock::Text(TDocTextStyle::Body, std::move(noPage)));
     }
     return page;
 }

@@ -76,13 +76,16 @@ struct TSpecimenReport {
 struct TStudyReportRow {
     std::string Id;
     std::string Side;
-    std::int32_t Cycles = 0;
-    std::int32_t N = 0;
-    std::optional<double> Spread;  // the standard deviation of the gum's reference channel; none without a gum
+    std::optional<std::int32_t> Cycles;  // none: the figures are not at hand (see NoPage)
+    std::optional<std::int32_t> N;
+    // The specimen's standard deviation on the gum's reference channel (not
+    // the gum's tabulated one); none without a gum.
+    std::optional<double> Spread;
     std::optional<double> Voh;
     std::optional<double> ZScore;
     std::string EquivalentCycles;  // as the measures table writes them ("21.2", "< 5.0"); empty: none
     std::string Error;             // why the row has no results; empty for a specimen done
+    std::string NoPage;            // why a specimen done has no page of its own; empty when it has one
 };
 
 struct TStudySummary {
@@ -113,8 +116,9 @@ TDocPage SpecimenReportPage(const TSpecimenReport& report);
 
 // The blocks of a study's first page: title, study, program, time, the
 // count of specimens done and with errors, the table of id, side, cycles, n,
-// reference spread (%.5f), VOH (%.5f), z score (%.3f) and equivalent cycles
-// per row (a row with an error has its id and side alone), then the errors.
+// the specimen's spread of the reference channel (%.5f), VOH (%.5f), z score
+// (%.3f) and equivalent cycles per row (a row with an error has its id and
+// side alone), then the errors, then the specimens done without a page.
 TDocPage StudySummaryPage(const TStudySummary& summary);
 
 // Write the report into `file` without committing it (the caller commits it

@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QIODevice>
 #include <QImage>
 #include <QPageLayout>
@@ -20,8 +21,10 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace mixalys {
@@ -70,7 +73,50 @@ private:
     std::exception_ptr m_error;
 };
 
-QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQStringPlain(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Whether the PDF carries the code point as text: a glyph in the fonts
+// Qt falls back on (without one a box is drawn and a reader finds nothing),
+// and a code that Qt's writer maps back to text, which it does for none
+// outside the Basic Multilingual Plane (an emoji would be lost on copying).
+bool PdfCarries(char32_t c) {
+    if (c < 0x80) return true;
+    if (c > 0xFFFF) return false;
+    static std::mutex mutex;
+    static std::unordered_map<char32_t, bool> known;
+    const std::lock_guard lock(mutex);
+    if (const auto it = known.find(c); it != known.end()) return it->second;
+    QTextLayout layout(QString(QChar(static_cast<char16_t>(c))), QFont());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    bool carried = true;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        for (const quint32 glyph : run.glyphIndexes()) carried = carried && glyph != 0;
+    return known[c] = carried;
+}
+
+// The text as the PDF shows it: a character it cannot carry is written as
+// its code point ("[U+1F9B7]"), so that an identifier keeps every character
+// visibly and in what a reader copies.
+QString ToQString(const std::string& text) {
+    const QString utf16 = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QList<uint> codes = utf16.toUcs4();
+    if (std::all_of(codes.begin(), codes.end(), [](uint c) { return PdfCarries(c); })) return utf16;
+    QString shown;
+    for (const uint c : codes) {
+        if (PdfCarries(c)) {
+            const char32_t code = c;
+            shown += QString::fromUcs4(&code, 1);
+        } else {
+            shown += ToQStringPlain(Format(StrRes::PdfMissingCharacterFormat,
+                                           {QString::number(c, 16).toUpper().rightJustified(4, u'0').toStdString()}));
+        }
+    }
+    return shown;
+}
 
 QImage ToQImage(const TBitmap24& bitmap) {
     QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB888);

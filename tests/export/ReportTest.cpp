@@ -150,6 +150,18 @@ TEST(ReportPdf, OneSpecimenIsOnePageOfRealTextAndLosslessPicturesUnder3MB) {
     EXPECT_THAT(*images, Not(HasSubstr("jpeg")));
 }
 
+// A character the PDF cannot carry as text, one no font draws or one that
+// Qt's writer maps back to no text (outside the Basic Multilingual Plane, as
+// an emoji), is shown by its code point instead of vanishing.
+TEST(ReportPdf, ACharacterThePdfCannotCarryIsShownByItsCodePoint) {
+    MIXALYS_REQUIRE_PDF_TOOLS();
+    TTempDir dir;
+    TSpecimenReport report = NoisyReport();
+    report.SpecimenId = "P01\U0001F9B7 \u0378 \u00e9";  // a tooth, a code point no font has, an e acute
+    Save(dir / "report.pdf", report);
+    EXPECT_THAT(test::PdfText(dir / "report.pdf"), HasSubstr("P01[U+1F9B7] [U+0378] \u00e9"));
+}
+
 TEST(ReportPdf, AStudyHasItsSummaryThenAPagePerSpecimenAndALongTableGoesOn) {
     MIXALYS_REQUIRE_PDF_TOOLS();
     TTempDir dir;

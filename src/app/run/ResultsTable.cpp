@@ -66,27 +66,43 @@ TCsvRecord FailedResultsRow(const TManifestRow& row, const std::string& error, c
 
 namespace {
 
+// The eleven fields as the window transfers them, but the channels'
+// figures written as data: in `numbers`, empty when not finite.
+void FigureCells(TCsvRecord& out, const ProgramState& state, const TResultStatistics& statistics,
+                 const TFormatSettings& numbers, TEmptiedCells& emptied) {
+    const auto& figures = state.ResultNumbers;
+    for (std::size_t i = 0; i < figures.size(); ++i) out[kFirstFigureColumn + i] = figures[i];
+    for (std::size_t c = 0; c < 3; ++c) {
+        const std::string ch = "ch" + std::to_string(c);
+        out[kFirstFigureColumn + 4 + 2 * c] =
+            DataCell(static_cast<double>(statistics.Averages[c]), numbers, ch + "_average", emptied);
+        out[kFirstFigureColumn + 5 + 2 * c] =
+            DataCell(static_cast<double>(statistics.StDevs[c]), numbers, ch + "_stdev", emptied);
+    }
+}
+
 TCsvRecord RowOfFigures(const TManifestRow& row, const ProgramState& state, const TResultStatistics& statistics,
                         const TSpecimenMeasures& measures, const std::vector<std::string>& notes,
-                        bool strokesProposed, const TAudit& audit) {
+                        bool strokesProposed, const TAudit& audit, const TFormatSettings& numbers) {
     const std::string strokes = strokesProposed ? "proposed" : "file";
     if (statistics.N == 0) return FailedResultsRow(row, NoSpecimenReason(state), audit, strokes);
     TCsvRecord out = RowStart(row, audit);
     out[kStrokesColumn] = strokes;
-    const auto& figures = state.ResultNumbers;
-    for (std::size_t i = 0; i < figures.size(); ++i) out[kFirstFigureColumn + i] = figures[i];
+    TEmptiedCells emptied;
+    FigureCells(out, state, statistics, numbers, emptied);
     if (const auto& c = statistics.Calibration) {
         out[kCalibrationGumColumn] = c->Name;
         out[kCalibrationChannelColumn] = std::to_string(c->Channel);
-        out[kExpectedStdevColumn] = FormatScientific(c->Expected);
-        out[kStdevSpreadColumn] = FormatScientific(c->Spread);
-        out[kZScoreColumn] = FormatScientific(c->ZScore);
+        out[kExpectedStdevColumn] = DataCell(c->Expected, numbers, "expected_stdev", emptied);
+        out[kStdevSpreadColumn] = DataCell(c->Spread, numbers, "stdev_spread", emptied);
+        out[kZScoreColumn] = DataCell(c->ZScore, numbers, "z_score", emptied);
     }
-    const std::vector<std::string> measureCells = MeasureColumns(measures);
+    const std::vector<std::string> measureCells = MeasureColumns(measures, numbers, emptied);
     std::copy(measureCells.begin(), measureCells.end(), out.begin() + kFirstMeasureColumn);
     out[kStatusColumn] = "ok";
     std::vector<std::string> allNotes = notes;
     AddMeasureNotes(allNotes, measures);
+    AddEmptiedCellsNotes(allNotes, emptied, measures);
     std::string& joined = out[kNotesColumn];
     for (const auto& note : allNotes) joined += (joined.empty() ? "" : "; ") + note;
     return out;
@@ -94,15 +110,16 @@ TCsvRecord RowOfFigures(const TManifestRow& row, const ProgramState& state, cons
 
 }  // namespace
 
-TCsvRecord ResultsRowOf(const TManifestRow& row, const TAnalysisOutcome& outcome, const TAudit& audit) {
+TCsvRecord ResultsRowOf(const TManifestRow& row, const TAnalysisOutcome& outcome, const TAudit& audit,
+                        const TFormatSettings& numbers) {
     return RowOfFigures(row, outcome.State, outcome.Statistics, outcome.Measures, outcome.Notes,
-                        outcome.StrokesProposed, audit);
+                        outcome.StrokesProposed, audit, numbers);
 }
 
 TCsvRecord ResultsRowOf(const TManifestRow& row, const ProgramState& state, const TSpecimenCalculation& calculation,
-                        bool strokesProposed, const TAudit& audit) {
+                        bool strokesProposed, const TAudit& audit, const TFormatSettings& numbers) {
     return RowOfFigures(row, state, calculation.Statistics, calculation.Measures, calculation.Notes, strokesProposed,
-                        audit);
+                        audit, numbers);
 }
 
 bool IsOkResultsRow(const TCsvRecord& results) {
@@ -110,7 +127,8 @@ bool IsOkResultsRow(const TCsvRecord& results) {
 }
 
 TCsvRecord AnalyseManifestRow(const TManifestRow& row, const std::filesystem::path& manifest,
-                              const TSettings& settings, const TRowAnalysisOptions& options) {
+                              const TSettings& settings, const TRowAnalysisOptions& options,
+                              const std::function<void(const TAnalysisOutcome&)>& analysed) {
     std::string analysedAt;
     std::vector<std::filesystem::path> images;
     std::filesystem::path scribbles;
@@ -139,7 +157,9 @@ TCsvRecord AnalyseManifestRow(const TManifestRow& row, const std::filesystem::pa
         request->ProposeStrokes = propose;
         strokes = propose ? "proposed" : "file";
         const TAnalysisOutcome outcome = RunAnalysis(*request);
-        return ResultsRowOf(row, outcome, AuditOf(*request, &outcome, analysedAt));
+        TCsvRecord results = ResultsRowOf(row, outcome, AuditOf(*request, &outcome, analysedAt), options.Numbers);
+        if (analysed && IsOkResultsRow(results)) analysed(outcome);
+        return results;
     } catch (const std::bad_alloc&) {
         return failed(StrRes::OutOfMemory);
     } catch (const std::exception& e) {

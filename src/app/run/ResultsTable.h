@@ -5,7 +5,8 @@
 //
 // Columns, in order: row (the manifest line where the row starts), image,
 // image2, scribbles (the cells as written), the eleven result fields (file
-// .. constriction, as the window transfers them), calibration_gum,
+// .. constriction, as the window transfers them but the channels' figures
+// written as data, see ResultsRowOf), calibration_gum,
 // calibration_channel, expected_stdev, stdev_spread, z_score, status ("ok" or
 // "error"), error, notes, the measures (kMeasureColumns), strokes ("file" or
 // "proposed"), the audit (image_sha256, image2_sha256, scribbles_sha256,
@@ -19,9 +20,11 @@
 #include "app/settings/Settings.h"
 #include "app/run/AnalysisChoices.h"
 #include "common/Csv.h"
+#include "common/NumberFormat.h"
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -60,12 +63,17 @@ enum TResultsColumn : std::size_t {
 const TCsvRecord& ResultsTableHeader();
 
 // The results row of a manifest row analysed into `outcome`: an error row
-// (NoSpecimenReason) when the analysis found no specimen pixel.
-TCsvRecord ResultsRowOf(const TManifestRow& row, const TAnalysisOutcome& outcome, const TAudit& audit);
+// (NoSpecimenReason) when the analysis found no specimen pixel. Figures are
+// written in `numbers` ("." whatever the locale unless the caller asks for
+// the user's); one that is not finite is an empty cell, and a note names it
+// and says why (AddEmptiedCellsNotes).
+TCsvRecord ResultsRowOf(const TManifestRow& row, const TAnalysisOutcome& outcome, const TAudit& audit,
+                        const TFormatSettings& numbers = DataFormatSettings());
 // The same for a specimen the window calculated: the state as
 // CalculateSpecimen left it and what that returned.
 TCsvRecord ResultsRowOf(const TManifestRow& row, const ProgramState& state, const TSpecimenCalculation& calculation,
-                        bool strokesProposed, const TAudit& audit);
+                        bool strokesProposed, const TAudit& audit,
+                        const TFormatSettings& numbers = DataFormatSettings());
 // The row of a manifest row that could not be analysed: its cells, status
 // "error", `error`, and the audit as far as it is known. `strokes` is
 // "file" or "proposed", or "" when the analysis could not even be asked for.
@@ -80,6 +88,9 @@ bool IsOkResultsRow(const TCsvRecord& results);
 struct TRowAnalysisOptions {
     TSpecimenOptions Defaults;
     bool ProposeStrokes = false;
+    // How the results row writes its figures; each row is given them, so
+    // rows analysed side by side never share a switch of the format.
+    TFormatSettings Numbers = DataFormatSettings();
 };
 
 // Analyses one row as `mixalys-cli batch` does and gives its results row;
@@ -96,8 +107,13 @@ struct TRowAnalysisOptions {
 // go into Defaults; the batch tool then needs the same options
 // (--colour-space, --gum, --constriction, --rescale / --no-rescale,
 // --full-path / --no-full-path, --graph-type) to give the same rows.
+//
+// `analysed`, when given, is handed the analysis of a row that succeeded
+// before the row is returned (on the same thread), for what the row's text
+// does not carry whole: a report's figures.
 TCsvRecord AnalyseManifestRow(const TManifestRow& row, const std::filesystem::path& manifest,
-                              const TSettings& settings, const TRowAnalysisOptions& options);
+                              const TSettings& settings, const TRowAnalysisOptions& options,
+                              const std::function<void(const TAnalysisOutcome&)>& analysed = {});
 
 // The table as a CSV text: the header and `rows`, each line ended by CR LF.
 std::string ResultsTableText(const std::vector<TCsvRecord>& rows);

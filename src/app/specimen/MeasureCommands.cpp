@@ -5,13 +5,15 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace mixalys {
 
 namespace {
 
-std::string EquivalentReason(const TGumCalibrationData& gum, TEquivalentProblem problem) {
+std::string EquivalentReason(const TGumCalibrationData& gum, TEquivalentProblem problem,
+                             const TSpecimenMeasures& measures) {
     switch (problem) {
         case TEquivalentProblem::None:
             break;
@@ -25,13 +27,37 @@ std::string EquivalentReason(const TGumCalibrationData& gum, TEquivalentProblem 
             return Format(StrRes::CalibrationBadChannelFormat, {gum.name, gum.channel});
         case TEquivalentProblem::NotMonotone:
             return Format(StrRes::EquivalentNotMonotoneFormat, {gum.name});
-        case TEquivalentProblem::NoSpread:
-            return StrRes::EquivalentNoSpread;
+        case TEquivalentProblem::NoSpread: {
+            const std::string cause = NotANumberCause(measures);
+            return cause.empty() ? std::string(StrRes::SpreadNotANumber)
+                                 : Format(StrRes::WithCauseFormat, {StrRes::SpreadNotANumber, cause});
+        }
     }
     return {};
 }
 
+// Said beside a mixing ratio taken from the end of the gum's points: the
+// figure alone would read as exact.
+std::optional<std::string> RatioBoundNote(const TGumCalibrationData& gum, const TSpecimenMeasures& measures) {
+    if (!measures.MixingRatio) return std::nullopt;
+    switch (measures.Equivalent.Bound) {
+        case TCyclesBound::Above:
+            return Format(StrRes::RatioLowerBoundFormat, {gum.name});
+        case TCyclesBound::Below:
+            return Format(StrRes::RatioUpperBoundFormat, {gum.name});
+        case TCyclesBound::None:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string NotANumberCause(const TSpecimenMeasures& measures) {
+    if (measures.N == 1) return StrRes::CauseOnePixel;
+    if (measures.N > 1 && measures.Hue.Pixels == 0) return StrRes::CauseNoHue;
+    return {};
+}
 
 TSpecimenMeasures CalcMeasures(const ProgramState& state, const TResultStatistics& statistics) {
     TSpecimenMeasures measures;
@@ -45,8 +71,9 @@ TSpecimenMeasures CalcMeasures(const ProgramState& state, const TResultStatistic
         measures.Equivalent = EquivalentCycles(*gum, statistics.StDevs);
         measures.MixingRatio = MixingRatio(measures.Equivalent, statistics.Cycles);
         if (measures.Equivalent.Problem != TEquivalentProblem::None)
-            measures.Notes.push_back(
-                Format(StrRes::NoEquivalentCyclesFormat, {EquivalentReason(*gum, measures.Equivalent.Problem)}));
+            measures.Notes.push_back(Format(StrRes::NoEquivalentCyclesFormat,
+                                            {EquivalentReason(*gum, measures.Equivalent.Problem, measures)}));
+        if (auto note = RatioBoundNote(*gum, measures)) measures.Notes.push_back(std::move(*note));
     }
 
     if (state.PhotographPlaces.size() == 2) {
@@ -84,20 +111,23 @@ TColumn ColumnOf(const TSpecimenMeasure& channels, const THueMeasure& hue) {
     return c;
 }
 
-}  // namespace
-
-std::string EquivalentCyclesText(const TEquivalentCycles& e) {
-    if (!e.Cycles) return {};
-    const std::string cycles = Fixed(*e.Cycles, 1);
-    switch (e.Bound) {
+// "< figure" or "> figure" beyond the calibration points, else the figure.
+std::string BoundText(const std::string& figure, TCyclesBound bound) {
+    switch (bound) {
         case TCyclesBound::Below:
-            return Format(StrRes::MeasureBelowFormat, {cycles});
+            return Format(StrRes::MeasureBelowFormat, {figure});
         case TCyclesBound::Above:
-            return Format(StrRes::MeasureAboveFormat, {cycles});
+            return Format(StrRes::MeasureAboveFormat, {figure});
         case TCyclesBound::None:
             break;
     }
-    return cycles;
+    return figure;
+}
+
+}  // namespace
+
+std::string EquivalentCyclesText(const TEquivalentCycles& e) {
+    return e.Cycles ? BoundText(Fixed(*e.Cycles, 1), e.Bound) : std::string();
 }
 
 TMeasuresTable MeasuresTable(const TSpecimenMeasures& measures, const TResultStatistics& statistics) {
@@ -138,7 +168,10 @@ TMeasuresTable MeasuresTable(const TSpecimenMeasures& measures, const TResultSta
         table.Rows.push_back(std::move(row));
     };
     specimenOnly(StrRes::MeasureEquivalentCycles, EquivalentCyclesText(measures.Equivalent));
-    specimenOnly(StrRes::MeasureMixingRatio, measures.MixingRatio ? Fixed(*measures.MixingRatio, 3) : std::string());
+    // A ratio taken from a bound of the cycles is a bound too, and says so as they do.
+    specimenOnly(StrRes::MeasureMixingRatio,
+                 measures.MixingRatio ? BoundText(Fixed(*measures.MixingRatio, 3), measures.Equivalent.Bound)
+                                      : std::string());
     return table;
 }
 

@@ -26,9 +26,15 @@ struct TSpecimenMeasures {
     // Side 1 and side 2 when the picture holds two photographs, else empty.
     std::vector<TSideMeasure> Sides;
     std::optional<TMeanOfSides> MeanOfSides;  // with the sides only
-    // Why there are no equivalent cycles, for the user; empty otherwise.
+    // For the user: why there are no equivalent cycles, or that the mixing
+    // ratio is a bound (taken from beyond the gum's points); empty otherwise.
     std::vector<std::string> Notes;
 };
+
+// Why the specimen's figures are not numbers, where one cause explains it:
+// a single pixel (no spread), or no pixel with a hue (all grey: no hue
+// figures, and in HSI no spread of channel 0). Empty otherwise.
+std::string NotANumberCause(const TSpecimenMeasures& measures);
 
 // Every measure of the state as CalcResults left it; `statistics` is what
 // that CalcResults returned (its N, spreads and cycles, and in HSI its hue
@@ -45,7 +51,8 @@ TSpecimenMeasures CalcMeasures(const ProgramState& state, const TResultStatistic
 // "Side 2", "Mean of sides"), then one row per measure, its label first:
 // pixels; each channel's average and standard deviation; the hue's mean, VOH
 // and SDHue; equivalent cycles ("< 5.0" and "> 40.0" beyond the calibration
-// points) and mixing ratio (the specimen's column only). Numbers in the
+// points) and mixing ratio (the specimen's column only; "> 2.000" when it
+// rests on such a bound). Numbers in the
 // user's number format: averages, spreads and VOH with five decimals,
 // degrees and the ratio with three, cycles with one; an empty cell where
 // there is no figure. No rows (and no header) when nothing was measured.

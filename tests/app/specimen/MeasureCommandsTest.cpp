@@ -140,12 +140,15 @@ TEST(MeasuresTable, ShowsEachSideAndTheirMeanInTheUsersNumbers) {
     EXPECT_THAT(table.Rows[8], ElementsAre("VOH", "0,50000", "0,00000", "0,00000", "0,00000"));
     EXPECT_EQ(table.Rows[9][0], "SDHue (\u00b0)");
     EXPECT_THAT(table.Rows[10], ElementsAre("Equivalent Cycles", "> 40,0", "", "", ""));
-    EXPECT_THAT(table.Rows[11], ElementsAre("Mixing Ratio", "2,000", "", "", ""));
+    // The ratio rests on that bound, and says so as the cycles do.
+    EXPECT_THAT(table.Rows[11], ElementsAre("Mixing Ratio", "> 2,000", "", "", ""));
+    EXPECT_THAT(measures.Notes, ElementsAre("the mixing ratio is a lower bound: the specimen is mixed more than the "
+                                            "calibration gum [Lot 7] gives at its most cycles"));
 
     const std::string text = MeasuresTableText(table);
     EXPECT_EQ(text.substr(0, text.find("\r\n", text.find("\r\n") + 2) + 2),
               "Measure\tSpecimen\tSide 1\tSide 2\tMean of sides\r\nNumber of Pixels\t12\t8\t4\t6\r\n");
-    EXPECT_EQ(text.substr(text.size() - 23), "Mixing Ratio\t2,000\t\t\t\r\n");
+    EXPECT_EQ(text.substr(text.size() - 25), "Mixing Ratio\t> 2,000\t\t\t\r\n");
 }
 
 TEST(MeasuresTable, OnePhotographHasTheSpecimensColumnAlone) {
@@ -181,6 +184,44 @@ TEST(CalcMeasures, AGumWhoseSpreadsGoUpAndDownGivesNoCyclesAndSaysWhy) {
     EXPECT_THAT(measures.Notes, ElementsAre("no equivalent cycles: the expected spreads of the calibration gum "
                                             "[Lot 7] neither fall nor rise steadily with the cycles"));
 }
+
+// A specimen of `Pixels` pixels, `Colour` in turn with mid grey, in a
+// colour space whose spread of channel 0 is then not a number: in RGB a
+// single pixel has none, in HSI pixels without a hue (all grey) have none.
+struct TNotANumberCase {
+    const char* Name;
+    std::int32_t Space;
+    int Pixels;
+    std::array<int, 3> Colour;
+    const char* Cause;
+};
+void PrintTo(const TNotANumberCase& c, std::ostream* os) { *os << c.Name; }
+
+class SpreadNotANumber : public ::testing::TestWithParam<TNotANumberCase> {};
+
+// The note names the cause that holds, not always the one of a single pixel.
+TEST_P(SpreadNotANumber, TheNoteOnEquivalentCyclesSaysWhy) {
+    const TNotANumberCase& c = GetParam();
+    ProgramState state = PictureState(
+        20, 20, c.Space, [&](int x, int) { return x % 2 ? std::array<int, 3>{128, 128, 128} : c.Colour; },
+        [&](int x, int y) -> std::uint8_t { return y * 20 + x < c.Pixels ? 1 : 0; });
+    state.ChewCyclesText = "20";
+    state.CalibrationGums = {Gum({0.90f, 0.80f, 0.70f, 0.60f})};
+    state.CalibrationIndex = 1;
+    const TResultStatistics stats = CalcResults(state);
+    const TSpecimenMeasures measures = CalcMeasures(state, stats);
+    ASSERT_EQ(stats.N, c.Pixels);
+    ASSERT_TRUE(std::isnan(stats.StDevs[0]));
+    EXPECT_THAT(measures.Notes, ElementsAre(std::string("no equivalent cycles: the specimen's spread is not a number (") +
+                                            c.Cause + ")"));
+    EXPECT_EQ(NotANumberCause(measures), c.Cause);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, SpreadNotANumber,
+                         ::testing::Values(TNotANumberCase{"OnePixel", csRGB, 1, {200, 0, 0}, "one pixel"},
+                                           TNotANumberCase{"AllGrey", csHSI, 400, {60, 60, 60},
+                                                           "no pixel of the specimen has a hue: all are grey"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace mixalys
