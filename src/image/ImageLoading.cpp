@@ -6,6 +6,7 @@
 #include "image/DecoderSupport.h"
 #include "image/Decoders.h"
 #include "image/ImageLimits.h"
+#include "image/Orientation.h"
 #include "image/QtGuiFunctions.h"
 
 #include <algorithm>
@@ -45,6 +46,13 @@ TDecodedImage OpenBmp(const std::filesystem::path& fileName) {
 }
 
 }  // namespace
+
+TDecodedImage MainOpenImage(const std::filesystem::path& fileName, bool turnUpright, int& storedOrientation) {
+    TDecodedImage decoded = MainOpenImage(fileName);
+    storedOrientation = decoded.Picture ? StoredOrientation(fileName) : 1;
+    if (turnUpright && storedOrientation != 1) decoded.Picture = TurnUpright(*decoded.Picture, storedOrientation);
+    return decoded;
+}
 
 std::string AbsoluteFileName(const std::filesystem::path& fileName) {
     std::error_code ec;

@@ -30,6 +30,10 @@ inline constexpr std::array<std::string_view, 8> ImageFileExtensions = {".jpg", 
 // none are installed, or they cannot be had, that is the reason.
 TDecodedImage MainOpenImage(const std::filesystem::path& fileName);
 
+// The same, and the orientation the camera stored (Orientation.h) in
+// `storedOrientation`; with `turnUpright`, the picture turned by it.
+TDecodedImage MainOpenImage(const std::filesystem::path& fileName, bool turnUpright, int& storedOrientation);
+
 // `second` to the right of `first`: top edges aligned, white where neither
 // picture lies. When the result would be over the size limit, nothing is
 // allocated and the failure says so, naming `secondName`.
