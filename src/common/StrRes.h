@@ -45,13 +45,15 @@ inline constexpr const char* WindowSettingsHelpFormat =
 // Image loading
 inline constexpr const char* ImageSizeFormat = "Pixels: %d x %d - %s - %s";
 inline constexpr const char* OpenDialogTitle = "Select one or two image files";
-inline constexpr const char* OpenFilterAll = "All (*.jpg;*.jpeg;*.bmp;*.png;*.tif;*.tiff)|*.jpg;*.jpeg;*.bmp;*.png;*.tif;*.tiff";
+inline constexpr const char* OpenFilterAll =
+    "All (*.jpg;*.jpeg;*.bmp;*.png;*.tif;*.tiff;*.heic;*.heif)|*.jpg;*.jpeg;*.bmp;*.png;*.tif;*.tiff;*.heic;*.heif";
 inline constexpr const char* OpenFilterTypes =
     "JPEG Image files (*.jpg;*.jpeg)|*.jpg;*.jpeg|Bitmap files (*.bmp)|*.bmp|PNG files (*.png)|*.png|"
-    "TIFF files (*.tif, *.tiff)|*.tif;*.tiff";
+    "TIFF files (*.tif, *.tiff)|*.tif;*.tiff|HEIF files (*.heic, *.heif)|*.heic;*.heif";
 inline constexpr const char* OpenFilterAnyFile = "All files (*.*)|*.*";
 inline constexpr const char* CouldNotLoadTiff = "Could not load Tiff file";
-inline constexpr const char* UnknownImageType = "not a picture type that can be opened (.bmp, .png, .jpg, .jpeg, .tif, .tiff)";
+inline constexpr const char* UnknownImageType =
+    "not a picture type that can be opened (.bmp, .png, .jpg, .jpeg, .tif, .tiff, .heic, .heif)";
 // Chosen files the open command did not use: a line per file, its name and
 // why (ImageFileErrorFormat).
 inline constexpr const char* FilesNotUsedFormat = "These files could not be used:\n%s";
@@ -468,6 +470,18 @@ inline constexpr const char* TiffReasonPaletteIndex = "a pixel refers to a colou
 inline constexpr const char* TiffReasonOutOfMemory = "there is not enough memory to decode it";
 inline constexpr const char* TiffReasonGrey = "grey-scale TIFF files are not supported";
 inline constexpr const char* TiffReasonNoColourImage = "the file holds no colour image this program can read";
+
+// TIFF files read through libtiff and HEIF files through libheif: why one
+// gives no picture, after "Could not load Tiff file" or "Could not load HEIF
+// file" where the file is damaged.
+inline constexpr const char* TiffReasonCodecMissingFormat = "TIFF compression %d is not supported";
+inline constexpr const char* TiffReasonChunkTooLargeFormat =
+    "a row or tile of the image is too large to decode (%d bytes)";
+inline constexpr const char* TiffReasonLibraryFailed = "the image data cannot be decoded";
+inline constexpr const char* CouldNotLoadHeif = "Could not load HEIF file";
+inline constexpr const char* HeifReasonNoDecoderFormat = "this program's HEIF library has no decoder for %s";
+inline constexpr const char* HeifCodecUnknown = "the picture's coding";
+inline constexpr const char* HeifReasonSampleBitsFormat = "%d-bit samples are not supported";
 
 // A command that failed where no handler of its own reported it; the
 // window stays as it was.

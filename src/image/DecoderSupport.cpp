@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace mixalys {
 
@@ -50,6 +51,36 @@ TOpenedImageFile OpenImageFile(const std::filesystem::path& path) {
         return {nullptr, Format(StrRes::CannotOpenImageFormat, {std::strerror(err)})};
     }
     return {TFilePtr(f), {}};
+}
+
+// A file holds at most 8 bytes per pixel even uncompressed; one much larger
+// than the largest picture accepted cannot be one that could be opened.
+constexpr std::int64_t MaxImageFileBytes = MaxDecodedPixels * 8 + (64 << 20);
+
+std::vector<std::uint8_t> ReadWholeImageFile(const std::filesystem::path& path, std::string& problem) {
+    const TOpenedImageFile opened = OpenImageFile(path);
+    if (!opened.File) {
+        problem = opened.Problem;
+        return {};
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        problem = Format(StrRes::CannotOpenImageFormat, {ec.message()});
+        return {};
+    }
+    if (static_cast<std::int64_t>(size) > MaxImageFileBytes) {
+        problem = Format(StrRes::ImageFileTooLargeFormat, {static_cast<long long>(size)});
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (std::fread(bytes.data(), 1, bytes.size(), opened.File.get()) != bytes.size()) {
+        const int err = errno;
+        problem = std::ferror(opened.File.get()) ? Format(StrRes::CannotReadImageFormat, {std::strerror(err)})
+                                                 : std::string(StrRes::ImageFileCutShort);
+        return {};
+    }
+    return bytes;
 }
 
 }  // namespace detail

@@ -1,7 +1,8 @@
 #pragma once
-// Decoders for the photograph formats: JPEG (libjpeg), PNG (libpng) and BMP
-// (Qt's reader, in the Qt GUI part: see QtGuiFunctions.h). Each yields 24-bit
-// colour, bytes blue, green, red:
+// Decoders for the photograph formats: JPEG (libjpeg), PNG (libpng), TIFF
+// (the program's own reader, and libtiff for what it leaves aside), HEIF
+// (libheif) and BMP (Qt's reader, in the Qt GUI part: see QtGuiFunctions.h).
+// Each yields 24-bit colour, bytes blue, green, red:
 //  - JPEG: full size, accurate integer inverse DCT, smooth chroma upsampling;
 //    grey becomes three equal bytes. CMYK / YCCK files are refused.
 //  - PNG: every colour type and depth, interlaced too. Stored values are kept
@@ -11,6 +12,17 @@
 //    (grey or RGB with tRNS) is ignored, the stored colours stay.
 //  - BMP: what Qt's BMP reader gives, alpha bytes dropped; channels narrower
 //    than 8 bits (16-bit files) are stretched so that full scale is 255.
+//  - TIFF: RGB or palette colour of 8 or 16 bits, in strips or tiles, samples
+//    interleaved or in planes, uncompressed or in any compression libtiff
+//    decodes (LZW, Deflate, PackBits, JPEG, ...); extra samples (alpha) are
+//    dropped, 16-bit samples become round(v * 255 / 65535). Uncompressed
+//    strips are read by the own reader (Tiff.h), byte for byte as before;
+//    grey-scale, other colour models and a palette without colour map are
+//    refused; a damaged file is refused after "Could not load Tiff file".
+//  - HEIF / HEIC: the primary image as stored (no rotation or mirroring
+//    applied), alpha dropped, samples of more than 8 bits rounded by
+//    round(v * 255 / (2^bits - 1)). Where libheif has no decoder for the
+//    file's coding, the reason names the coding.
 //
 // A file that cannot be read or decoded is an outcome, not an exception: the
 // decoder says why (TImageFailure), in its own words where it has them, and
@@ -24,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -95,5 +108,14 @@ std::optional<TImageFailure> DecodeJpegFile(const std::filesystem::path& path, I
 
 TDecodedImage DecodePngFile(const std::filesystem::path& path);
 std::optional<TImageFailure> DecodePngFile(const std::filesystem::path& path, IRowSink& sink);
+
+TDecodedImage DecodeTiffFile(const std::filesystem::path& path);
+TDecodedImage DecodeHeifFile(const std::filesystem::path& path);
+
+// The readers behind those two, on a file held whole in memory; `fileName`
+// names it in the failure. DecodeTiffWithLibTiff is libtiff's road alone,
+// whatever the own reader would make of the file.
+TDecodedImage DecodeTiffWithLibTiff(std::span<const std::uint8_t> bytes, const std::filesystem::path& fileName);
+TDecodedImage DecodeHeifBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& fileName);
 
 }  // namespace mixalys

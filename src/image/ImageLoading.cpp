@@ -6,8 +6,8 @@
 #include "image/DecoderSupport.h"
 #include "image/Decoders.h"
 #include "image/ImageLimits.h"
+#include "image/Orientation.h"
 #include "image/QtGuiFunctions.h"
-#include "image/Tiff.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,75 +28,11 @@ TImageFileKind ImageKindOfFileName(const std::filesystem::path& fileName) {
     if (is(".png")) return TImageFileKind::Png;
     if (is(".tif") || is(".tiff")) return TImageFileKind::Tiff;
     if (is(".jpg") || is(".jpeg")) return TImageFileKind::Jpeg;
+    if (is(".heic") || is(".heif")) return TImageFileKind::Heif;
     return TImageFileKind::Unknown;
 }
 
 namespace {
-
-// A TIFF holds at most 8 bytes per pixel; a file much larger than the largest
-// picture we accept cannot be one we could open.
-constexpr std::int64_t MaxTiffFileBytes = MaxDecodedPixels * 8 + (64 << 20);
-
-// The whole file; or nothing, and `problem` says why.
-std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& fileName, std::string& problem) {
-    const detail::TOpenedImageFile opened = detail::OpenImageFile(fileName);
-    if (!opened.File) {
-        problem = opened.Problem;
-        return {};
-    }
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(fileName, ec);
-    if (ec) {
-        problem = Format(StrRes::CannotOpenImageFormat, {ec.message()});
-        return {};
-    }
-    if (static_cast<std::int64_t>(size) > MaxTiffFileBytes) {
-        problem = Format(StrRes::ImageFileTooLargeFormat, {static_cast<long long>(size)});
-        return {};
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (std::fread(bytes.data(), 1, bytes.size(), opened.File.get()) != bytes.size()) {
-        const int err = errno;
-        problem = std::ferror(opened.File.get()) ? Format(StrRes::CannotReadImageFormat, {std::strerror(err)})
-                                                 : std::string(StrRes::ImageFileCutShort);
-        return {};
-    }
-    return bytes;
-}
-
-// Why a TIFF the reader decoded cannot be used; empty when it can: three
-// 8-bit samples per pixel. A grey (black-is-zero) image decodes to one sample
-// per pixel whatever SamplesPerPixel says, so it is refused by its colour
-// model.
-std::string UnusableTiffReason(const TTiffImage& tiff) {
-    constexpr std::int32_t PhotometricBlackIsZero = 1;
-    if (tiff.Photometric == PhotometricBlackIsZero) return StrRes::TiffReasonGrey;
-    if (tiff.BitPerSample.empty()) return StrRes::TiffReasonNoColourImage;
-    if (tiff.BitPerSample[0] != 8) return Format(StrRes::TiffReasonSampleBitsFormat, {tiff.BitPerSample[0]});
-    const std::size_t needed = static_cast<std::size_t>(tiff.width) * static_cast<std::size_t>(tiff.height) * 3;
-    if (tiff.SamplesPerPixel != 3 || tiff.theStream.size() < needed) return StrRes::TiffReasonNoColourImage;
-    return {};
-}
-
-TDecodedImage OpenTiff(const std::filesystem::path& fileName) {
-    std::string problem;
-    const std::vector<std::uint8_t> bytes = ReadWholeFile(fileName, problem);
-    if (!problem.empty()) return ImageFailure(fileName, problem);
-    TTiffImage tiff;
-    if (!tiff.LoadFromStream(bytes)) {
-        if (tiff.TooLarge) return ImageFailure(fileName, detail::DecodedSizeProblem(tiff.width, tiff.height));
-        // The reader's message, where it gave one, heads its reason.
-        return ImageFailure(fileName, tiff.Reason, tiff.Message ? tiff.Message->Text.c_str() : nullptr);
-    }
-    // A file without a directory, or with sides of 0, decodes to no pixels.
-    if (std::string size = detail::DecodedSizeProblem(tiff.width, tiff.height); !size.empty())
-        return ImageFailure(fileName, size);
-    if (std::string reason = UnusableTiffReason(tiff); !reason.empty())
-        return ImageFailure(fileName, reason, StrRes::CouldNotLoadTiff);
-    TBitmap24 picture(tiff.width, tiff.height);
-    std::copy_n(tiff.theStream.data(), picture.RowBytes() * static_cast<std::size_t>(tiff.height), picture.Data());
-    return picture;
-}
 
 TDecodedImage OpenBmp(const std::filesystem::path& fileName) {
     const TQtGuiFunctions* gui = nullptr;
@@ -110,6 +46,13 @@ TDecodedImage OpenBmp(const std::filesystem::path& fileName) {
 }
 
 }  // namespace
+
+TDecodedImage MainOpenImage(const std::filesystem::path& fileName, bool turnUpright, int& storedOrientation) {
+    TDecodedImage decoded = MainOpenImage(fileName);
+    storedOrientation = decoded.Picture ? StoredOrientation(fileName) : 1;
+    if (turnUpright && storedOrientation != 1) decoded.Picture = TurnUpright(*decoded.Picture, storedOrientation);
+    return decoded;
+}
 
 std::string AbsoluteFileName(const std::filesystem::path& fileName) {
     std::error_code ec;
@@ -126,7 +69,9 @@ TDecodedImage MainOpenImage(const std::filesystem::path& fileName) {
         case TImageFileKind::Jpeg:
             return DecodeJpegFile(fileName);
         case TImageFileKind::Tiff:
-            return OpenTiff(fileName);
+            return DecodeTiffFile(fileName);
+        case TImageFileKind::Heif:
+            return DecodeHeifFile(fileName);
         case TImageFileKind::Unknown:
             break;
     }

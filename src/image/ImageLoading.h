@@ -13,22 +13,26 @@
 
 namespace mixalys {
 
-enum class TImageFileKind { Unknown, Bmp, Png, Tiff, Jpeg };
+enum class TImageFileKind { Unknown, Bmp, Png, Tiff, Jpeg, Heif };
 
 // By the file name's extension (from its last "." on), in any letter case.
 TImageFileKind ImageKindOfFileName(const std::filesystem::path& fileName);
 // Every extension that names a kind, in the order the open dialog lists
 // them (StrRes::OpenFilterAll); a folder's photographs are its files of these.
-inline constexpr std::array<std::string_view, 6> ImageFileExtensions = {".jpg", ".jpeg", ".bmp", ".png", ".tif", ".tiff"};
+inline constexpr std::array<std::string_view, 8> ImageFileExtensions = {".jpg",  ".jpeg", ".bmp", ".png",
+                                                                        ".tif",  ".tiff", ".heic", ".heif"};
 
 // Decodes one file into a 24-bit picture by its extension, or says why it
 // cannot be used: an unrecognised extension, a file that cannot be read or
-// decoded, a picture of no pixels or over the size limit, or a TIFF file
-// this program cannot use (after "Could not load Tiff file" where the reader
-// found the file damaged, or its samples are not three of 8 bits). BMP files
+// decoded, a picture of no pixels or over the size limit, or a TIFF or HEIF
+// file this program cannot use (see Decoders.h). BMP files
 // are read through the installed Qt GUI functions (QtGuiFunctions.h); where
 // none are installed, or they cannot be had, that is the reason.
 TDecodedImage MainOpenImage(const std::filesystem::path& fileName);
+
+// The same, and the orientation the camera stored (Orientation.h) in
+// `storedOrientation`; with `turnUpright`, the picture turned by it.
+TDecodedImage MainOpenImage(const std::filesystem::path& fileName, bool turnUpright, int& storedOrientation);
 
 // `second` to the right of `first`: top edges aligned, white where neither
 // picture lies. When the result would be over the size limit, nothing is

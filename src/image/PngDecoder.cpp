@@ -29,7 +29,7 @@
 namespace mixalys {
 namespace {
 
-inline unsigned Scale16(unsigned v) { return (v * 255u + 32767u) / 65535u; }
+inline unsigned Scale16(unsigned v) { return detail::SampleToByte(v, 16); }
 
 inline unsigned Composite8(unsigned c, unsigned a) { return (c * a + 127u) / 255u; }
 

@@ -30,6 +30,7 @@ constexpr std::uint16_t TagStripByteCounts = 279;
 constexpr std::uint16_t TagPlanarConfiguration = 284;
 constexpr std::uint16_t TagColorMap = 320;
 constexpr std::uint16_t TagExtraSamples = 338;
+constexpr std::uint16_t TagTileWidth = 322;
 
 constexpr int PhotometricBlackIsZero = 1;
 constexpr int PhotometricRGB = 2;
@@ -301,6 +302,7 @@ struct TTiffImage::TDirectoryExtras {
     std::uint64_t BitsEntryValuePos = 0;  // file position of its value field
     std::uint32_t ExtraSamples = 0;       // count of the ExtraSamples entry
     bool SideOverflow = false;            // a side beyond 32-bit signed range
+    bool Tiled = false;                   // a TileWidth entry: the pixels lie in tiles
 };
 
 struct TTiffImage::TSampleLayout {
@@ -311,6 +313,7 @@ struct TTiffImage::TSampleLayout {
     std::int64_t OutPixelBytes = 0;  // per decoded pixel
     std::int64_t Pixels = 0;         // width * height
     std::uint32_t Colours = 0;       // palette entries; 0 without a palette
+    bool Tiled = false;
 };
 
 std::uint16_t TTiffImage::Conv16(std::uint16_t value) const {
@@ -328,6 +331,11 @@ bool TTiffImage::Fail(std::string reason) {
     return false;
 }
 
+bool TTiffImage::FailLayout(std::string reason) {
+    LayoutNotHandled = true;
+    return Fail(std::move(reason));
+}
+
 bool TTiffImage::Refuse(std::string reason) {
     Reason = std::move(reason);
     return false;
@@ -335,6 +343,7 @@ bool TTiffImage::Refuse(std::string reason) {
 
 bool TTiffImage::LoadFromStream(std::span<const std::uint8_t> aMS) {
     TooLarge = false;
+    LayoutNotHandled = false;
     Message.reset();
     Reason.clear();
     try {
@@ -427,6 +436,7 @@ void TTiffImage::TakeDirEntry(const TDirEntry& entry, std::uint64_t valuePos, TD
         case TagPlanarConfiguration: PlanarConfiguration = value16; break;
         case TagColorMap: ColorMapOffset = value32; break;
         case TagExtraSamples: extras.ExtraSamples = count; break;
+        case TagTileWidth: extras.Tiled = true; break;
         default: break;
     }
 }
@@ -461,6 +471,7 @@ bool TTiffImage::ReadSamples(std::span<const std::uint8_t> data, const TDirector
     layout.PixelBytes = static_cast<std::int64_t>(layout.StoredSamples) * layout.SampleBytes;
     layout.OutPixelBytes = Photometric == PhotometricBlackIsZero ? layout.SampleBytes : 3 * layout.SampleBytes;
     layout.Pixels = static_cast<std::int64_t>(width) * height;
+    layout.Tiled = extras.Tiled;
     return true;
 }
 
@@ -473,12 +484,13 @@ bool TTiffImage::CheckDecodable(const TSampleLayout& layout) {
     // Also below 8 bits: no progress per row.
     if (layout.SampleBytes != 1 && layout.SampleBytes != 2)
         return Fail(Format(StrRes::TiffReasonSampleBitsFormat, {bits}));
-    if (layout.PixelBytes > 8) return Fail(StrRes::TiffReasonPixelTooLarge);
+    if (layout.PixelBytes > 8) return FailLayout(StrRes::TiffReasonPixelTooLarge);
     // Samples of different sizes would be read with the first one's.
     for (std::size_t k = 1; k < BitPerSample.size() && k < static_cast<std::size_t>(layout.StoredSamples); ++k)
         if (BitPerSample[k] != bits) return Fail(StrRes::TiffReasonMixedSampleBits);
     if (layout.StoredSamples < (Photometric == PhotometricRGB ? 3 : 1)) return Fail(StrRes::TiffReasonTooFewSamples);
-    if (NStrips == 0) return Fail(StrRes::TiffReasonNoStrips);  // e.g. a tiled file: nothing could be decoded
+    // Tiles are for libtiff; without them, no strips is damage.
+    if (NStrips == 0) return layout.Tiled ? FailLayout(StrRes::TiffReasonNoStrips) : Fail(StrRes::TiffReasonNoStrips);
     if (PlanarConfiguration != PlanarChunky && PlanarConfiguration != PlanarSeparate)
         return Fail(Format(StrRes::TiffReasonPlanarFormat, {PlanarConfiguration}));
     return true;

@@ -43,7 +43,7 @@ public:
     // with Message set to what the user must be told, "Could not load Tiff
     // file" (damaged or undecodable data); either way Reason says why. The
     // fields are not reset first: a second call starts from what the first
-    // one left, except TooLarge, Message and Reason.
+    // one left, except TooLarge, Message, LayoutNotHandled and Reason.
     bool LoadFromStream(std::span<const std::uint8_t> aMS);
 
     std::vector<std::uint8_t> theStream;     // decoded pixels
@@ -72,6 +72,10 @@ public:
     bool TooLarge = false;
     // The message of the last failed decoding, for the caller to show.
     std::optional<TMessage> Message;
+    // Set with Message when the file was refused for a layout this reader
+    // does not decode (tiles, pixels of more than 8 bytes) rather than for
+    // damage, so that another reader may still read it.
+    bool LayoutNotHandled = false;
     // Why the last call returned False, in plain words; empty after True and
     // for TooLarge.
     std::string Reason;
@@ -86,6 +90,7 @@ private:
     std::uint32_t Conv32(std::uint32_t value) const;
     bool Load(std::span<const std::uint8_t> data);
     bool Fail(std::string reason);
+    bool FailLayout(std::string reason);
     bool Refuse(std::string reason);
 
     // The stages of Load, in order. Each one that returns a bool returns

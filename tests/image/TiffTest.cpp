@@ -693,12 +693,13 @@ struct LoaderCase {
     std::function<Bytes()> file;
     std::optional<TMessageButton> message;  // the reader's or the loader's "Could not load Tiff file"
     std::string reason;                     // empty: a picture
+    Bytes pixels = SwapToBgr(RgbData(4));   // the picture's, blue-green-red
     friend std::ostream& operator<<(std::ostream& os, const LoaderCase& c) { return os << c.name; }
 };
 
 class TiffLoader : public ::testing::TestWithParam<LoaderCase> {};
 
-// A picture only from three 8-bit colour samples per pixel; every other file
+// A picture only from three colour samples per pixel; every other file
 // says why in plain words, after "Could not load Tiff file" where the reader
 // found the file damaged or the loader cannot use what it decoded.
 TEST_P(TiffLoader, GivesAPictureOrSaysWhyNot) {
@@ -716,10 +717,7 @@ TEST_P(TiffLoader, GivesAPictureOrSaysWhyNot) {
     else
         EXPECT_EQ(decoded.Failure.Message, "\"" + path.string() + "\": " + c.reason);
     ASSERT_EQ(decoded.Picture.has_value(), c.reason.empty());
-    if (decoded.Picture) {
-        const Bytes expected = SwapToBgr(RgbData(4));
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), decoded.Picture->Data()));
-    }
+    if (decoded.Picture) EXPECT_TRUE(std::equal(c.pixels.begin(), c.pixels.end(), decoded.Picture->Data()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -731,18 +729,21 @@ INSTANTIATE_TEST_SUITE_P(
         // must not pass for colour.
         LoaderCase{"GreyWithThreeSamples", [] { return Grey2x2({8, 8, 8}); }, TMessageButton::Close,
                    StrRes::TiffReasonGrey},
-        LoaderCase{"Rgb16", [] { return SingleStrip(true, 2, 2, 2, {16, 16, 16}, Bytes(24, 3)).Build(); },
-                   TMessageButton::Close, "16-bit samples are not supported"},
+        // 16-bit samples v as round(v / 257): 0x0303 is 3.
+        LoaderCase{"Rgb16", [] { return SingleStrip(true, 2, 2, 2, {16, 16, 16}, Bytes(24, 3)).Build(); }, {}, "",
+                   Bytes(12, 3)},
+        // Its colour map lies past the end: black.
         LoaderCase{"Palette16",
                    [] { return SingleStrip(true, 2, 2, 3, {16}, Bytes(8, 0)).AddRaw(320, SHORT, 3 << 16, 8).Build(); },
-                   TMessageButton::Close, "16-bit samples are not supported"},
+                   {}, "", Bytes(12, 0)},
         LoaderCase{"RgbaWithoutExtraSamples", [] { return SingleStrip(true, 2, 2, 2, {8, 8, 8, 8}, RgbData(6)).Build(); },
                    TMessageButton::Close, StrRes::TiffReasonNoColourImage},
         // The reader's own refusals: silent, or with its OK-button message.
         LoaderCase{"NotTiff", [] { return Bytes{'B', 'M', 0, 0, 0, 0, 0, 0}; }, {}, StrRes::TiffReasonNotTiff},
         LoaderCase{"EmptyFile", [] { return Bytes{}; }, {}, StrRes::ImageFileEmpty},
-        LoaderCase{"Lzw", [] { return Rgb2x2With([](auto& b) { b.Add(259, SHORT, {5}); }); }, {},
-                   "compressed TIFF files are not supported (compression 5); only uncompressed ones can be read"},
+        // Compressed files go to libtiff, which knows no compression 99.
+        LoaderCase{"UnknownCompression", [] { return Rgb2x2With([](auto& b) { b.Add(259, SHORT, {99}); }); }, {},
+                   "TIFF compression 99 is not supported"},
         LoaderCase{"Cmyk", [] { return Rgb2x2With([](auto& b) { b.Add(262, SHORT, {5}); }); }, {},
                    "the colour model (5) is not supported; only RGB, palette and grey-scale files can be read"},
         LoaderCase{"PixelDataCutShort",
