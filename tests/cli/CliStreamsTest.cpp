@@ -1,0 +1,74 @@
+// What the programs make of files that are not plain files: pipes and
+// devices named by a manifest's rows, a standard output that takes nothing,
+// a manifest of very many columns.
+#include "app/run/ResultsTable.h"
+#include "cli/CliRun.h"
+#include "cli/Csv.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace mixalys {
+namespace {
+
+using test::ReadFileBytes;
+using test::RunCli;
+using test::Sha256Sum;
+using test::TRun;
+using test::TSpecimen;
+using test::WriteFileBytes;
+
+// Long enough for any of these runs on a loaded machine; a run that reads
+// a device to its end, or waits for a pipe's writer, never finishes.
+constexpr int kNoHang = 60000;
+
+// A row that names a pipe or a device, also through a link, fails as
+// analyse fails on it, and at once: such a file is not read for its
+// SHA-256. The files the row names that are plain keep theirs.
+TEST(CliBatch, RowsNamingAPipeOrADeviceFailWithoutReadingThem) {
+    TSpecimen s;
+    ASSERT_EQ(::mkfifo((s.Dir / "pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", s.Dir / "zero.png");
+    struct TRow {
+        std::string Image, Image2, Scribbles;
+        std::size_t Unread;  // the audit column of the file that is none
+        const std::string& Named() const {
+            return Unread == kImageSha256Column ? Image : Unread == kImage2Sha256Column ? Image2 : Scribbles;
+        }
+    };
+    const std::vector<TRow> cases = {
+        {"pipe.png", "", "strokes.png", kImageSha256Column},
+        {"/dev/zero", "", "strokes.png", kImageSha256Column},
+        {"zero.png", "", "strokes.png", kImageSha256Column},
+        {"specimen.png", "zero.png", "strokes.png", kImage2Sha256Column},
+        {"specimen.png", "", "pipe.png", kScribblesSha256Column},
+        {"specimen.png", "", "/dev/zero", kScribblesSha256Column},
+        {"specimen.png", "", "zero.png", kScribblesSha256Column},
+    };
+    std::string manifest = "image,image2,scribbles,cycles\n";
+    for (const TRow& row : cases) manifest += row.Image + "," + row.Image2 + "," + row.Scribbles + ",20\n";
+    WriteFileBytes(s.Dir / "m.csv", manifest);
+
+    const TRun run = RunCli({"batch", (s.Dir / "m.csv").string(), "--settings", s.Settings.string(), "--out",
+                             (s.Dir / "r.csv").string()},
+                            {}, kNoHang);
+    EXPECT_EQ(run.Exit, 1) << run.Err;
+    const auto rows = cli::ParseCsv(ReadFileBytes(s.Dir / "r.csv"));
+    ASSERT_EQ(rows.size(), cases.size() + 1);
+    const std::string image = Sha256Sum(s.Image), strokes = Sha256Sum(s.Scribbles);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const TCsvRecord& row = rows[i + 1];
+        SCOPED_TRACE(cases[i].Image + "," + cases[i].Image2 + "," + cases[i].Scribbles);
+        EXPECT_EQ(row[kStatusColumn], "error");
+        EXPECT_NE(row[kErrorColumn].find(cases[i].Named()), std::string::npos) << row[kErrorColumn];
+        EXPECT_EQ(row[cases[i].Unread], "");
+        if (cases[i].Image == "specimen.png") EXPECT_EQ(row[kImageSha256Column], image);
+        if (cases[i].Scribbles == "strokes.png") EXPECT_EQ(row[kScribblesSha256Column], strokes);
+    }
+}
+
+}  // namespace
+}  // namespace mixalys
