@@ -785,4 +785,10 @@ inline constexpr const char* SpreadsheetTableNoAnswerFormat =
     "The spreadsheet did not answer within %d seconds. The new sheet may be incomplete: check it before sending "
     "again.";
 
+// Inputs named twice, standard output, gum names and a cohort's deviations
+// (the command-line tool, the gum checks and the builder).
+inline constexpr const char* StandardOutputFailed = "cannot write to the standard output";
+// The same, with the system's reason where it is known.
+inline constexpr const char* StandardOutputFailedFormat = "cannot write to the standard output: %s";
+
 }  // namespace mixalys::StrRes

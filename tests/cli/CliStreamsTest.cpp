@@ -70,5 +70,58 @@ TEST(CliBatch, RowsNamingAPipeOrADeviceFailWithoutReadingThem) {
     }
 }
 
+// Standard output on a full disk: whatever a program printed there (help,
+// its version, results, a gum), the failure is its exit status, with the
+// reason on standard error.
+struct TFullOutputCase {
+    const char* Name;
+    bool Window;  // the window's program, without a display
+    std::vector<std::string> Args;  // "IMG", "SCR", "SET", "COHORT" stand for the files made here
+    friend std::ostream& operator<<(std::ostream& os, const TFullOutputCase& c) { return os << c.Name; }
+};
+
+class StandardOutputFull : public ::testing::TestWithParam<TFullOutputCase> {};
+
+TEST_P(StandardOutputFull, FailsTheProgram) {
+    ASSERT_TRUE(std::filesystem::exists("/dev/full"));
+    TSpecimen s;
+    WriteFileBytes(s.Dir / "cohort.csv", "cycles,colour_space,ch0_stdev\n10,HSI,0.5\n10,HSI,0.7\n"
+                                         "20,HSI,0.3\n20,HSI,0.4\n");
+    QStringList args;
+    for (const std::string& a : GetParam().Args)
+        args << QString::fromStdString(a == "IMG"      ? s.Image.string()
+                                       : a == "SCR"    ? s.Scribbles.string()
+                                       : a == "SET"    ? s.Settings.string()
+                                       : a == "COHORT" ? (s.Dir / "cohort.csv").string()
+                                                       : a);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    if (GetParam().Window)
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(variable);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QString::fromUtf8(GetParam().Window ? MIXALYS_WINDOW_PATH : MIXALYS_CLI_PATH), args);
+    ASSERT_TRUE(process.waitForFinished(kNoHang));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("mixalys" + std::string(GetParam().Window ? "" : "-cli") +
+                       ": cannot write to the standard output"),
+              std::string::npos)
+        << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandardOutputFull,
+    ::testing::Values(TFullOutputCase{"CliHelp", false, {"--help"}},
+                      TFullOutputCase{"CliVersion", false, {"--version"}},
+                      TFullOutputCase{"CommandHelp", false, {"batch", "--help"}},
+                      TFullOutputCase{"Results", false, {"analyse", "--settings", "SET", "--scribbles", "SCR", "IMG"}},
+                      TFullOutputCase{"CalibrateDryRun", false, {"calibrate", "COHORT", "--name", "G", "--dry-run"}},
+                      TFullOutputCase{"WindowHelp", true, {"--help"}},
+                      TFullOutputCase{"WindowVersion", true, {"--version"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
 }  // namespace mixalys
