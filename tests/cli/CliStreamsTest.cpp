@@ -123,5 +123,28 @@ INSTANTIATE_TEST_SUITE_P(
                       TFullOutputCase{"WindowVersion", true, {"--version"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A header of 200,000 columns is read in one pass: its row is analysed at
+// once, and a column named twice at its far end is still found.
+TEST(CliBatch, AWideHeaderIsReadInOnePass) {
+    TSpecimen s;
+    constexpr int kColumns = 200000;
+    std::string header = "image,scribbles,cycles";
+    for (int i = 0; i < kColumns; ++i) header += ",c" + std::to_string(i);
+    WriteFileBytes(s.Dir / "wide.csv", header + "\nspecimen.png,strokes.png,20" + std::string(kColumns, ',') + "\n");
+    WriteFileBytes(s.Dir / "twice.csv",
+                   header + ", IMAGE\nspecimen.png,strokes.png,20" + std::string(kColumns + 1, ',') + "\n");
+    for (const char* name : {"wide", "twice"}) {
+        const bool twice = std::string(name) == "twice";
+        const TRun run = RunCli({"batch", (s.Dir / (std::string(name) + ".csv")).string(), "--settings",
+                                 s.Settings.string(), "--out", (s.Dir / "r.csv").string()},
+                                {}, kNoHang);
+        EXPECT_EQ(run.Exit, twice ? 1 : 0) << run.Err;
+        if (twice)
+            EXPECT_NE(run.Err.find("the column \"IMAGE\" is named twice"), std::string::npos) << run.Err;
+        else
+            EXPECT_EQ(cli::ParseCsv(ReadFileBytes(s.Dir / "r.csv")).at(1).at(kStatusColumn), "ok");
+    }
+}
+
 }  // namespace
 }  // namespace mixalys
