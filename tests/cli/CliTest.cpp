@@ -252,6 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"is the photograph of row 2"}},
         ErrorCase{"BatchOutFolderMissing", {"batch", "DIR/list.csv", "--out", "DIR/no/never.txt"}, 1,
                   {"Could not write the data to file", "never.txt"}},
+        // Found before the first row: no results are written.
+        ErrorCase{"BatchReportFolderMissing",
+                  {"batch", "DIR/list.csv", "--settings", "SET", "--out", "DIR/never.txt", "--report-out",
+                   "DIR/no/report.pdf"},
+                  1, {"Could not write the data to file", "report.pdf"}},
         ErrorCase{"BatchCyclesNotAWholeNumber", {"batch", "DIR/list.csv", "--out", "DIR/never.txt", "--cycles", "x"}, 2,
                   {"\"x\""}}),
     [](const auto& info) { return info.param.name; });
