@@ -65,6 +65,16 @@ void CheckOutputTargets(const std::vector<TNamedFile>& inputs, const std::vector
     }
 }
 
+std::optional<std::pair<std::size_t, std::size_t>> FirstSameFile(const std::vector<std::filesystem::path>& files) {
+    std::vector<TIdentity> ids;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        ids.push_back(IdentityOf(files[i]));
+        for (std::size_t k = 0; k < i; ++k)
+            if (ids[i].Same(ids[k])) return std::pair{i, k};
+    }
+    return std::nullopt;
+}
+
 void CheckOutputsCanBeWritten(const std::vector<TNamedFile>& outputs) {
     for (const TNamedFile& output : outputs) {
         // Only where TAtomicFile would make a file beside the output: a

@@ -22,6 +22,10 @@ struct TNamedFile {
 // outputs.
 void CheckOutputTargets(const std::vector<TNamedFile>& inputs, const std::vector<TNamedFile>& outputs);
 
+// The first two of `files` that are the same file, by the same identity: the
+// later one's place, and the earlier one's.
+std::optional<std::pair<std::size_t, std::size_t>> FirstSameFile(const std::vector<std::filesystem::path>& files);
+
 // Whether each output can be written where it is named, found out before
 // any work as writing it would find it at the end: a missing folder, a
 // folder in the output's place, a read-only file. A file is made beside the

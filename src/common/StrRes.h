@@ -787,6 +787,11 @@ inline constexpr const char* SpreadsheetTableNoAnswerFormat =
 
 // Inputs named twice, standard output, gum names and a cohort's deviations
 // (the command-line tool, the gum checks and the builder).
+// The results table as named (twice the same spelling, or two spellings).
+inline constexpr const char* CalibrateTableTwiceFormat =
+    "the results table \"%s\" is given twice: its specimens would be counted twice";
+inline constexpr const char* CalibrateSameTableFormat =
+    "\"%s\" and \"%s\" are the same results table: its specimens would be counted twice";
 inline constexpr const char* StandardOutputFailed = "cannot write to the standard output";
 // The same, with the system's reason where it is known.
 inline constexpr const char* StandardOutputFailedFormat = "cannot write to the standard output: %s";
