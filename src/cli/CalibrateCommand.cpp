@@ -140,14 +140,13 @@ int RunCalibrateCommand(const std::vector<std::string>& args) {
         gums.push_back(gum);
     }
 
+    // The refusals as the builder explains them; the warnings among the
+    // file's other gums as notes.
     std::string refusals;
+    for (const std::string& refusal : BuiltGumRefusals(build)) refusals += (refusals.empty() ? "" : "; ") + refusal;
     const std::vector<std::vector<TGumProblem>> problems = CheckGums(gums);
-    for (const TGumProblem& p : problems[place]) {
-        if (p.Refusal)
-            refusals += (refusals.empty() ? "" : "; ") + p.Text;
-        else
-            std::cerr << "mixalys-cli: note: " << p.Text << "\n";
-    }
+    for (const TGumProblem& p : problems[place])
+        if (!p.Refusal) std::cerr << "mixalys-cli: note: " << p.Text << "\n";
     if (options.DryRun) {
         TIniFile content = opened.Ini;
         WriteGumDrafts(content, opened.Gums, gums);

@@ -795,5 +795,10 @@ inline constexpr const char* CalibrateSameTableFormat =
 inline constexpr const char* StandardOutputFailed = "cannot write to the standard output";
 // The same, with the system's reason where it is known.
 inline constexpr const char* StandardOutputFailedFormat = "cannot write to the standard output: %s";
+// CheckGum's refusal of a point's standard deviation, then why in the
+// cohort's terms: its cycles; its specimens and cycles.
+inline constexpr const char* CohortOneSpecimenFormat =
+    "%s (at %d chewing cycles there is only one specimen, and one has no standard deviation)";
+inline constexpr const char* CohortSameSpreadsFormat = "%s (the %d specimens at %d chewing cycles all have the same spread)";
 
 }  // namespace mixalys::StrRes

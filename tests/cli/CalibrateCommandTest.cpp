@@ -154,6 +154,9 @@ TEST_P(CliCalibrateRefusals, WriteNothingAndSayWhy) {
     TFiles f;
     WriteFileBytes(f.Dir / "no-cycles.csv", "ch0_stdev,colour_space\n0.5,HSI\n");
     WriteFileBytes(f.Dir / "singles.csv", "cycles,colour_space,ch0_stdev\n10,HSI,0.5\n20,HSI,0.4\n20,HSI,0.3\n");
+    // Three specimens of one spread, whose mean is off by rounding.
+    WriteFileBytes(f.Dir / "same.csv",
+                   "cycles,colour_space,ch0_stdev\n10,HSI,0.7\n10,HSI,0.7\n10,HSI,0.7\n20,HSI,0.5\n20,HSI,0.3\n");
     std::filesystem::create_symlink("cohort.csv", f.Dir / "link.csv");
     std::vector<std::string> args = {"calibrate"};
     for (std::string a : GetParam().Args) {
@@ -170,7 +173,7 @@ TEST_P(CliCalibrateRefusals, WriteNothingAndSayWhy) {
     EXPECT_NE(run.Err.find(GetParam().Mentions), std::string::npos) << run.Err;
     EXPECT_EQ(ReadFileBytes(f.Settings), kSettings);
     EXPECT_EQ(test::FilesIn(f.Dir.Path()), (std::vector<std::string>{"cohort.csv", "link.csv", "mixalys.INI",
-                                                                     "no-cycles.csv", "singles.csv"}));
+                                                                     "no-cycles.csv", "same.csv", "singles.csv"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,7 +224,14 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusal{"TableThroughALink",
                  {"DIR/link.csv", "COHORT", "--name", "N", "--settings", "SETTINGS"},
                  2,
-                 "are the same results table"}),
+                 "are the same results table"},
+        // Spreads the same within rounding give a deviation of 0, refused
+        // as a deviation of 0 always is.
+        TRefusal{"SameSpreadsAtACount",
+                 {"DIR/same.csv", "--name", "N", "--settings", "SETTINGS"},
+                 1,
+                 "the gum \"N\" cannot be saved: point 1: the standard deviation 0 is not a positive number (the 3 "
+                 "specimens at 10 chewing cycles all have the same spread)"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
