@@ -231,7 +231,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"DIR/same.csv", "--name", "N", "--settings", "SETTINGS"},
                  1,
                  "the gum \"N\" cannot be saved: point 1: the standard deviation 0 is not a positive number (the 3 "
-                 "specimens at 10 chewing cycles all have the same spread)"}),
+                 "specimens at 10 chewing cycles all have the same spread)"},
+        // Names that --gum would read otherwise.
+        TRefusal{"NameOfANumber",
+                 {"COHORT", "--name", "2", "--settings", "SETTINGS"},
+                 1,
+                 "the name \"2\" would be read as a gum's number"},
+        TRefusal{"NameOfNoGum", {"COHORT", "--name", "<none>", "--settings", "SETTINGS"}, 1, "means no gum"},
+        TRefusal{"TabInTheName", {"COHORT", "--name", "Lot\t8", "--settings", "SETTINGS"}, 1, "the name holds a tab"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

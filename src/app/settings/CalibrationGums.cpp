@@ -23,6 +23,13 @@ bool IsControl(char c) {
     return b < 0x20 || b == 0x7F;
 }
 
+// What a control character in a name is called.
+const char* ControlName(char c) {
+    if (c == '\t') return StrRes::GumNameTab;
+    if (c == '\n' || c == '\r') return StrRes::GumNameLineBreak;
+    return StrRes::GumNameControlCharacter;
+}
+
 TGumProblem Refusal(TGumCheck check, std::string text, std::int32_t point = -1) {
     return {check, true, std::move(text), point};
 }
@@ -139,11 +146,19 @@ TGumCalibrationData GumOfDraft(const TGumDraft& draft, std::int32_t currentSpace
 
 std::vector<TGumProblem> CheckGum(const TGumDraft& gum) {
     std::vector<TGumProblem> problems;
+    const auto control = std::find_if(gum.Name.begin(), gum.Name.end(), IsControl);
     if (gum.Name.empty())
         problems.push_back(Refusal(TGumCheck::Name, StrRes::GumNoName));
-    else if (IsIniBlank(gum.Name.front()) || IsIniBlank(gum.Name.back()) ||
-             std::any_of(gum.Name.begin(), gum.Name.end(), IsControl))
+    else if (IsIniBlank(gum.Name.front()) || IsIniBlank(gum.Name.back()))
         problems.push_back(Refusal(TGumCheck::Name, StrRes::GumNameNotKept));
+    else if (control != gum.Name.end())
+        problems.push_back(Refusal(TGumCheck::Name, Format(StrRes::GumNameControlFormat, {ControlName(*control)})));
+    // --gum and a manifest's gum column read these as a gum's number or as
+    // none, so such a gum could never be chosen by its name.
+    else if (ParseDecimalInteger(gum.Name))
+        problems.push_back(Refusal(TGumCheck::Name, Format(StrRes::GumNameReadAsNumberFormat, {gum.Name})));
+    else if (gum.Name == StrRes::None)
+        problems.push_back(Refusal(TGumCheck::Name, StrRes::GumNameReadAsNone));
 
     if (gum.Space.empty())
         problems.push_back(Refusal(TGumCheck::Space, StrRes::GumNoSpace));
