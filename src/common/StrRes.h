@@ -799,10 +799,9 @@ inline constexpr const char* GumNameReadAsNumberFormat =
     "the name \"%s\" would be read as a gum's number by --gum and a manifest's gum column";
 inline constexpr const char* GumNameReadAsNone =
     "the name \"<none>\" means no gum to --gum and a manifest's gum column";
-// What the name holds: one of the three below.
+// What the name holds: one of the two below.
 inline constexpr const char* GumNameControlFormat = "the name holds %s, which a gum's name cannot hold";
 inline constexpr const char* GumNameTab = "a tab";
-inline constexpr const char* GumNameLineBreak = "a line break";
 inline constexpr const char* GumNameControlCharacter = "a control character";
 // CheckGum's refusal of a point's standard deviation, then why in the
 // cohort's terms: its cycles; its specimens and cycles.

@@ -238,7 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "the name \"2\" would be read as a gum's number"},
         TRefusal{"NameOfNoGum", {"COHORT", "--name", "<none>", "--settings", "SETTINGS"}, 1, "means no gum"},
-        TRefusal{"TabInTheName", {"COHORT", "--name", "Lot\t8", "--settings", "SETTINGS"}, 1, "the name holds a tab"}),
+        TRefusal{"TabInTheName", {"COHORT", "--name", "Lot\t8", "--settings", "SETTINGS"}, 1, "the name holds a tab"},
+        TRefusal{"LineBreakInTheName",
+                 {"COHORT", "--name", "Lot\n8", "--settings", "SETTINGS"},
+                 1,
+                 "holds a line break, which the settings file cannot keep"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -23,12 +23,7 @@ bool IsControl(char c) {
     return b < 0x20 || b == 0x7F;
 }
 
-// What a control character in a name is called.
-const char* ControlName(char c) {
-    if (c == '\t') return StrRes::GumNameTab;
-    if (c == '\n' || c == '\r') return StrRes::GumNameLineBreak;
-    return StrRes::GumNameControlCharacter;
-}
+bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
 
 TGumProblem Refusal(TGumCheck check, std::string text, std::int32_t point = -1) {
     return {check, true, std::move(text), point};
@@ -149,10 +144,14 @@ std::vector<TGumProblem> CheckGum(const TGumDraft& gum) {
     const auto control = std::find_if(gum.Name.begin(), gum.Name.end(), IsControl);
     if (gum.Name.empty())
         problems.push_back(Refusal(TGumCheck::Name, StrRes::GumNoName));
-    else if (IsIniBlank(gum.Name.front()) || IsIniBlank(gum.Name.back()))
+    else if (IsIniBlank(gum.Name.front()) || IsIniBlank(gum.Name.back()) ||
+             std::any_of(gum.Name.begin(), gum.Name.end(), IsLineBreak))
         problems.push_back(Refusal(TGumCheck::Name, StrRes::GumNameNotKept));
     else if (control != gum.Name.end())
-        problems.push_back(Refusal(TGumCheck::Name, Format(StrRes::GumNameControlFormat, {ControlName(*control)})));
+        problems.push_back(Refusal(
+            TGumCheck::Name,
+            Format(StrRes::GumNameControlFormat,
+                   {*control == '\t' ? StrRes::GumNameTab : StrRes::GumNameControlCharacter})));
     // --gum and a manifest's gum column read these as a gum's number or as
     // none, so such a gum could never be chosen by its name.
     else if (ParseDecimalInteger(gum.Name))
