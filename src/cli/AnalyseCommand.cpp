@@ -249,12 +249,7 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
                     std::cout << name << "\t" << value << "\n";
             }
         }
-        std::cout.flush();
-        if (!std::cout) {
-            std::cerr << "mixalys-cli analyse: the results could not be written to standard output\n";
-            return kExitFailure;
-        }
-        return kExitOk;
+        return kExitOk;  // a write error of the text is found as the tool ends (main)
     } catch (const EFileError& e) {
         std::cerr << "mixalys-cli analyse: " << Format(StrRes::CouldNotWriteFileFormat, {e.File.string()}) << " ("
                   << e.Reason << ")\n";

@@ -154,8 +154,9 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
     } catch (const EUsageError& e) {
         return PrintUsageError("batch", e.what());
     }
-    // The results file is created before the first row, so that a folder
-    // that takes no file is known before hours of work.
+    // Every output's place is tried and the results file created before the
+    // first row, so that a folder that takes no file is known before hours
+    // of work.
     std::unique_ptr<TAtomicFile> resultsFile;
     try {
         rows = ReadManifestFile(options.Manifest, options.ProposeStrokes);
@@ -173,6 +174,7 @@ int RunBatchCommand(const std::vector<std::string>& args, const std::filesystem:
         } catch (const std::invalid_argument& e) {
             return PrintUsageError("batch", e.what());
         }
+        CheckOutputsCanBeWritten(BatchOutputs(options));
         resultsFile = std::make_unique<TAtomicFile>(options.Out);
     } catch (const EFileError& e) {
         std::cerr << "mixalys-cli batch: " << Format(StrRes::CouldNotWriteFileFormat, {e.File.string()}) << " ("

@@ -64,21 +64,35 @@ int Fail(const std::string& message) {
     return kExitFailure;
 }
 
+// The files named, before any is read: a table given twice (by any name)
+// would count each specimen twice, and the settings file may not be one of
+// them. A usage error's status, or kExitOk.
+int CheckNamedFiles(const TCalibrateOptions& options) {
+    if (const auto same = FirstSameFile(options.Results)) {
+        const std::string later = Utf8FromPath(options.Results[same->first]);
+        const std::string earlier = Utf8FromPath(options.Results[same->second]);
+        return PrintUsageError("calibrate", later == earlier
+                                                ? Format(StrRes::CalibrateTableTwiceFormat, {later})
+                                                : Format(StrRes::CalibrateSameTableFormat, {earlier, later}));
+    }
+    if (!options.Settings || options.DryRun) return kExitOk;
+    std::vector<TNamedFile> inputs;
+    for (const auto& file : options.Results) inputs.push_back({StrRes::CalibrateResultsRole, file});
+    try {
+        CheckOutputTargets(inputs, {{"--settings", *options.Settings}});
+    } catch (const EUsageError& e) {
+        return PrintUsageError("calibrate", e.what());
+    }
+    return kExitOk;
+}
+
 }  // namespace
 
 int RunCalibrateCommand(const std::vector<std::string>& args) {
     auto read = ReadCommandLine<TCalibrateOptions>(args, "calibrate", kCalibrateHelp, ParseCalibrateOptions);
     if (const int* status = std::get_if<int>(&read)) return *status;
     const TCalibrateOptions& options = std::get<TCalibrateOptions>(read);
-    if (options.Settings && !options.DryRun) {
-        std::vector<TNamedFile> inputs;
-        for (const auto& file : options.Results) inputs.push_back({StrRes::CalibrateResultsRole, file});
-        try {
-            CheckOutputTargets(inputs, {{"--settings", *options.Settings}});
-        } catch (const EUsageError& e) {
-            return PrintUsageError("calibrate", e.what());
-        }
-    }
+    if (const int status = CheckNamedFiles(options); status != kExitOk) return status;
 
     TFileStore store;
     std::vector<TResultsTable> tables;
@@ -134,14 +148,13 @@ int RunCalibrateCommand(const std::vector<std::string>& args) {
         gums.push_back(gum);
     }
 
+    // The refusals as the builder explains them; the warnings among the
+    // file's other gums as notes.
     std::string refusals;
+    for (const std::string& refusal : BuiltGumRefusals(build)) refusals += (refusals.empty() ? "" : "; ") + refusal;
     const std::vector<std::vector<TGumProblem>> problems = CheckGums(gums);
-    for (const TGumProblem& p : problems[place]) {
-        if (p.Refusal)
-            refusals += (refusals.empty() ? "" : "; ") + p.Text;
-        else
-            std::cerr << "mixalys-cli: note: " << p.Text << "\n";
-    }
+    for (const TGumProblem& p : problems[place])
+        if (!p.Refusal) std::cerr << "mixalys-cli: note: " << p.Text << "\n";
     if (options.DryRun) {
         TIniFile content = opened.Ini;
         WriteGumDrafts(content, opened.Gums, gums);

@@ -65,4 +65,30 @@ void CheckOutputTargets(const std::vector<TNamedFile>& inputs, const std::vector
     }
 }
 
+std::optional<std::pair<std::size_t, std::size_t>> FirstSameFile(const std::vector<std::filesystem::path>& files) {
+    std::vector<TIdentity> ids;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        ids.push_back(IdentityOf(files[i]));
+        for (std::size_t k = 0; k < i; ++k)
+            if (ids[i].Same(ids[k])) return std::pair{i, k};
+    }
+    return std::nullopt;
+}
+
+void CheckOutputsCanBeWritten(const std::vector<TNamedFile>& outputs) {
+    for (const TNamedFile& output : outputs) {
+        // Only where TAtomicFile would make a file beside the output: a
+        // regular file reached only through a descriptor (/dev/fd/N) is
+        // written in place, and opening it would empty it now.
+        struct stat st {};
+        if (::stat(output.Path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            struct stat reached {};
+            const bool besideIt = S_ISREG(st.st_mode) && ::stat(FollowLinks(output.Path).c_str(), &reached) == 0 &&
+                                  reached.st_dev == st.st_dev && reached.st_ino == st.st_ino;
+            if (!besideIt) continue;
+        }
+        TAtomicFile probe(output.Path);  // never committed: removed again
+    }
+}
+
 }  // namespace mixalys::cli

@@ -6,13 +6,17 @@
 #include "common/Memory.h"
 #include "common/NumberFormat.h"
 #include "common/ProgramVersion.h"
+#include "common/StrRes.h"
 
 #include <QString>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <system_error>
@@ -31,6 +35,25 @@ extern "C" void OnInterrupt(int signal) {
     mixalys::RemoveTemporaryFiles();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+// What the tool printed is part of its result: a full disk or a closed
+// pipe behind standard output is a failure, not a success with its text
+// lost. Text still buffered is written now, which tells why it fails; a
+// write that failed earlier (when the buffer filled, or before a note on
+// standard error) left only its mark.
+int FinishStandardOutput(int status) {
+    errno = 0;
+    std::cout.flush();
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stdout) && std::cout.good()) return status;
+    using namespace mixalys;
+    std::cerr << "mixalys-cli: "
+              << (!flushed && error ? Format(StrRes::StandardOutputFailedFormat, {std::strerror(error)})
+                                    : std::string(StrRes::StandardOutputFailed))
+              << "\n";
+    return status == cli::kExitOk ? cli::kExitFailure : status;
 }
 
 }  // namespace
@@ -103,5 +126,5 @@ int main(int argc, char** argv) {
                   << "\n\n" << kGeneralHelp;
     }
     StopTextDrawing();
-    return status;
+    return FinishStandardOutput(status);
 }

@@ -870,4 +870,28 @@ inline constexpr const char* PdfMissingCharacterFormat = "[U+%s]";
 inline constexpr const char* ReportChangedMeanwhileFormat =
     "row %d changed while the report was being made (%s); the report was not written";
 
+// Inputs named twice, standard output, gum names and a cohort's deviations
+// (the command-line tool, the gum checks and the builder).
+// The results table as named (twice the same spelling, or two spellings).
+inline constexpr const char* CalibrateTableTwiceFormat =
+    "the results table \"%s\" is given twice: its specimens would be counted twice";
+inline constexpr const char* CalibrateSameTableFormat =
+    "\"%s\" and \"%s\" are the same results table: its specimens would be counted twice";
+inline constexpr const char* StandardOutputFailed = "cannot write to the standard output";
+// The same, with the system's reason where it is known.
+inline constexpr const char* StandardOutputFailedFormat = "cannot write to the standard output: %s";
+inline constexpr const char* GumNameReadAsNumberFormat =
+    "the name \"%s\" would be read as a gum's number by --gum and a manifest's gum column";
+inline constexpr const char* GumNameReadAsNone =
+    "the name \"<none>\" means no gum to --gum and a manifest's gum column";
+// What the name holds: one of the two below.
+inline constexpr const char* GumNameControlFormat = "the name holds %s, which a gum's name cannot hold";
+inline constexpr const char* GumNameTab = "a tab";
+inline constexpr const char* GumNameControlCharacter = "a control character";
+// CheckGum's refusal of a point's standard deviation, then why in the
+// cohort's terms: its cycles; its specimens and cycles.
+inline constexpr const char* CohortOneSpecimenFormat =
+    "%s (at %d chewing cycles there is only one specimen, and one has no standard deviation)";
+inline constexpr const char* CohortSameSpreadsFormat = "%s (the %d specimens at %d chewing cycles all have the same spread)";
+
 }  // namespace mixalys::StrRes

@@ -207,11 +207,15 @@ void TBuildGumDialog::Rebuild() {
         if (m_build.Points[static_cast<std::size_t>(r)].Few)
             for (int c = 0; c < m_points->columnCount(); ++c) m_points->item(r, c)->setBackground(kFewColour);
 
+    // A gum that saving would refuse (a point of one specimen has no
+    // standard deviation) is not added: the reasons come first.
+    const std::vector<std::string> refusals = built ? BuiltGumRefusals(m_build) : std::vector<std::string>{};
     QStringList notes;
     if (!built) notes << Text(AsSentence(m_build.Refusal));
+    for (const std::string& refusal : refusals) notes << Text(AsSentence(refusal));
     for (const std::string& note : m_build.Notes) notes << Text(AsSentence(note));
     m_notes->setText(notes.join('\n'));
-    m_add->setEnabled(built);
+    m_add->setEnabled(built && refusals.empty());
 }
 
 }  // namespace mixalys

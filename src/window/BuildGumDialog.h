@@ -28,7 +28,8 @@ public:
     // named in a message and left out.
     void AddFiles(const std::vector<std::filesystem::path>& files);
     // The build for the tables and choices shown; its gum is what the
-    // editor takes.
+    // editor takes. It can be added only when saving would take it as it
+    // is (BuiltGumRefusals), which the notes otherwise explain.
     const TCohortBuild& Build() const { return m_build; }
 
 private:

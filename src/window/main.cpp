@@ -13,10 +13,12 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <cerrno>
 #include <cfenv>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -123,9 +125,26 @@ bool MayHaveADisplay(const QStringList& arguments) {
     return arguments.contains(QStringLiteral("-platform")) || arguments.contains(QStringLiteral("--platform"));
 }
 
+// Help and the version go to standard output, and Qt's parser ends the
+// program itself (exit(0)) once it has printed them: a write error there
+// (a full disk, a closed pipe) is found only here, at the exit, and then
+// fails the program rather than passing for success.
+extern "C" void FailOnStandardOutputError() {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stdout)) return;
+    using namespace mixalys;
+    const std::string message = !flushed && error ? Format(StrRes::StandardOutputFailedFormat, {std::strerror(error)})
+                                                   : std::string(StrRes::StandardOutputFailed);
+    std::fprintf(stderr, "mixalys: %s\n", message.c_str());
+    std::_Exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::atexit(FailOnStandardOutputError);
     // Module start: the user's locale for every number shown or typed, and
     // no floating-point exception ever traps (infinities and NaN are results).
     std::setlocale(LC_ALL, "");

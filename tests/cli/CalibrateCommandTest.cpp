@@ -154,6 +154,10 @@ TEST_P(CliCalibrateRefusals, WriteNothingAndSayWhy) {
     TFiles f;
     WriteFileBytes(f.Dir / "no-cycles.csv", "ch0_stdev,colour_space\n0.5,HSI\n");
     WriteFileBytes(f.Dir / "singles.csv", "cycles,colour_space,ch0_stdev\n10,HSI,0.5\n20,HSI,0.4\n20,HSI,0.3\n");
+    // Three specimens of one spread, whose mean is off by rounding.
+    WriteFileBytes(f.Dir / "same.csv",
+                   "cycles,colour_space,ch0_stdev\n10,HSI,0.7\n10,HSI,0.7\n10,HSI,0.7\n20,HSI,0.5\n20,HSI,0.3\n");
+    std::filesystem::create_symlink("cohort.csv", f.Dir / "link.csv");
     std::vector<std::string> args = {"calibrate"};
     for (std::string a : GetParam().Args) {
         if (a == "COHORT")
@@ -168,8 +172,8 @@ TEST_P(CliCalibrateRefusals, WriteNothingAndSayWhy) {
     EXPECT_EQ(run.Exit, GetParam().Exit) << run.Err;
     EXPECT_NE(run.Err.find(GetParam().Mentions), std::string::npos) << run.Err;
     EXPECT_EQ(ReadFileBytes(f.Settings), kSettings);
-    EXPECT_EQ(test::FilesIn(f.Dir.Path()),
-              (std::vector<std::string>{"cohort.csv", "mixalys.INI", "no-cycles.csv", "singles.csv"}));
+    EXPECT_EQ(test::FilesIn(f.Dir.Path()), (std::vector<std::string>{"cohort.csv", "link.csv", "mixalys.INI",
+                                                                     "no-cycles.csv", "same.csv", "singles.csv"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,7 +211,38 @@ INSTANTIATE_TEST_SUITE_P(
                  {"DIR/singles.csv", "--name", "N", "--settings", "SETTINGS", "--channel", "0"},
                  1,
                  "the gum \"N\" cannot be saved: point 1: the standard deviation NAN is not a positive number"},
-        TRefusal{"SettingsAFolder", {"COHORT", "--name", "N", "--settings", "DIR/"}, 1, "cannot be read"}),
+        TRefusal{"SettingsAFolder", {"COHORT", "--name", "N", "--settings", "DIR/"}, 1, "cannot be read"},
+        // The same table twice would count each specimen twice, by any name.
+        TRefusal{"TableGivenTwice",
+                 {"COHORT", "COHORT", "--name", "N", "--settings", "SETTINGS"},
+                 2,
+                 "cohort.csv\" is given twice: its specimens would be counted twice"},
+        TRefusal{"TableSpelledTwoWays",
+                 {"COHORT", "DIR/./cohort.csv", "--name", "N", "--dry-run"},
+                 2,
+                 "cohort.csv\" are the same results table"},
+        TRefusal{"TableThroughALink",
+                 {"DIR/link.csv", "COHORT", "--name", "N", "--settings", "SETTINGS"},
+                 2,
+                 "are the same results table"},
+        // Spreads the same within rounding give a deviation of 0, refused
+        // as a deviation of 0 always is.
+        TRefusal{"SameSpreadsAtACount",
+                 {"DIR/same.csv", "--name", "N", "--settings", "SETTINGS"},
+                 1,
+                 "the gum \"N\" cannot be saved: point 1: the standard deviation 0 is not a positive number (the 3 "
+                 "specimens at 10 chewing cycles all have the same spread)"},
+        // Names that --gum would read otherwise.
+        TRefusal{"NameOfANumber",
+                 {"COHORT", "--name", "2", "--settings", "SETTINGS"},
+                 1,
+                 "the name \"2\" would be read as a gum's number"},
+        TRefusal{"NameOfNoGum", {"COHORT", "--name", "<none>", "--settings", "SETTINGS"}, 1, "means no gum"},
+        TRefusal{"TabInTheName", {"COHORT", "--name", "Lot\t8", "--settings", "SETTINGS"}, 1, "the name holds a tab"},
+        TRefusal{"LineBreakInTheName",
+                 {"COHORT", "--name", "Lot\n8", "--settings", "SETTINGS"},
+                 1,
+                 "holds a line break, which the settings file cannot keep"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

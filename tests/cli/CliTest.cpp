@@ -4,6 +4,7 @@
 #include "app/study/Study.h"
 #include "cli/CliOptions.h"
 #include "cli/Csv.h"
+#include "cli/CliRun.h"
 #include "common/Text.h"
 #include "support/TestSupport.h"
 
@@ -26,76 +27,13 @@ namespace mixalys {
 namespace {
 
 using test::ReadFileBytes;
+using test::RunCli;
+using test::RunProgram;
+using test::Sha256Sum;
+using test::TRun;
+using test::TSpecimen;
 using test::TTempDir;
 using test::WriteFileBytes;
-
-struct TRun {
-    int Exit = -1;
-    std::string Out, Err;
-};
-
-TRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                const std::filesystem::path& folder = {}, const QProcessEnvironment& extra = {}) {
-    QProcess process;
-    QStringList list;
-    for (const auto& a : args) list << QString::fromStdString(a);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "C.UTF-8");
-    env.insert(extra);
-    process.setProcessEnvironment(env);
-    if (!folder.empty()) process.setWorkingDirectory(QString::fromStdString(folder.string()));
-    process.start(QString::fromStdString(program.string()), list);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
-}
-
-TRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& folder = {}) {
-    return RunProgram(MIXALYS_CLI_PATH, args, folder);
-}
-
-// A 40 x 30 picture: the left half red, its rows alternately 200 and 100,
-// the right half blue; strokes on each half; a settings file with one gum.
-struct TSpecimen {
-    TTempDir Dir;
-    std::filesystem::path Image = Dir / "specimen.png";
-    std::filesystem::path Scribbles = Dir / "strokes.png";
-    std::filesystem::path Settings = Dir / "settings.INI";
-
-    TSpecimen() {
-        QImage image(40, 30, QImage::Format_RGB888);
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 40; ++x) image.setPixel(x, y, x < 20 ? qRgb(y % 2 ? 100 : 200, 0, 0) : qRgb(0, 0, 200));
-        EXPECT_TRUE(image.save(QString::fromStdString(Image.string()), "PNG"));
-        WriteStrokes(Scribbles, 40, 30);
-        WriteFileBytes(Settings,
-                       "[General]\nColourSpace=RGB\nDefaultCycles=20\nErodeForeground=0\nRescaleImage=0\n\n"
-                       "[Calibration 1]\nName=Test gum\nSpace=RGB\nChannel=0\nData1=10 0.10 0.02\nData2=30 0.30 0.02\n");
-    }
-
-    static void WriteStrokes(const std::filesystem::path& file, int w, int h) {
-        QImage strokes(w, h, QImage::Format_ARGB32);
-        strokes.fill(qRgba(0, 0, 0, 0));
-        for (int y = 5; y < 25 && y < h; ++y) {
-            strokes.setPixel(3, y, qRgba(255, 255, 0, 255));
-            strokes.setPixel(w - 4, y, qRgba(255, 0, 0, 255));
-        }
-        EXPECT_TRUE(strokes.save(QString::fromStdString(file.string()), "PNG"));
-    }
-
-    std::vector<std::string> Args(std::initializer_list<std::string> extra) const {
-        std::vector<std::string> args = {"analyse", "--settings", Settings.string(), "--scribbles", Scribbles.string()};
-        args.insert(args.end(), extra);
-        return args;
-    }
-};
-
-// The file's SHA-256 as sha256sum prints it.
-std::string Sha256Sum(const std::filesystem::path& file) {
-    const TRun run = RunProgram("/usr/bin/sha256sum", {file.string()});
-    EXPECT_EQ(run.Exit, 0) << run.Err;
-    return run.Out.substr(0, 64);
-}
 
 // The tool's JSON without its audit object, the one part that differs
 // between two runs of the same analysis (its time) or between two ways of
@@ -314,6 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"is the photograph of row 2"}},
         ErrorCase{"BatchOutFolderMissing", {"batch", "DIR/list.csv", "--out", "DIR/no/never.txt"}, 1,
                   {"Could not write the data to file", "never.txt"}},
+        // Found before the first row: no results are written.
+        ErrorCase{"BatchReportFolderMissing",
+                  {"batch", "DIR/list.csv", "--settings", "SET", "--out", "DIR/never.txt", "--report-out",
+                   "DIR/no/report.pdf"},
+                  1, {"Could not write the data to file", "report.pdf"}},
         ErrorCase{"BatchCyclesNotAWholeNumber", {"batch", "DIR/list.csv", "--out", "DIR/never.txt", "--cycles", "x"}, 2,
                   {"\"x\""}}),
     [](const auto& info) { return info.param.name; });

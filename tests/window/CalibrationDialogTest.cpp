@@ -314,6 +314,20 @@ private slots:
         Child<QPushButton>(dialog, "SaveBut")->click();
         QCOMPARE(Controls().CalibrationCB->itemText(3), QString(StrRes::BuiltGumName));
     }
+
+    // A gum that saving would refuse is not added: one specimen per count
+    // gives no standard deviation, and the builder says so at once.
+    void aBuiltGumThatSavingWouldRefuseIsNotAdded() {
+        const fs::path results = m_fx->Work() / "singles.csv";
+        test::WriteFileBytes(results, "cycles,colour_space,ch0_stdev\n10,HSI,0.5\n20,HSI,0.4\n");
+        TBuildGumDialog builder;
+        builder.AddFiles({results});
+        Child<QComboBox>(&builder, "BuildChannelCB")->setCurrentIndex(1);  // channel 0: no ratio to choose by
+        QCOMPARE(QString::fromStdString(builder.Build().Refusal), QString());
+        QVERIFY(!Child<QPushButton>(&builder, "AddBuiltGumBut")->isEnabled());
+        const QString notes = Child<QLabel>(&builder, "BuildNotesLbl")->text();
+        QVERIFY2(notes.contains("(at 10 chewing cycles there is only one specimen"), qPrintable(notes));
+    }
 };
 
 }  // namespace mixalys

@@ -13,6 +13,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mixalys {
 
@@ -24,8 +29,21 @@ std::string Sha256Hex(std::string_view bytes) {
 }
 
 std::string Sha256OfFile(const std::filesystem::path& file) {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) return {};
+    // Only a regular file has an end: /dev/zero would be read for ever, and
+    // opening a pipe waits for its writer. Anything else (a link to one
+    // included) is not even opened; what was opened is judged again, in
+    // case the name was replaced meanwhile, and without waiting.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return {};
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {};
+    struct stat st {};
+    QFile in;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&in) || in.error() != QFileDevice::NoError) return {};
     return hash.result().toHex().toStdString();

@@ -28,7 +28,8 @@ struct TAudit {
 };
 
 std::string Sha256Hex(std::string_view bytes);
-// The file's SHA-256; "" when it cannot be read.
+// The file's SHA-256; "" when it is not a regular file (a pipe, a device,
+// a link to one: nothing of it is read) or cannot be read.
 std::string Sha256OfFile(const std::filesystem::path& file);
 // The SHA-256 of the scribble file SaveScribbleFile writes for `scribbles`
 // (written to a temporary folder and read back). Throws EFileError when that

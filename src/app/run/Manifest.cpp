@@ -8,8 +8,22 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 namespace mixalys {
+
+namespace {
+
+// A header's name as ColumnOf compares it: blanks around it taken off,
+// letters A-Z in lower case.
+std::string ColumnKey(std::string_view name) {
+    std::string key(TrimBlanks(name));
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+}  // namespace
 
 std::optional<std::size_t> TManifestTable::ColumnOf(std::string_view name) const {
     if (Records.empty()) return std::nullopt;
@@ -28,11 +42,12 @@ TManifestTable ParseManifestTable(std::string_view text, bool strokesProposed) {
     }
     if (table.Records.empty()) throw EManifestError(StrRes::ManifestEmpty);
 
-    const TCsvRecord& header = table.Records[0];
-    for (std::size_t i = 0; i < header.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (SameTextIgnoringCase(TrimBlanks(header[i]), TrimBlanks(header[j])))
-                throw EManifestError(Format(StrRes::ManifestColumnTwiceFormat, {TrimBlanks(header[i])}));
+    // One pass, whatever the width of the header: a set of the names as
+    // ColumnOf compares them.
+    std::unordered_set<std::string> names;
+    for (const std::string& name : table.Records[0])
+        if (!names.insert(ColumnKey(name)).second)
+            throw EManifestError(Format(StrRes::ManifestColumnTwiceFormat, {TrimBlanks(name)}));
     std::string missing;
     for (const char* required : {"image", "scribbles", "cycles"})
         if (!table.ColumnOf(required) && !(strokesProposed && std::string_view(required) == "scribbles"))
@@ -45,13 +60,27 @@ bool IsBlankRecord(const TCsvRecord& record) {
     return std::all_of(record.begin(), record.end(), [](const std::string& f) { return TrimBlanks(f).empty(); });
 }
 
-TManifestRow ManifestRowOf(const TManifestTable& table, std::size_t index, bool strokesProposed) {
+TManifestColumns ManifestColumnsOf(const TManifestTable& table) {
+    TManifestColumns c;
+    c.Image = table.ColumnOf("image");
+    c.Image2 = table.ColumnOf("image2");
+    c.Scribbles = table.ColumnOf("scribbles");
+    c.Id = table.ColumnOf("id");
+    c.Side = table.ColumnOf("side");
+    c.Cycles = table.ColumnOf("cycles");
+    c.ColourSpace = table.ColumnOf("colour_space");
+    c.Gum = table.ColumnOf("gum");
+    c.Constriction = table.ColumnOf("constriction");
+    return c;
+}
+
+TManifestRow ManifestRowOf(const TManifestTable& table, const TManifestColumns& columns, std::size_t index,
+                           bool strokesProposed) {
     const TCsvRecord& rec = table.Records.at(index);
     const std::size_t width = table.Records[0].size();
     TManifestRow row;
     row.Line = table.Lines.at(index);
-    auto cell = [&](const char* name) -> std::optional<std::string> {
-        const auto column = table.ColumnOf(name);
+    auto cell = [&](const std::optional<std::size_t>& column) -> std::optional<std::string> {
         if (!column || *column >= rec.size()) return std::nullopt;
         std::string value(TrimBlanks(rec[*column]));
         if (value.empty()) return std::nullopt;
@@ -60,25 +89,30 @@ TManifestRow ManifestRowOf(const TManifestTable& table, std::size_t index, bool 
     if (rec.size() != width)
         row.Error = Format(StrRes::ManifestFieldCountFormat,
                            {static_cast<long long>(rec.size()), static_cast<long long>(width)});
-    row.Image = cell("image").value_or("");
-    row.Image2 = cell("image2").value_or("");
-    row.Scribbles = cell("scribbles").value_or("");
-    row.Id = cell("id").value_or("");
-    row.Side = cell("side").value_or("");
-    row.Overrides.Cycles = cell("cycles");
-    row.Overrides.ColourSpace = cell("colour_space");
-    row.Overrides.Gum = cell("gum");
-    row.Overrides.Constriction = cell("constriction");
+    row.Image = cell(columns.Image).value_or("");
+    row.Image2 = cell(columns.Image2).value_or("");
+    row.Scribbles = cell(columns.Scribbles).value_or("");
+    row.Id = cell(columns.Id).value_or("");
+    row.Side = cell(columns.Side).value_or("");
+    row.Overrides.Cycles = cell(columns.Cycles);
+    row.Overrides.ColourSpace = cell(columns.ColourSpace);
+    row.Overrides.Gum = cell(columns.Gum);
+    row.Overrides.Constriction = cell(columns.Constriction);
     if (row.Error.empty() && row.Image.empty()) row.Error = StrRes::ManifestImageEmpty;
     if (row.Error.empty() && row.Scribbles.empty() && !strokesProposed) row.Error = StrRes::ManifestScribblesEmpty;
     return row;
 }
 
+TManifestRow ManifestRowOf(const TManifestTable& table, std::size_t index, bool strokesProposed) {
+    return ManifestRowOf(table, ManifestColumnsOf(table), index, strokesProposed);
+}
+
 std::vector<TManifestRow> ParseManifest(std::string_view text, bool strokesProposed) {
     const TManifestTable table = ParseManifestTable(text, strokesProposed);
+    const TManifestColumns columns = ManifestColumnsOf(table);
     std::vector<TManifestRow> rows;
     for (std::size_t r = 1; r < table.Records.size(); ++r)
-        if (!IsBlankRecord(table.Records[r])) rows.push_back(ManifestRowOf(table, r, strokesProposed));
+        if (!IsBlankRecord(table.Records[r])) rows.push_back(ManifestRowOf(table, columns, r, strokesProposed));
     return rows;
 }
 

@@ -52,6 +52,16 @@ bool IsBlankRecord(const TCsvRecord& record);
 // empty scribbles cell is no error: the row's strokes are proposed.
 TManifestRow ManifestRowOf(const TManifestTable& table, std::size_t index, bool strokesProposed = false);
 
+// The columns a row is read from. Looking them up takes a pass over the
+// header: for many rows, look them up once and give them to ManifestRowOf,
+// which then takes no longer for a wide header.
+struct TManifestColumns {
+    std::optional<std::size_t> Image, Image2, Scribbles, Id, Side, Cycles, ColourSpace, Gum, Constriction;
+};
+TManifestColumns ManifestColumnsOf(const TManifestTable& table);
+TManifestRow ManifestRowOf(const TManifestTable& table, const TManifestColumns& columns, std::size_t index,
+                           bool strokesProposed = false);
+
 // Every row that is not blank, in order; throws as ParseManifestTable.
 std::vector<TManifestRow> ParseManifest(std::string_view text, bool strokesProposed = false);
 

@@ -21,6 +21,8 @@ bool IsControl(char c) {
     return b < 0x20 || b == 0x7F;
 }
 
+bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+
 TGumProblem Refusal(TGumCheck check, std::string text, std::int32_t point = -1) {
     return {check, true, std::move(text), point};
 }
@@ -137,11 +139,23 @@ TGumCalibrationData GumOfDraft(const TGumDraft& draft, std::int32_t currentSpace
 
 std::vector<TGumProblem> CheckGum(const TGumDraft& gum) {
     std::vector<TGumProblem> problems;
+    const auto control = std::find_if(gum.Name.begin(), gum.Name.end(), IsControl);
     if (gum.Name.empty())
         problems.push_back(Refusal(TGumCheck::Name, StrRes::GumNoName));
     else if (IsIniBlank(gum.Name.front()) || IsIniBlank(gum.Name.back()) ||
-             std::any_of(gum.Name.begin(), gum.Name.end(), IsControl))
+             std::any_of(gum.Name.begin(), gum.Name.end(), IsLineBreak))
         problems.push_back(Refusal(TGumCheck::Name, StrRes::GumNameNotKept));
+    else if (control != gum.Name.end())
+        problems.push_back(Refusal(
+            TGumCheck::Name,
+            Format(StrRes::GumNameControlFormat,
+                   {*control == '\t' ? StrRes::GumNameTab : StrRes::GumNameControlCharacter})));
+    // --gum and a manifest's gum column read these as a gum's number or as
+    // none, so such a gum could never be chosen by its name.
+    else if (ParseDecimalInteger(gum.Name))
+        problems.push_back(Refusal(TGumCheck::Name, Format(StrRes::GumNameReadAsNumberFormat, {gum.Name})));
+    else if (gum.Name == StrRes::None)
+        problems.push_back(Refusal(TGumCheck::Name, StrRes::GumNameReadAsNone));
 
     if (gum.Space.empty())
         problems.push_back(Refusal(TGumCheck::Space, StrRes::GumNoSpace));

@@ -89,6 +89,21 @@ std::string ReadTable(const TResultsTable& table, TTableColumns& columns, std::v
 // The spreads of a channel grouped by cycles, in row order within a group.
 using TGroups = std::map<std::int32_t, std::vector<double>>;
 
+// How far a value may lie from the mean of n values and still be the same
+// value: the mean's own rounding error (at most n/2 units of the last place
+// for the sum and the division). Specimens of one spread, 0.7 three times,
+// give a mean a few such units off and so deviations of 1e-16 that would
+// pass for a real spread.
+double RoundingOfMean(std::size_t n, double mean) {
+    return static_cast<double>(n) * std::numeric_limits<double>::epsilon() * std::abs(mean);
+}
+
+// x - mean, and 0 where that is within the rounding of the mean.
+double Deviation(double x, double mean, double rounding) {
+    const double d = x - mean;
+    return std::abs(d) <= rounding ? 0.0 : d;
+}
+
 TChannelSeparation Separation(const TGroups& groups) {
     TChannelSeparation s;
     s.Present = true;
@@ -104,8 +119,14 @@ TChannelSeparation Separation(const TGroups& groups) {
         double sum = 0.0;
         for (const double x : values) sum += x;
         const double groupMean = sum / static_cast<double>(values.size());
-        between += static_cast<double>(values.size()) * (groupMean - mean) * (groupMean - mean);
-        for (const double x : values) within += (x - groupMean) * (x - groupMean);
+        // Both means are rounded, each by at most half of RoundingOfMean(N).
+        const double apart = Deviation(groupMean, mean, RoundingOfMean(static_cast<std::size_t>(s.Specimens), mean));
+        between += static_cast<double>(values.size()) * apart * apart;
+        const double rounding = RoundingOfMean(values.size(), groupMean);
+        for (const double x : values) {
+            const double d = Deviation(x, groupMean, rounding);
+            within += d * d;
+        }
     }
     const auto k = static_cast<std::int64_t>(groups.size());
     s.Between = k >= 2 ? between / static_cast<double>(k - 1) : kNaN;
@@ -130,8 +151,12 @@ TCohortPoint PointOf(std::int32_t cycles, const std::vector<double>& values) {
     double sum = 0.0;
     for (const double x : values) sum += x;
     point.Mean = sum / static_cast<double>(values.size());
+    const double rounding = RoundingOfMean(values.size(), point.Mean);
     double squares = 0.0;
-    for (const double x : values) squares += (x - point.Mean) * (x - point.Mean);
+    for (const double x : values) {
+        const double d = Deviation(x, point.Mean, rounding);
+        squares += d * d;
+    }
     // One specimen has no spread.
     point.StDev = values.size() > 1 ? std::sqrt(squares / static_cast<double>(values.size() - 1)) : kNaN;
     point.Few = point.Specimens < FewSpecimens;
@@ -166,6 +191,25 @@ std::vector<std::vector<std::string>> PointTableRows(const TCohortBuild& build) 
                         GumNumberText(p.StDev)});
     }
     return rows;
+}
+
+std::vector<std::string> BuiltGumRefusals(const TCohortBuild& build) {
+    std::vector<std::string> refusals;
+    for (const TGumProblem& problem : CheckGum(build.Gum)) {
+        if (!problem.Refusal) continue;
+        const auto at = static_cast<std::size_t>(problem.Point);
+        const TCohortPoint* point =
+            problem.Check == TGumCheck::StDev && problem.Point >= 0 && at < build.Points.size() ? &build.Points[at]
+                                                                                               : nullptr;
+        if (point && point->Specimens == 1)
+            refusals.push_back(Format(StrRes::CohortOneSpecimenFormat, {problem.Text, point->Cycles}));
+        else if (point && point->StDev == 0.0)
+            refusals.push_back(
+                Format(StrRes::CohortSameSpreadsFormat, {problem.Text, point->Specimens, point->Cycles}));
+        else
+            refusals.push_back(problem.Text);
+    }
+    return refusals;
 }
 
 std::string ChannelChoiceText(const TCohortBuild& build) {

@@ -59,7 +59,9 @@ struct TCohortPoint {
     std::int32_t Cycles = 0;
     std::int32_t Specimens = 0;  // n
     double Mean = 0.0;
-    double StDev = 0.0;  // NaN for a single specimen
+    // NaN for a single specimen; 0 when every specimen has the same spread
+    // (deviations within the rounding of the mean count as none).
+    double StDev = 0.0;
     bool Few = false;    // fewer than FewSpecimens specimens
 };
 inline constexpr std::int32_t FewSpecimens = 3;
@@ -93,6 +95,14 @@ struct TCohortBuild {
 // chosen and the rows hold several (or name none), when no channel is chosen
 // and none can be, or when no row is left.
 TCohortBuild BuildGumFromResults(const std::vector<TResultsTable>& tables, const TCohortChoice& choice);
+
+// Why the gum built cannot be saved as it is (CheckGum's refusals), as
+// clauses; empty when it can. A standard deviation refused at a point of a
+// single specimen, or of specimens that all have the same spread, says so:
+// "point 3: the standard deviation NAN is not a positive number (at 60
+// chewing cycles there is only one specimen, and one has no standard
+// deviation)".
+std::vector<std::string> BuiltGumRefusals(const TCohortBuild& build);
 
 // The tables the user is shown, as rows of cells under the columns of
 // StrRes::CohortChannelColumns (a row per channel that every table has) and

@@ -93,6 +93,27 @@ TEST(CohortCalibration, TakesTheChannelGivenAndLeavesOneSpecimenWithoutDeviation
     EXPECT_TRUE(HasRefusal(CheckGum(build.Gum)));
 }
 
+// Specimens of one spread differ from their mean by its rounding only (0.7
+// three times: 1.4e-16), which is no deviation. Their point gets 0 and is
+// refused, with the reason in the cohort's terms as a single specimen's is;
+// a channel of one spread throughout tells no counts apart, however the
+// noise of its means would have it (a ratio of 7.5 here, above channel 0's).
+TEST(CohortCalibration, SpreadsEqualWithinRoundingDoNotDeviate) {
+    const char* const table = "cycles,ch0_stdev,ch1_stdev\n10,0.7,0.4\n10,0.7,0.4\n10,0.7,0.4\n"
+                              "20,0.6,0.4\n20,0.3,0.4\n40,0.2,0.4\n";
+    const TCohortBuild build = BuildGumFromResults({{"a.csv", table}}, {"G", csHSI, std::nullopt});
+    ASSERT_EQ(build.Refusal, "");
+    EXPECT_TRUE(std::isnan(build.Channels[1].Ratio));
+    EXPECT_EQ(build.Channel, 0);
+    ASSERT_EQ(build.Points.size(), 3u);
+    EXPECT_EQ(build.Points[0].StDev, 0.0);
+    EXPECT_NEAR(build.Points[1].StDev, std::sqrt(0.045), 1e-12);
+    EXPECT_EQ(BuiltGumRefusals(build),
+              (std::vector<std::string>{
+                  Format(StrRes::CohortSameSpreadsFormat, {Format(StrRes::GumBadStDevFormat, {1, "0"}), 3, 10}),
+                  Format(StrRes::CohortOneSpecimenFormat, {Format(StrRes::GumBadStDevFormat, {3, "NAN"}), 40})}));
+}
+
 struct TRefusalCase {
     const char* Name;
     std::string Text;
