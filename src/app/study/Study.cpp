@@ -26,8 +26,9 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The rows of the table: every record that is not blank.
 std::vector<TStudyRow> RowsOf(const TManifestTable& table) {
     std::vector<TStudyRow> rows;
+    const TManifestColumns columns = ManifestColumnsOf(table);
     for (std::size_t r = 1; r < table.Records.size(); ++r)
-        if (!IsBlankRecord(table.Records[r])) rows.push_back({r, ManifestRowOf(table, r, true)});
+        if (!IsBlankRecord(table.Records[r])) rows.push_back({r, ManifestRowOf(table, columns, r, true)});
     return rows;
 }
 
