@@ -107,6 +107,13 @@ std::string WithJpegIcc(const std::string& jpeg, const std::string& profile) {
            Segment(0xE2, id + "\x01\x02" + profile.substr(0, half)) + jpeg.substr(2);
 }
 
+std::string WithExifOrientation(const std::string& jpeg, int orientation) {
+    // A big-endian TIFF header and one directory of one entry: Orientation (SHORT, 1 value).
+    const std::string exif = std::string("Exif\0\0MM\0\x2A\0\0\0\x08", 14) + Be16(1) + Be16(0x0112) + Be16(3) +
+                             Be32(1) + Be16(orientation) + Be16(0) + Be32(0);
+    return jpeg.substr(0, 2) + Segment(0xE1, exif) + jpeg.substr(2);
+}
+
 void WriteTiffPhotograph(const std::filesystem::path& file, TTiffResolution resolution, const std::string& profile) {
     TTempDir dir;
     WriteBandPhotograph(dir / "band.png", 200, 40, 40);

@@ -31,6 +31,10 @@ std::string ExifResolution(std::uint32_t numerator, std::uint32_t denominator, i
 // A JPEG file's bytes with the profile in two APP2 ICC_PROFILE chunks after SOI.
 std::string WithJpegIcc(const std::string& jpeg, const std::string& profile);
 
+// A JPEG file's bytes with an Exif segment after SOI that holds only the
+// orientation `orientation`, as a camera held sideways writes it.
+std::string WithExifOrientation(const std::string& jpeg, int orientation);
+
 // A TIFF photograph of 40 x 30 pixels (a band of gum on grey card, as
 // BandSpecimen's), with XResolution and ResolutionUnit when given
 // (resolution 0: no such tags) and the profile when not empty.
