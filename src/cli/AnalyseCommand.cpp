@@ -1,3 +1,4 @@
+#include "app/specimen/PhotographNotes.h"
 #include "app/specimen/CommandRules.h"
 #include "cli/AuditOutput.h"
 #include "cli/CliOptions.h"
@@ -223,6 +224,8 @@ int RunAnalyseCommand(const std::vector<std::string>& args, const std::filesyste
         TOutputFiles outputs(options);
         const std::string analysedAt = AnalysisTimeNow();
         const TAnalysisOutcome outcome = RunAnalysis(request);
+        for (const std::string& name : StoredTurnedNames(outcome.State))
+            std::cerr << "mixalys-cli: note: " << Format(StrRes::StoredTurnedToolFormat, {name}) << "\n";
         if (options.Scribbles.empty() && !options.ProposeStrokes) {
             outputs.WriteWorkingImage(outcome.State);
             outputs.Commit();

@@ -17,6 +17,10 @@ void WriteAuditJson(TJsonWriter& json, const TAudit& audit) {
     textOrNull(audit.GumRecordSha256);
     json.Key("program_version").String(audit.ProgramVersion);
     json.Key("analysed_at").String(audit.AnalysedAt);
+    json.Key("image_dpi").BeginArray();
+    for (const auto& dpi : audit.ImageDpi) dpi ? json.Double(*dpi) : json.Null();
+    json.EndArray();
+    json.Key("upright").Integer(audit.Upright ? 1 : 0);
     json.EndObject();
 }
 

@@ -1,4 +1,5 @@
 #include "common/StrRes.h"
+#include "app/specimen/PhotographNotes.h"
 #include "app/run/Manifest.h"
 #include "app/run/ResultsTable.h"
 #include "app/report/ReportBuilder.h"
@@ -91,11 +92,13 @@ std::vector<TCsvRecord> AnalyseRows(const std::vector<TManifestRow>& rows, const
     const TRowAnalysisOptions rowOptions = RowOptionsOf(options);
     if (figures) figures->assign(rows.size(), std::nullopt);
     TProgress progress(rows.size());
+    std::vector<std::vector<std::string>> turned(rows.size());  // photographs analysed as stored, by row
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
         for (std::size_t i; (i = next++) < rows.size();) {
             results[i] = AnalyseManifestRow(rows[i], options.Manifest, settings, rowOptions,
                                             [&](const TAnalysisOutcome& o) {
+                                                turned[i] = StoredTurnedNames(o.State);
                                                 if (figures)
                                                     (*figures)[i] = StudyReportRow(rows[i].Id, rows[i].Side, o.State,
                                                                                    o.Statistics, o.Measures);
@@ -113,6 +116,10 @@ std::vector<TCsvRecord> AnalyseRows(const std::vector<TManifestRow>& rows, const
     for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
     worker();
     for (auto& t : threads) t.join();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (const std::string& name : turned[i])
+            std::cerr << "mixalys-cli batch: note: row " << rows[i].Line << ": "
+                      << Format(StrRes::StoredTurnedToolFormat, {name}) << "\n";
     return results;
 }
 

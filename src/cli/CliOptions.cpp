@@ -54,6 +54,9 @@ const char* const kAnalyseHelp =
     "  --rescale, --no-rescale  rescale the picture's longer side to 1000 pixels or not\n"
     "  --full-path, --no-full-path  full paths of the photographs in the results, or\n"
     "                         their file names only\n"
+    "  --upright, --no-upright  turn JPEG and TIFF photographs by the orientation their\n"
+    "                         camera stored, or open them as stored (settings'\n"
+    "                         TurnUpright; off at first)\n"
     "  --graph-type TYPE      results graph: full (Full Cycle Range) or gauss (default)\n"
     "Output:\n"
     "  --json                 print one JSON object instead of the results text,\n"
@@ -115,6 +118,7 @@ const char* const kBatchHelp =
     "                         the results are the same, in manifest order\n"
     "  --settings FILE, --colour-space NAME, --gum NAME|INDEX, --cycles N,\n"
     "  --constriction R, --rescale, --no-rescale, --full-path, --no-full-path,\n"
+    "  --upright, --no-upright,\n"
     "  --graph-type TYPE      as for analyse (see its help for the settings file),\n"
     "                         the defaults of every row\n"
     "  --help                 this text\n"
@@ -185,6 +189,8 @@ bool ReadSpecimenOption(const std::string& name, TArgReader& reader, TSpecimenOp
     else if (name == "--no-rescale") reader.NoValue(), o.Rescale = false;
     else if (name == "--full-path") reader.NoValue(), o.FullPath = true;
     else if (name == "--no-full-path") reader.NoValue(), o.FullPath = false;
+    else if (name == "--upright") reader.NoValue(), o.Upright = true;
+    else if (name == "--no-upright") reader.NoValue(), o.Upright = false;
     else return false;
     return true;
 }

@@ -54,6 +54,8 @@ void WriteMeasuresJson(TJsonWriter& json, const TSpecimenMeasures& m, const Prog
         JsonArray(json, "averages", s.Channels.Averages, s.Channels.N > 0);
         JsonArray(json, "stdevs", s.Channels.StDevs, s.Channels.N > 0);
         JsonHueFigures(json, s.Hue);
+        json.Key("area_mm2");
+        i < m.SideAreasMm2.size() && m.SideAreasMm2[i] ? json.Double(*m.SideAreasMm2[i]) : json.Null();
         json.EndObject();
     }
     json.EndArray();
@@ -71,6 +73,8 @@ void WriteMeasuresJson(TJsonWriter& json, const TSpecimenMeasures& m, const Prog
     } else {
         json.Null();
     }
+    json.Key("area_mm2");
+    m.AreaMm2 ? json.Double(*m.AreaMm2) : json.Null();
     json.EndObject();
 }
 

@@ -894,4 +894,21 @@ inline constexpr const char* CohortOneSpecimenFormat =
     "%s (at %d chewing cycles there is only one specimen, and one has no standard deviation)";
 inline constexpr const char* CohortSameSpreadsFormat = "%s (the %d specimens at %d chewing cycles all have the same spread)";
 
+// Camera orientation, colour profiles and stated resolution.
+inline constexpr const char* ActionTurnUprightCaption = "Turn Photographs Upright";
+inline constexpr const char* ActionTurnUprightHint =
+    "Turn photographs upright|Turn JPEG and TIFF photographs by the orientation their camera stored; pictures "
+    "opened so, and their scribble files, may have their sides swapped.";
+// The photograph's file name.
+inline constexpr const char* StoredTurnedFormat =
+    "%s is stored turned; Options > Turn Photographs Upright shows it upright";
+inline constexpr const char* StoredTurnedToolFormat =
+    "%s is stored turned and was analysed as stored; --upright turns it upright";
+// The photograph's file name, then the profile's description.
+inline constexpr const char* ColourProfileFormat =
+    "%s carries the colour profile \"%s\"; its colours were analysed as stored, not converted to sRGB";
+// The photograph's file name.
+inline constexpr const char* UnnamedColourProfileFormat =
+    "%s carries a colour profile without a name; its colours were analysed as stored, not converted to sRGB";
+
 }  // namespace mixalys::StrRes

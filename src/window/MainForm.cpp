@@ -88,6 +88,7 @@ const TCommand kCommands[] = {
     {&Ui::TMainForm::ActionBrushSmaller, StrRes::ActionBrushSmallerCaption, StrRes::ActionBrushSmallerHint, -1, -1},
     {&Ui::TMainForm::ActionBrushLarger, StrRes::ActionBrushLargerCaption, StrRes::ActionBrushLargerHint, -1, 1},
     {&Ui::TMainForm::ActionScaleBrush, StrRes::ActionScaleBrushCaption, StrRes::ActionScaleBrushHint, -1, 0},
+    {&Ui::TMainForm::ActionTurnUpright, StrRes::ActionTurnUprightCaption, StrRes::ActionTurnUprightHint, -1, 0},
     {&Ui::TMainForm::ActionCalibrationGums, StrRes::ActionCalibrationGumsCaption, StrRes::ActionCalibrationGumsHint, -1, 0},
 };
 
@@ -194,6 +195,7 @@ void TMainForm::FormCreate() {
     f.ActionExportFullPath->setChecked(m_state.ExportFullPath);
     f.ActionScaleBrush->setChecked(m_state.ScaleBrush);
     f.ActionProposeOnOpening->setChecked(m_state.ProposeStrokesOnOpening);
+    f.ActionTurnUpright->setChecked(m_state.TurnUpright);
     {
         const QSignalBlocker block(m_brushSize);
         m_brushSize->setValue(m_state.ScribbleRadius);
@@ -369,6 +371,9 @@ void TMainForm::ConnectHandlers() {
     connect(f.ActionProposeStrokes, &QAction::triggered, this, &TMainForm::ActionProposeStrokesExecute);
     connect(f.ActionProposeOnOpening, &QAction::triggered, this,
             [this] { m_state.ProposeStrokesOnOpening = m_form->ActionProposeOnOpening->isChecked(); });
+    // Takes effect at the next picture opened: the one open keeps its strokes.
+    connect(f.ActionTurnUpright, &QAction::triggered, this,
+            [this] { m_state.TurnUpright = m_form->ActionTurnUpright->isChecked(); });
     connect(f.ActionCalibrationGums, &QAction::triggered, this, [this] {
         OpenCalibrationDialog(this, m_state,
                               [this](std::vector<TGumCalibrationData> gums) { ShowCalibrationGums(std::move(gums)); });

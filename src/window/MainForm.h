@@ -181,6 +181,7 @@ private:
     void ConnectHandlers();
     void ApplyMinimumSize();
     void ShowThumbnail();
+    void ShowStoredTurnNote();
     void SetUpPlot();
     void SetUpImageView();
     void SetUpExports();

@@ -127,6 +127,7 @@ void TMainForm::ActionSaveReportExecute() {
                                    : nullptr,
                                m_calculatedAt);
         audit.StrokesProposed = false;  // painted (or corrected) in the window
+        AddPhotographAudit(audit, m_state);
         TSpecimenReport report = BuildSpecimenReport(m_state, m_shownStatistics, CalcMeasures(m_state, m_shownStatistics),
                                                      {}, ReportAuditOf(audit, strokesFile));
         if (row) {

@@ -4,6 +4,7 @@
 
 #include "ui_MainForm.h"
 
+#include "app/specimen/PhotographNotes.h"
 #include "app/specimen/CommandRules.h"
 #include "app/specimen/ImageCommands.h"
 #include "common/NumberFormat.h"
@@ -137,10 +138,19 @@ bool TMainForm::OpenImageFiles(const std::vector<std::filesystem::path>& files, 
         if (ProposesOnOpening(m_state, strokesFollow)) ActionProposeStrokesExecute();
         // Not a row of the study: the study's line and list say so.
         ShowStudyPanel();
+        ShowStoredTurnNote();
     }
     if (!lines.empty())
         m_ui.ShowMessage(TMessageKind::Information, TMessageButton::Close, Format(StrRes::FilesNotUsedFormat, {lines}));
     return anyUsed;
+}
+
+void TMainForm::ShowStoredTurnNote() {
+    // Said once per picture opened, so that a sideways photograph is not
+    // taken for a fault of the program.
+    std::string names;
+    for (const std::string& name : StoredTurnedNames(m_state)) names += (names.empty() ? "" : ", ") + name;
+    if (!names.empty()) m_form->StatusBar1->showMessage(QString::fromStdString(Format(StrRes::StoredTurnedFormat, {names})));
 }
 
 void TMainForm::ShowPictureOpened() {

@@ -330,6 +330,7 @@ TSpecimenChoices TMainForm::WindowChoices() const {
     choices.RescaleImage = m_state.RescaleImage;
     choices.ExportFullPath = m_state.ExportFullPath;
     choices.GraphType = m_state.GraphType;
+    choices.TurnUpright = m_state.TurnUpright;
     return choices;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/Csv.h"
 #include "cli/CliRun.h"
 #include "common/Text.h"
+#include "support/PhotographFiles.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -510,7 +511,7 @@ TEST(CliBatch, AnalysesEveryRowAndReportsTheFailedOne) {
     const auto rows = cli::ParseCsv(table);
     ASSERT_EQ(rows.size(), 4u) << table;
     EXPECT_EQ(rows[0][0], "row");
-    EXPECT_EQ(rows[0].size(), 48u);
+    EXPECT_EQ(rows[0].size(), 54u);
     EXPECT_EQ(rows[0][22], "notes");
     EXPECT_EQ(rows[0][23], "hue_mean_deg");
     EXPECT_EQ(rows[0][39], "strokes");
@@ -547,7 +548,7 @@ TEST(CliBatch, TheSecondPhotographsColumnMayBeLeftOut) {
         EXPECT_EQ(run.Exit, 0) << run.Err;
         tables[i] = cli::ParseCsv(ReadFileBytes(s.Dir / (name + "-results.csv")));
         ASSERT_EQ(tables[i].size(), 2u);
-        ASSERT_EQ(tables[i][1].size(), 48u);
+        ASSERT_EQ(tables[i][1].size(), 54u);
     }
     const TCsvRecord& row = tables[0][1];
     EXPECT_EQ(row[1], "specimen.png");
@@ -654,7 +655,9 @@ TEST(CliAnalyse, MeasuresFollowTheResultsTextAfterOneEmptyLine) {
     EXPECT_EQ(run.Out.substr(plain.Out.size()),
               "\nhue_mean_deg\t0.00000000000000E+000\nhue_voh\t0.00000000000000E+000\n"
               "hue_sd_deg\t0.00000000000000E+000\nhue_pixels\t600\nequivalent_cycles\t1.69666562515167E+001\n"
-              "equivalent_cycles_bound\t\nmixing_ratio\t8.48332812575837E-001\n");
+              "equivalent_cycles_bound\t\nmixing_ratio\t8.48332812575837E-001\n"
+              // Qt writes the picture at 96 dpi (3780 dots a metre): 600 pixels of 0.2646 mm.
+              "area_mm2\t4.19921054841690E+001\n");
 }
 
 TEST(CliAnalyse, JsonMeasuresNameEachSide) {
@@ -768,7 +771,7 @@ TEST(CliBatch, RowsWithoutAScribbleFileGetProposedStrokes) {
     EXPECT_EQ(run.Exit, 0) << run.Err;
     const auto rows = cli::ParseCsv(ReadFileBytes(s.Dir / "r.csv"));
     ASSERT_EQ(rows.size(), 3u);
-    ASSERT_EQ(rows[0].size(), 48u);
+    ASSERT_EQ(rows[0].size(), 54u);
     EXPECT_EQ(rows[0][39], "strokes");
     EXPECT_EQ(rows[1][20], "ok");
     EXPECT_EQ(rows[1][39], "proposed");
@@ -781,7 +784,7 @@ TEST(CliBatch, RowsWithoutAScribbleFileGetProposedStrokes) {
             s.Settings.string()});
     const auto plain = cli::ParseCsv(ReadFileBytes(s.Dir / "plain.csv"));
     ASSERT_EQ(plain.size(), 3u);
-    EXPECT_EQ(plain[0].size(), 48u);
+    EXPECT_EQ(plain[0].size(), 54u);
     EXPECT_EQ(plain[1][21], "the scribbles cell is empty");
 
     // With it, the scribbles column itself may be left out.
@@ -950,6 +953,33 @@ TEST(WindowProgram, AnswersItsCommandLineWithoutADisplay) {
     const TRun unknown = runWindow({"--no-such-option"});
     EXPECT_EQ(unknown.Exit, 1);
     EXPECT_NE(unknown.Err.find("no-such-option"), std::string::npos) << unknown.Err;
+}
+
+// --upright and --no-upright override the settings file; a photograph
+// analysed as stored, though stored turned, gets a note on standard error.
+TEST(CliUpright, OptionOverridesTheSettingsAndAsStoredIsNoted) {
+    TTempDir dir;
+    QImage stored(60, 20, QImage::Format_RGB888);
+    stored.fill(qRgb(120, 90, 60));
+    ASSERT_TRUE(stored.save(QString::fromStdString((dir / "plain.jpg").string()), "JPEG"));
+    WriteFileBytes(dir / "turned.jpg", test::WithExifOrientation(ReadFileBytes(dir / "plain.jpg"), 6));
+    const auto working = [&](const std::string& general, const std::string& option) {
+        WriteFileBytes(dir / "s.INI", "[General]\nRescaleImage=0\n" + general);
+        std::vector<std::string> args{"analyse", "--settings", (dir / "s.INI").string(), "--working-image-out",
+                                      (dir / "work.png").string()};
+        if (!option.empty()) args.push_back(option);
+        args.push_back((dir / "turned.jpg").string());
+        const TRun run = RunCli(args);
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+        return std::make_pair(QImage(QString::fromStdString((dir / "work.png").string())).size(), run.Err);
+    };
+    const QSize asStored(60, 20), upright(20, 60);
+    EXPECT_EQ(working("", "").first, asStored);
+    EXPECT_NE(working("", "").second.find("turned.jpg is stored turned"), std::string::npos);
+    EXPECT_EQ(working("TurnUpright=1\n", "").first, upright);
+    EXPECT_EQ(working("TurnUpright=1\n", "").second, "");
+    EXPECT_EQ(working("TurnUpright=1\n", "--no-upright").first, asStored);
+    EXPECT_EQ(working("", "--upright").first, upright);
 }
 
 }  // namespace

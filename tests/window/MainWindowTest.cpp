@@ -17,6 +17,7 @@
 #include "window/OrvaneMenus.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QDir>
@@ -851,6 +852,39 @@ private slots:
         Start(test::ReadFileBytes(m_fx->Window().State().IniFileName), {photo});
         QVERIFY(QTest::qWaitFor([&] { return StrokeKindsOf(m_fx->Window().State().ScribbleMap).Both(); }, 20000));
         QVERIFY(Controls().ActionProposeOnOpening->isChecked());
+    }
+
+    // The option: off at first, kept in the settings file; a photograph
+    // stored turned says so once when opened as stored, and opens upright
+    // (its sides swapped) with the option on.
+    void turnPhotographsUprightTogglesTheSettingAndTheStatusBarSaysWhy() {
+        TMainForm& window = Start();
+        QImage stored(60, 20, QImage::Format_RGB888);
+        stored.fill(QColor(120, 90, 60));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(stored.save(&buffer, "JPEG"));
+        // Exif: a big-endian directory of one entry, Orientation 6 (turned a quarter).
+        const std::string exif("\xFF\xE1\x00\x22" "Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 36);
+        const fs::path photo = m_fx->Work() / "sideways.jpg";
+        test::WriteFileBytes(photo, bytes.left(2).toStdString() + exif + bytes.mid(2).toStdString());
+
+        QVERIFY(!Controls().ActionTurnUpright->isChecked());
+        QVERIFY(Controls().MenuOptions->actions().contains(Controls().ActionTurnUpright));
+        QVERIFY(window.OpenImageFiles({photo}));
+        QVERIFY(window.State().ImageWidth > window.State().ImageHeight);
+        QCOMPARE(Controls().StatusBar1->currentMessage(),
+                 QString::fromStdString(Format(StrRes::StoredTurnedFormat, {"sideways.jpg"})));
+
+        Controls().StatusBar1->clearMessage();
+        Controls().ActionTurnUpright->trigger();
+        QVERIFY(window.State().TurnUpright);
+        QVERIFY(window.OpenImageFiles({photo}));
+        QVERIFY(window.State().ImageWidth < window.State().ImageHeight);
+        QVERIFY(Controls().StatusBar1->currentMessage().isEmpty());
+        window.close();
+        QVERIFY(test::ReadFileBytes(m_fx->Window().State().IniFileName).find("TurnUpright=1\n") != std::string::npos);
     }
 
     // The tool's notes on a gum that gives no z score show under the graph.

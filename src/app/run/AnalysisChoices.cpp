@@ -61,6 +61,7 @@ TSpecimenChoices SettingsChoices(const TSettings& settings) {
     choices.ChewCyclesText = settings.General.ChewCyclesText;
     choices.RescaleImage = settings.General.RescaleImage;
     choices.ExportFullPath = settings.General.ExportFullPath;
+    choices.TurnUpright = settings.General.TurnUpright;
     return choices;
 }
 
@@ -73,6 +74,7 @@ void ApplySpecimenOptions(TSpecimenChoices& choices, const TSpecimenOptions& lay
     if (layer.Rescale) choices.RescaleImage = *layer.Rescale;
     if (layer.GraphType) choices.GraphType = GraphTypeOf(*layer.GraphType);
     if (layer.FullPath) choices.ExportFullPath = *layer.FullPath;
+    if (layer.Upright) choices.TurnUpright = *layer.Upright;
 }
 
 TAnalysisRequest BuildRequest(const TSettings& settings, const TSpecimenOptions& options,
@@ -92,6 +94,7 @@ TAnalysisRequest BuildRequest(const TSettings& settings, const TSpecimenOptions&
     request.General.ErodeForeground = choices.ErodeForeground;
     request.General.ChewCyclesText = choices.ChewCyclesText;
     request.General.RescaleImage = choices.RescaleImage;
+    request.General.TurnUpright = choices.TurnUpright;
     request.CalibrationGums = settings.CalibrationGums;
     request.CalibrationIndex = choices.CalibrationIndex;
     request.ExportFullPath = choices.ExportFullPath;

@@ -23,6 +23,7 @@ struct TSpecimenOptions {
     std::optional<bool> Rescale;
     std::optional<bool> FullPath;
     std::optional<std::string> GraphType;     // "full" or "gauss"
+    std::optional<bool> Upright;              // turn photographs by their camera's stored orientation
 };
 
 // The choices of one specimen that the settings, options and a manifest
@@ -35,6 +36,7 @@ struct TSpecimenChoices {
     bool RescaleImage = true;
     bool ExportFullPath = false;
     std::int32_t GraphType = gtGaussCurve;
+    bool TurnUpright = false;
     friend bool operator==(const TSpecimenChoices&, const TSpecimenChoices&) = default;
 };
 

@@ -3,6 +3,7 @@
 #include "analysis/Statistics.h"
 #include "common/AtomicFile.h"
 #include "common/ProgramVersion.h"
+#include "image/PhotographFacts.h"
 #include "image/ScribbleFile.h"
 
 #include <QCryptographicHash>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,7 +88,10 @@ std::string AnalysisTimeNow() {
 TAudit AuditOf(const std::vector<std::filesystem::path>& images, const std::filesystem::path& scribblesFile,
                const T2DIntegerArray* proposedStrokes, const TGumCalibrationData* gum, std::string analysedAt) {
     TAudit audit;
-    for (const auto& image : images) audit.ImageSha256.push_back(Sha256OfFile(image));
+    for (const auto& image : images) {
+        audit.ImageSha256.push_back(Sha256OfFile(image));
+        audit.ImageDpi.push_back(ReadPhotographFacts(image).Dpi);
+    }
     if (proposedStrokes) {
         audit.StrokesProposed = true;
         audit.ScribblesSha256 = ScribblesSha256(*proposedStrokes);
@@ -104,9 +109,32 @@ TAudit AuditOf(const std::vector<std::filesystem::path>& images, const std::file
 
 TAudit AuditOf(const TAnalysisRequest& request, const TAnalysisOutcome* outcome, std::string analysedAt) {
     const bool proposed = outcome && outcome->StrokesProposed;
-    return AuditOf(request.Images, proposed ? std::filesystem::path() : request.Scribbles,
-                   proposed ? &outcome->State.ScribbleMap : nullptr,
-                   SelectedCalibrationGum(request.CalibrationGums, request.CalibrationIndex), std::move(analysedAt));
+    TAudit audit = AuditOf(request.Images, proposed ? std::filesystem::path() : request.Scribbles,
+                           proposed ? &outcome->State.ScribbleMap : nullptr,
+                           SelectedCalibrationGum(request.CalibrationGums, request.CalibrationIndex),
+                           std::move(analysedAt));
+    if (outcome) AddPhotographAudit(audit, outcome->State);
+    return audit;
+}
+
+std::string DpiText(const std::optional<double>& dpi) {
+    if (!dpi) return {};
+    // to_chars, not printf: the window runs in the user's locale, the audit in none.
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, *dpi, std::chars_format::fixed, 3).ptr;
+    std::string s(text, end);
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+void AddPhotographAudit(TAudit& audit, const ProgramState& state) {
+    audit.ImageDpi.clear();
+    audit.Upright = false;
+    for (const TOpenedPhotograph& photograph : state.Photographs) {
+        audit.ImageDpi.push_back(photograph.Facts.Dpi);
+        audit.Upright = audit.Upright || photograph.Turned;
+    }
 }
 
 }  // namespace mixalys

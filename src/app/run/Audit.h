@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,19 @@ struct TAudit {
     std::string GumRecordSha256;  // of its record's text as read (TGumCalibrationData::record); "" for none
     std::string ProgramVersion;   // ProgramVersion()
     std::string AnalysedAt;       // AnalysisTimeNow() when the analysis began
+    // Each photograph's resolution as its file states it (PhotographFacts.h),
+    // left first; none where it states none.
+    std::vector<std::optional<double>> ImageDpi;
+    bool Upright = false;  // a photograph was turned by its camera's stored orientation
 };
+
+// A resolution as the audit writes it: "300", "72.009" (at most three
+// decimals, "." always); "" for none.
+std::string DpiText(const std::optional<double>& dpi);
+
+// Takes the photographs' resolutions and whether one was turned from the
+// state the analysis opened them in.
+void AddPhotographAudit(TAudit& audit, const ProgramState& state);
 
 std::string Sha256Hex(std::string_view bytes);
 // The file's SHA-256; "" when it is not a regular file (a pipe, a device,
@@ -46,11 +59,13 @@ std::string AnalysisTimeNow();
 // The audit of one analysis: the photographs `images`, the strokes of
 // `scribblesFile` or, when `proposedStrokes` is given, those strokes, and the
 // selected `gum` (nullptr: none). Reads the files; what cannot be read gives
-// "". ProgramVersion is filled in; `analysedAt` is taken as given.
+// "". ProgramVersion is filled in; `analysedAt` is taken as given. The
+// resolutions are read from the photographs' files; Upright is left false.
 TAudit AuditOf(const std::vector<std::filesystem::path>& images, const std::filesystem::path& scribblesFile,
                const T2DIntegerArray* proposedStrokes, const TGumCalibrationData* gum, std::string analysedAt);
 // The same for a request and what RunAnalysis made of it (its strokes when
-// they were proposed); `outcome` nullptr when the analysis failed.
+// they were proposed, and AddPhotographAudit of its state); `outcome`
+// nullptr when the analysis failed.
 TAudit AuditOf(const TAnalysisRequest& request, const TAnalysisOutcome* outcome, std::string analysedAt);
 
 }  // namespace mixalys

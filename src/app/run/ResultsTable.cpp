@@ -22,7 +22,8 @@ constexpr std::array<const char*, kFirstMeasureColumn> kLeadingColumnNames = {
 static_assert(kLeadingColumnNames.back() != nullptr, "a column has no name");
 constexpr std::array<const char*, kResultsColumnCount - kStrokesColumn> kTrailingColumnNames = {
     "strokes",           "image_sha256",    "image2_sha256", "scribbles_sha256", "gum_record_sha256",
-    "program_version",   "analysed_at",     "id",            "side"};
+    "program_version",   "analysed_at",     "id",            "side",             "area_mm2",
+    "side1_area_mm2",    "side2_area_mm2",  "image_dpi",     "image2_dpi",       "upright"};
 static_assert(kTrailingColumnNames.back() != nullptr, "a column has no name");
 
 // The cells every row has: where it comes from, and its audit.
@@ -40,6 +41,9 @@ TCsvRecord RowStart(const TManifestRow& row, const TAudit& audit) {
     out[kAnalysedAtColumn] = audit.AnalysedAt;
     out[kIdColumn] = row.Id;
     out[kSideColumn] = row.Side;
+    if (!audit.ImageDpi.empty()) out[kImageDpiColumn] = DpiText(audit.ImageDpi[0]);
+    if (audit.ImageDpi.size() > 1) out[kImage2DpiColumn] = DpiText(audit.ImageDpi[1]);
+    out[kUprightColumn] = audit.Upright ? "1" : "0";
     return out;
 }
 
@@ -99,6 +103,8 @@ TCsvRecord RowOfFigures(const TManifestRow& row, const ProgramState& state, cons
     }
     const std::vector<std::string> measureCells = MeasureColumns(measures, numbers, emptied);
     std::copy(measureCells.begin(), measureCells.end(), out.begin() + kFirstMeasureColumn);
+    const std::vector<std::string> areaCells = MeasureColumns(measures, numbers, emptied, kLaterMeasureColumns);
+    std::copy(areaCells.begin(), areaCells.end(), out.begin() + kFirstLaterMeasureColumn);
     out[kStatusColumn] = "ok";
     std::vector<std::string> allNotes = notes;
     AddMeasureNotes(allNotes, measures);

@@ -10,8 +10,9 @@
 // calibration_channel, expected_stdev, stdev_spread, z_score, status ("ok" or
 // "error"), error, notes, the measures (kMeasureColumns), strokes ("file" or
 // "proposed"), the audit (image_sha256, image2_sha256, scribbles_sha256,
-// gum_record_sha256, program_version, analysed_at), and a study's id and
-// side (the manifest's cells; empty without such columns).
+// gum_record_sha256, program_version, analysed_at), a study's id and side
+// (the manifest's cells; empty without such columns), and the columns added
+// since: the areas (kLaterMeasureColumns), image_dpi, image2_dpi and upright.
 
 #include "app/run/Analysis.h"
 #include "app/run/Audit.h"
@@ -56,8 +57,16 @@ enum TResultsColumn : std::size_t {
     kAnalysedAtColumn,
     kIdColumn,
     kSideColumn,
+    // Added later, after every column that tables written before have.
+    kFirstLaterMeasureColumn,  // the areas (kLaterMeasureColumns)
+    kImageDpiColumn = kFirstLaterMeasureColumn + kLaterMeasureColumns.size(),
+    kImage2DpiColumn,
+    kUprightColumn,  // "1" when a photograph was turned upright, else "0"
     kResultsColumnCount
 };
+// The columns of a results table written before the later ones were added;
+// such a table is read as one whose later cells are empty.
+inline constexpr std::size_t kEarlierResultsColumnCount = kFirstLaterMeasureColumn;
 
 // The header row: the columns' names.
 const TCsvRecord& ResultsTableHeader();

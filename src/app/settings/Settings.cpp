@@ -38,6 +38,7 @@ constexpr std::string_view kExportFullPath = "ExportFullPath";
 constexpr std::string_view kBrushRadius = "BrushRadius";
 constexpr std::string_view kScaleBrush = "ScaleBrush";
 constexpr std::string_view kProposeStrokes = "ProposeStrokes";
+constexpr std::string_view kTurnUpright = "TurnUpright";
 constexpr std::string_view kRecentStudy = "RecentStudy";
 constexpr std::size_t kRecentStudyKeys = 5;
 constexpr std::string_view kResultsPanelWidth = "ResultsPanelWidth";
@@ -278,6 +279,7 @@ std::vector<std::string> ReadSettings(const TIniFile& ini, TSettings& settings) 
     g.ScaleBrush = read.Flag(kScaleBrush, false);
     g.ResultsPanelWidth = std::max(0, read.Integer(kResultsPanelWidth, 0));
     g.ProposeStrokes = read.Flag(kProposeStrokes, false);
+    g.TurnUpright = read.Flag(kTurnUpright, false);
     for (std::size_t i = 1; i <= kRecentStudyKeys; ++i)
         if (const auto file = ini.FindValue(kGeneral, std::string(kRecentStudy) + std::to_string(i)); file && !file->empty())
             g.RecentStudies.emplace_back(*file);
@@ -306,6 +308,7 @@ void WriteGeneralSettings(TIniFile& ini, const TGeneralSettings& general) {
     PutGeneral(ini, kResultsPanelWidth, general.ResultsPanelWidth == old.ResultsPanelWidth,
                std::to_string(general.ResultsPanelWidth));
     PutGeneral(ini, kProposeStrokes, general.ProposeStrokes == old.ProposeStrokes, general.ProposeStrokes ? "1" : "0");
+    PutGeneral(ini, kTurnUpright, general.TurnUpright == old.TurnUpright, general.TurnUpright ? "1" : "0");
     // Keys beyond the list are emptied only where the file has them.
     for (std::size_t i = 1; i <= kRecentStudyKeys; ++i) {
         const std::string key = std::string(kRecentStudy) + std::to_string(i);
@@ -419,6 +422,7 @@ TGeneralSettings GeneralSettingsOf(const ProgramState& state) {
     g.ScaleBrush = state.ScaleBrush;
     g.ResultsPanelWidth = state.ResultsPanelWidth;
     g.ProposeStrokes = state.ProposeStrokesOnOpening;
+    g.TurnUpright = state.TurnUpright;
     g.RecentStudies = state.RecentStudies;
     return g;
 }
@@ -435,6 +439,7 @@ void ApplyGeneralSettings(const TGeneralSettings& general, ProgramState& state) 
     state.ScaleBrush = general.ScaleBrush;
     state.ResultsPanelWidth = general.ResultsPanelWidth;
     state.ProposeStrokesOnOpening = general.ProposeStrokes;
+    state.TurnUpright = general.TurnUpright;
     state.RecentStudies = general.RecentStudies;
 }
 

@@ -18,6 +18,8 @@
 //                             (0: its smallest)
 //   ProposeStrokes=0          0 or 1: an opened picture without strokes gets
 //                             proposed strokes
+//   TurnUpright=0             0 or 1: photographs are turned upright by the
+//                             orientation their camera stored
 //   RecentStudy1=...          the studies opened last, the latest first (up
 //   ...                       to RecentStudy5; written only when there are)
 //
@@ -66,6 +68,7 @@ struct TGeneralSettings {
     std::int32_t ResultsPanelWidth = 0;
     bool ProposeStrokes = false;
     std::vector<std::string> RecentStudies{};  // study files, the latest first
+    bool TurnUpright = false;
 
     friend bool operator==(const TGeneralSettings&, const TGeneralSettings&) = default;
 };

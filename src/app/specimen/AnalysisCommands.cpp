@@ -3,6 +3,7 @@
 #include "analysis/ResultsGraph.h"
 #include "app/specimen/CommandRules.h"
 #include "app/specimen/ImageCommands.h"
+#include "app/specimen/PhotographNotes.h"
 #include "common/NumberFormat.h"
 #include "common/Rounding.h"
 #include "common/StrRes.h"
@@ -68,6 +69,7 @@ TSpecimenCalculation CalculateSpecimen(ProgramState& state) {
     calculation.Measures = CalcMeasures(state, calculation.Statistics);
     for (std::string& note : CalibrationNotes(state, calculation.Statistics))
         calculation.Notes.push_back(std::move(note));
+    for (std::string& note : ColourProfileNotes(state)) calculation.Notes.push_back(std::move(note));
     return calculation;
 }
 

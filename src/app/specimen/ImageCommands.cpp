@@ -7,6 +7,7 @@
 #include "common/StrRes.h"
 #include "image/Decoders.h"
 #include "image/ImageLoading.h"
+#include "image/Orientation.h"
 #include "image/Rescale.h"
 
 #include <algorithm>
@@ -66,6 +67,9 @@ public:
         }
         if (m_produced % kBatch == 0 || m_produced == m_height) m_changed.notify_all();
     }
+
+    int SourceWidth() const { return m_width; }
+    int SourceHeight() const { return m_height; }
 
     // Waits for the worker and hands over the picture with its grids filled.
     TPreparedImage Finish() {
@@ -152,6 +156,18 @@ private:
     std::exception_ptr m_error;
 };
 
+// How the photograph `file` opens: turned upright when the user asked for
+// that and its camera stored a turn.
+TOpenedPhotograph PhotographOf(const std::filesystem::path& file, int storedOrientation, bool turnUpright) {
+    return {storedOrientation, turnUpright && storedOrientation != 1, ReadPhotographFacts(file)};
+}
+
+// Photograph pixels per working pixel, from the sizes before and after rescaling.
+void SetPhotographScale(ProgramState& state, int photographWidth, int photographHeight) {
+    state.PhotographPixelsPerWorkingX = static_cast<double>(photographWidth) / state.ImageWidth;
+    state.PhotographPixelsPerWorkingY = static_cast<double>(photographHeight) / state.ImageHeight;
+}
+
 }  // namespace
 
 TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::path>& fileNames,
@@ -162,7 +178,9 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
         report[i].Failure = ImageFailure(report[i].Name, StrRes::ImageBeyondTwoNotOpened);
     const std::size_t taken = std::min<std::size_t>(fileNames.size(), 2);
 
-    if (fileNames.size() == 1 && state.RescaleImage && ImageKindOfFileName(fileNames[0]) == TImageFileKind::Jpeg) {
+    // The rows stream from the decoder, so a photograph to be turned takes the road below.
+    if (fileNames.size() == 1 && state.RescaleImage && ImageKindOfFileName(fileNames[0]) == TImageFileKind::Jpeg &&
+        (!state.TurnUpright || StoredOrientation(fileNames[0]) == 1)) {
         TPipelinedOpenSink sink(state.ColourSpace);
         if (std::optional<TImageFailure> failure = DecodeJpegFile(fileNames[0], sink)) {
             report[0].Failure = std::move(*failure);
@@ -172,6 +190,8 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
         state.ImageFileName1 = AbsoluteFileName(fileNames[0]);
         state.ImageFileName2.clear();
         CommitPreparedImage(state, std::move(prepared), view);
+        state.Photographs = {PhotographOf(fileNames[0], StoredOrientation(fileNames[0]), false)};
+        SetPhotographScale(state, sink.SourceWidth(), sink.SourceHeight());
         report[0].Used = true;
         return report;
     }
@@ -179,8 +199,10 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
     std::optional<TBitmap24> working;  // empty while it is still the state's picture
     std::string name1 = state.ImageFileName1, name2 = state.ImageFileName2;
     std::vector<TPhotographPlace> places;  // none for one photograph
+    std::vector<TOpenedPhotograph> photographs = state.Photographs;  // as the names: the first, the second
     for (std::size_t i = 0; i < taken; ++i) {
-        TDecodedImage decoded = MainOpenImage(fileNames[i]);
+        int orientation = 1;
+        TDecodedImage decoded = MainOpenImage(fileNames[i], state.TurnUpright, orientation);
         std::vector<TPhotographPlace> sides;
         if (decoded.Picture && i == 1) {
             const TBitmap24& left = working ? *working : state.SourceBitmap;
@@ -200,20 +222,26 @@ TOpenReport OpenImages(ProgramState& state, const std::vector<std::filesystem::p
         if (i == 0) {
             name1 = AbsoluteFileName(fileNames[0]);
             name2.clear();
+            photographs.clear();
         } else {
             name2 = AbsoluteFileName(fileNames[i]);
             places = std::move(sides);
+            photographs.resize(1);
         }
+        photographs.push_back(PhotographOf(fileNames[i], orientation, state.TurnUpright));
         report[i].Used = true;
     }
 
     // Nothing usable: the picture, strokes and results the user had stay.
     if (!working) return report;
+    const int photographWidth = working->Width(), photographHeight = working->Height();
     TPreparedImage prepared =
         PrepareImage(std::move(*working), std::move(places), state.RescaleImage, DescribeImageFiles(name1, name2));
     state.ImageFileName1 = std::move(name1);
     state.ImageFileName2 = std::move(name2);
     CommitPreparedImage(state, std::move(prepared), view);
+    state.Photographs = std::move(photographs);
+    SetPhotographScale(state, photographWidth, photographHeight);
     GetPixelsFromImage(state);
     return report;
 }
@@ -247,10 +275,16 @@ void FitView(ProgramState& state, TViewSize view) {
 }
 
 void InitializeImage(ProgramState& state, std::optional<TViewSize> view) {
+    const double photographWidth = state.PhotographPixelsPerWorkingX * state.SourceBitmap.Width();
+    const double photographHeight = state.PhotographPixelsPerWorkingY * state.SourceBitmap.Height();
     CommitPreparedImage(state,
                         PrepareImage(state.SourceBitmap, state.PhotographPlaces, state.RescaleImage,
                                      DescribeImageFiles(state.ImageFileName1, state.ImageFileName2)),
                         view);
+    if (state.ImageWidth > 0 && state.ImageHeight > 0) {
+        state.PhotographPixelsPerWorkingX = photographWidth / state.ImageWidth;
+        state.PhotographPixelsPerWorkingY = photographHeight / state.ImageHeight;
+    }
 }
 
 void GetPixelsFromImage(ProgramState& state) {

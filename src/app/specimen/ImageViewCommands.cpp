@@ -258,6 +258,8 @@ void ClosePicture(ProgramState& state, TImageViewState& view) {
     state.ForegroundMask.Clear();
     state.ImageFileName1.clear();
     state.ImageFileName2.clear();
+    state.Photographs.clear();
+    state.PhotographPixelsPerWorkingX = state.PhotographPixelsPerWorkingY = 1.0;
     state.PhotographPlaces.clear();
     state.ImageSizeCaption.clear();
     state.Scribbling = false;

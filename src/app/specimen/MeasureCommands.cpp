@@ -59,6 +59,32 @@ std::string NotANumberCause(const TSpecimenMeasures& measures) {
     return {};
 }
 
+namespace {
+
+// `pixels` working pixels of the photograph `photograph` in square millimetres.
+std::optional<double> AreaMm2(const ProgramState& state, std::int64_t pixels, std::size_t photograph) {
+    if (photograph >= state.Photographs.size()) return std::nullopt;
+    const std::optional<double> dpi = state.Photographs[photograph].Facts.Dpi;
+    if (!dpi) return std::nullopt;
+    const double millimetres = 25.4 / *dpi;
+    return static_cast<double>(pixels) * state.PhotographPixelsPerWorkingX * state.PhotographPixelsPerWorkingY *
+           millimetres * millimetres;
+}
+
+void MeasureAreas(const ProgramState& state, TSpecimenMeasures& measures) {
+    if (measures.Sides.empty()) {
+        // One photograph: the last opened is it (the only one may be the second).
+        if (!state.Photographs.empty()) measures.AreaMm2 = AreaMm2(state, measures.N, state.Photographs.size() - 1);
+        return;
+    }
+    for (std::size_t i = 0; i < measures.Sides.size(); ++i)
+        measures.SideAreasMm2.push_back(AreaMm2(state, measures.Sides[i].Channels.N, i));
+    if (measures.SideAreasMm2[0] && measures.SideAreasMm2[1])
+        measures.AreaMm2 = *measures.SideAreasMm2[0] + *measures.SideAreasMm2[1];
+}
+
+}  // namespace
+
 TSpecimenMeasures CalcMeasures(const ProgramState& state, const TResultStatistics& statistics) {
     TSpecimenMeasures measures;
     if (statistics.N == 0) return measures;
@@ -82,6 +108,7 @@ TSpecimenMeasures CalcMeasures(const ProgramState& state, const TResultStatistic
         measures.Sides.assign(sides.begin(), sides.end());
         measures.MeanOfSides = MeanOfSides(sides, state.ColourSpace == csHSI);
     }
+    MeasureAreas(state, measures);
     return measures;
 }
 

@@ -26,6 +26,12 @@ struct TSpecimenMeasures {
     // Side 1 and side 2 when the picture holds two photographs, else empty.
     std::vector<TSideMeasure> Sides;
     std::optional<TMeanOfSides> MeanOfSides;  // with the sides only
+    // The specimen's area in square millimetres, in the photographs' own
+    // pixels at the resolution their files state: the whole specimen (with
+    // two photographs the sum of the sides), then each side's with two;
+    // none where a photograph states no resolution.
+    std::optional<double> AreaMm2;
+    std::vector<std::optional<double>> SideAreasMm2;
     // For the user: why there are no equivalent cycles, or that the mixing
     // ratio is a bound (taken from beyond the gum's points); empty otherwise.
     std::vector<std::string> Notes;
@@ -40,7 +46,8 @@ std::string NotANumberCause(const TSpecimenMeasures& measures);
 // that CalcResults returned (its N, spreads and cycles, and in HSI its hue
 // sums, so that the whole specimen's hue needs no second pass). Reads
 // ForegroundMask, PixelColours, PixelRGB, ColourSpace, PhotographPlaces,
-// CalibrationGums and CalibrationIndex; changes nothing. With no specimen
+// CalibrationGums, CalibrationIndex, Photographs and the photograph pixels
+// per working pixel; changes nothing. With no specimen
 // pixel (statistics.N = 0) nothing is measured.
 //
 // Throws std::logic_error when the grids do not have the mask's size.

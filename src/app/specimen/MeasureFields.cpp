@@ -67,6 +67,9 @@ TMeasureValues MeasureValues(const TSpecimenMeasures& m) {
     if (const auto& mean = m.MeanOfSides)
         AddFigures(values, "mean_of_sides_", {{}, mean->N, {}}, true, mean->Averages, mean->StDevs, mean->HueMeanDeg,
                    mean->HueVoh, mean->HueSdDeg, {{}, mean->HuePixels, {}});
+    AddFigure(values, "area_mm2", m.AreaMm2);
+    for (std::size_t i = 0; i < m.SideAreasMm2.size(); ++i)
+        AddFigure(values, "side" + std::to_string(i + 1) + "_area_mm2", m.SideAreasMm2[i]);
     return values;
 }
 
@@ -106,10 +109,10 @@ std::string DataCell(double value, const TFormatSettings& numbers, const std::st
 }
 
 std::vector<std::string> MeasureColumns(const TSpecimenMeasures& measures, const TFormatSettings& numbers,
-                                        TEmptiedCells& emptied) {
+                                        TEmptiedCells& emptied, std::span<const char* const> columns) {
     const TMeasureValues values = MeasureValues(measures);
     std::vector<std::string> cells;
-    for (const char* name : kMeasureColumns) {
+    for (const char* name : columns) {
         const auto it = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.Name == name; });
         if (it == values.end()) cells.emplace_back();
         else cells.push_back(it->Figure ? DataCell(*it->Figure, numbers, name, emptied) : it->Text);

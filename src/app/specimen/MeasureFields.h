@@ -6,6 +6,7 @@
 #include "common/NumberFormat.h"
 
 #include <array>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,8 @@ namespace mixalys {
 // Every measure as (name, text): hue_mean_deg, hue_voh, hue_sd_deg,
 // hue_pixels, equivalent_cycles, equivalent_cycles_bound, mixing_ratio and,
 // with two photographs, side1_..., side2_... and mean_of_sides_... (pixels,
-// ch0_average .. ch2_stdev, the four hue figures). Figures as %e in
+// ch0_average .. ch2_stdev, the four hue figures), then area_mm2 and, with
+// two photographs, side1_area_mm2 and side2_area_mm2. Figures as %e in
 // `numbers`, counts as whole numbers; no figure: empty.
 std::vector<std::pair<std::string, std::string>> MeasureFields(
     const TSpecimenMeasures& measures, const TFormatSettings& numbers = DataFormatSettings());
@@ -28,6 +30,10 @@ inline constexpr std::array<const char*, 16> kMeasureColumns = {
     "side1_hue_voh",   "side2_pixels",    "side2_ch0_stdev", "side2_ch1_stdev",   "side2_ch2_stdev",
     "side2_hue_voh"};
 
+// The measures added to the results table later: after its last column, so
+// that tables written before keep their columns' places.
+inline constexpr std::array<const char*, 3> kLaterMeasureColumns = {"area_mm2", "side1_area_mm2", "side2_area_mm2"};
+
 // The cells of a data file (CSV) left empty because their figure is not
 // finite, by column name: "NAN" or "INF" in a column of numbers makes other
 // programs read the whole column as text.
@@ -39,10 +45,12 @@ struct TEmptiedCells {
 // finite, `column` then added to `emptied`.
 std::string DataCell(double value, const TFormatSettings& numbers, const std::string& column, TEmptiedCells& emptied);
 
-// The measures' cells of the results table, in kMeasureColumns' order:
-// MeasureFields' texts, but a figure that is not finite empty (DataCell).
+// The measures' cells of the results table, in the order of `columns`
+// (kMeasureColumns or kLaterMeasureColumns): MeasureFields' texts, but a
+// figure that is not finite empty (DataCell).
 std::vector<std::string> MeasureColumns(const TSpecimenMeasures& measures, const TFormatSettings& numbers,
-                                        TEmptiedCells& emptied);
+                                        TEmptiedCells& emptied,
+                                        std::span<const char* const> columns = kMeasureColumns);
 
 // "below" or "above" the calibration points; nullptr for None.
 const char* CyclesBoundName(TCyclesBound bound);

@@ -8,6 +8,7 @@
 #include "common/ProgramConstants.h"
 #include "common/TypesMisc.h"
 #include "image/ImagePreparation.h"
+#include "image/PhotographFacts.h"
 
 #include <array>
 #include <cstdint>
@@ -34,6 +35,13 @@ struct TResultInputs {
     friend bool operator==(const TResultInputs&, const TResultInputs&) = default;
 };
 
+// A photograph as the open command found it.
+struct TOpenedPhotograph {
+    int StoredOrientation = 1;  // as its camera stored it (image/Orientation.h)
+    bool Turned = false;        // turned upright by that orientation
+    TPhotographFacts Facts;     // its stated resolution and colour profile
+};
+
 struct ProgramState {
     // Image and analysis state
     TBitmap24 SourceBitmap;
@@ -49,6 +57,14 @@ struct ProgramState {
     // picture, after any rescaling: the first (side 1 of the specimen), then
     // the second. Empty when the picture holds one photograph.
     std::vector<TPhotographPlace> PhotographPlaces;
+    // What each photograph open (left first) says of itself, and how it was
+    // opened; empty when no picture is open.
+    std::vector<TOpenedPhotograph> Photographs;
+    // Photograph pixels per working pixel along each axis: 1 unless the
+    // picture was rescaled for analysis, so areas can be given in the
+    // photograph's own pixels.
+    double PhotographPixelsPerWorkingX = 1.0;
+    double PhotographPixelsPerWorkingY = 1.0;
     std::int32_t ColourSpace = csHSI;
     std::int32_t ErodeForeground = 0;
     std::vector<TGumCalibrationData> CalibrationGums;
@@ -102,6 +118,7 @@ struct ProgramState {
     std::int32_t GraphType = gtGaussCurve;
     bool ScaleBrush = false;            // the brush grows with a large picture opened unscaled
     bool ProposeStrokesOnOpening = false;  // a picture opened without strokes gets proposed ones
+    bool TurnUpright = false;  // "Turn Photographs Upright": the camera's stored orientation applied on opening
     std::vector<std::string> RecentStudies;  // study files opened last, the latest first
     std::int32_t ResultsPanelWidth = 0;  // the window's results panel (0: its smallest)
 };

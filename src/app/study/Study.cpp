@@ -186,12 +186,18 @@ TStudyResults ReadStudyResults(const TStudy& study) {
     } catch (const ECsvError&) {
         return results;
     }
-    // A table of other columns (an older program's) belongs to no row.
-    if (records.empty() || records[0] != ResultsTableHeader()) return results;
+    // A table of other columns (an older program's) belongs to no row; one
+    // written before the later columns were added is read with them empty.
+    const TCsvRecord& header = ResultsTableHeader();
+    if (records.empty()) return results;
+    const bool earlier = records[0].size() == kEarlierResultsColumnCount &&
+                         std::equal(records[0].begin(), records[0].end(), header.begin());
+    if (records[0] != header && !earlier) return results;
     std::map<std::size_t, std::size_t> rowOfLine;
     for (std::size_t r = 0; r < study.Rows.size(); ++r) rowOfLine[study.Rows[r].Manifest.Line] = r;
     for (std::size_t i = 1; i < records.size(); ++i) {
-        const TCsvRecord& rec = records[i];
+        TCsvRecord& rec = records[i];
+        if (earlier && rec.size() == kEarlierResultsColumnCount) rec.resize(kResultsColumnCount);
         if (rec.size() != kResultsColumnCount) continue;
         const auto line = ParseDecimalInteger(rec[kRowColumn]);
         if (!line || *line < 0) continue;

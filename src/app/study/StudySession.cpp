@@ -71,6 +71,7 @@ TSpecimenOptions OptionsForChoices(const TSpecimenChoices& choices, const TSetti
     if (choices.ErodeForeground != file.ErodeForeground) options.Constriction = std::to_string(choices.ErodeForeground);
     if (choices.RescaleImage != file.RescaleImage) options.Rescale = choices.RescaleImage;
     if (choices.ExportFullPath != file.ExportFullPath) options.FullPath = choices.ExportFullPath;
+    if (choices.TurnUpright != file.TurnUpright) options.Upright = choices.TurnUpright;
     if (choices.GraphType != file.GraphType)
         options.GraphType = choices.GraphType == gtFullCycleRange ? "full" : "gauss";
     return options;
@@ -310,6 +311,7 @@ TRowCalculated TStudySession::RowCalculated(const ProgramState& state, const TSp
     TAudit audit =
         AuditOf({}, {}, nullptr, SelectedCalibrationGum(state.CalibrationGums, state.CalibrationIndex), analysedAt);
     audit.ImageSha256 = m_bound->ImageSha256;
+    AddPhotographAudit(audit, state);
     audit.ScribblesSha256 = scribblesSha;
     m_results[*row] = ResultsRowOf(BatchRow(*row), state, calculation, false, audit);
     WriteResults();

@@ -95,10 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         GeneralCase{"AllKeys",
                     "[General]\nRescaleImage=0\nErodeForeground=11\nThresholdThumbnail=0\nColourSpace=Normalised RGB\n"
                     "DefaultCycles=15\nBorderColour=65280\nExportFullPath=1\nBrushRadius=12\nScaleBrush=1\n"
-                    "ResultsPanelWidth=400\nProposeStrokes=1\nRecentStudy1=/s/b.csv\nRecentStudy2=/s/a.csv\n",
+                    "ResultsPanelWidth=400\nProposeStrokes=1\nRecentStudy1=/s/b.csv\nRecentStudy2=/s/a.csv\n"
+                    "TurnUpright=1\n",
                     [] {
                         TGeneralSettings g{false, 11, false, csNormalisedRGB, "15", {0, 255, 0}, true, 12, true, 400, true,
                                            {"/s/b.csv", "/s/a.csv"}};
+                        g.TurnUpright = true;
                         return g;
                     }()},
         GeneralCase{"BrushRadiusWithinItsRange", "[General]\nBrushRadius=200\nResultsPanelWidth=-5\n",
@@ -270,7 +272,7 @@ TEST_F(SettingsFile, NewFileHoldsSectionGeneral) {
     ASSERT_EQ(WriteIniSettings(Path(), g), std::nullopt);
     EXPECT_EQ(Contents(),
               "[General]\nRescaleImage=1\nErodeForeground=4\nThresholdThumbnail=0\nColourSpace=YCbCr\n"
-              "DefaultCycles=-5\nBorderColour=16711680\nExportFullPath=1\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n");
+              "DefaultCycles=-5\nBorderColour=16711680\nExportFullPath=1\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\nTurnUpright=0\n");
     EXPECT_EQ(Listing(), std::vector<std::string>{"Mixalys.INI"});
 }
 
@@ -289,7 +291,7 @@ TEST_F(SettingsFile, FirstCloseOfTheUsersOwnFileCarriesOverTheOneReadAtStart) {
     ASSERT_EQ(WriteIniSettings({old, own}, settings.General), std::nullopt);
     EXPECT_EQ(ReadFileBytes(own),
               "; lab PC\n[General]\nDefaultCycles=35\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\n"
-              "ColourSpace=RGB\nBorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n\n"
+              "ColourSpace=RGB\nBorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\nTurnUpright=0\n\n"
               "[Calibration 1]\nName=Lab gum\nData1=10 0.3 0.02\n");
     EXPECT_EQ(ReadFileBytes(old), oldBytes);
 
@@ -351,7 +353,7 @@ TEST_F(SettingsFile, StartAndCloseKeepsGumsCommentsAndOddValues) {
         "BrushRadius=7\r\n"
         "ScaleBrush=0\r\n"
         "ResultsPanelWidth=0\r\n"
-        "ProposeStrokes=0\r\n"
+        "ProposeStrokes=0\r\nTurnUpright=0\r\n"
         "; gums measured in 2021, see lab book 4\r\n"
         "[Calibration 1]\r\n"
         "Name=Gum A\r\n"
@@ -403,19 +405,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CyclesCase{"Integer", "15", "[General]\nDefaultCycles=3\n",
                    "[General]\nDefaultCycles=15\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\n"
-                   "ColourSpace=HSI\nBorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n"},
+                   "ColourSpace=HSI\nBorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\nTurnUpright=0\n"},
         CyclesCase{"Negative", "-5", "",
                    "[General]\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\nColourSpace=HSI\n"
-                   "DefaultCycles=-5\nBorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n"},
+                   "DefaultCycles=-5\nBorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\nTurnUpright=0\n"},
         CyclesCase{"TextKeepsTheEarlierValue", "abc", "[General]\nDefaultCycles=3\n",
                    "[General]\nDefaultCycles=3\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\n"
-                   "ColourSpace=HSI\nBorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n"},
+                   "ColourSpace=HSI\nBorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\nTurnUpright=0\n"},
         CyclesCase{"EmptyStaysAbsent", "", "",
                    "[General]\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\nColourSpace=HSI\n"
-                   "BorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n"},
+                   "BorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\nTurnUpright=0\n"},
         CyclesCase{"HexadecimalIsNotDecimal", "0x10", "",
                    "[General]\nRescaleImage=1\nErodeForeground=0\nThresholdThumbnail=1\nColourSpace=HSI\n"
-                   "BorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\n"}),
+                   "BorderColour=0\nExportFullPath=0\nBrushRadius=7\nScaleBrush=0\nResultsPanelWidth=0\nProposeStrokes=0\nTurnUpright=0\n"}),
     [](const auto& info) { return info.param.name; });
 
 // Failures on close
