@@ -118,6 +118,7 @@ void TMainForm::ActionSaveReportExecute() {
         // The strokes are named by the scribble file they make; a study's
         // row has them in its file.
         const std::optional<std::size_t> row = m_study ? m_study->BoundRow(m_state) : std::nullopt;
+        const TManifestRow* cells = row ? &m_study->Study().Rows[*row].Manifest : nullptr;
         std::filesystem::path strokesFile;
         if (row) strokesFile = m_study->ScribblesFile(*row);
         const bool gum = m_state.CalibrationIndex > 0 &&
@@ -130,11 +131,10 @@ void TMainForm::ActionSaveReportExecute() {
         AddPhotographAudit(audit, m_state);
         TSpecimenReport report = BuildSpecimenReport(m_state, m_shownStatistics, CalcMeasures(m_state, m_shownStatistics),
                                                      {}, ReportAuditOf(audit, strokesFile));
-        if (row) {
-            const TManifestRow& cells = m_study->Study().Rows[*row].Manifest;
+        if (cells) {
             report.StudyName = Utf8FromPath(m_study->Study().File.filename());
-            report.SpecimenId = cells.Id;
-            report.Side = cells.Side;
+            report.SpecimenId = cells->Id;
+            report.Side = cells->Side;
         }
         failure = SaveSpecimenReport(report, file);
     } catch (const std::exception& e) {

@@ -65,8 +65,12 @@ TEST(CliBatch, RowsNamingAPipeOrADeviceFailWithoutReadingThem) {
         EXPECT_EQ(row[kStatusColumn], "error");
         EXPECT_NE(row[kErrorColumn].find(cases[i].Named()), std::string::npos) << row[kErrorColumn];
         EXPECT_EQ(row[cases[i].Unread], "");
-        if (cases[i].Image == "specimen.png") EXPECT_EQ(row[kImageSha256Column], image);
-        if (cases[i].Scribbles == "strokes.png") EXPECT_EQ(row[kScribblesSha256Column], strokes);
+        if (cases[i].Image == "specimen.png") {
+            EXPECT_EQ(row[kImageSha256Column], image);
+        }
+        if (cases[i].Scribbles == "strokes.png") {
+            EXPECT_EQ(row[kScribblesSha256Column], strokes);
+        }
     }
 }
 

@@ -113,9 +113,9 @@ TEST(SpecimenReportPage, UnrecordedHashesAndTheStudyRowAreSaidSo) {
 
 TEST(StudySummaryPage, CountsTheSpecimensAndShowsAFailedRowByItsIdAlone) {
     TStudySummary summary{"Cohort A", "9.8.7", "2024-05-01T14:03:09+02:00", {}};
-    summary.Rows.push_back({"P-1", "left", 20, 5000, 0.123456, 0.25, -1.2346, "21.2", ""});
-    summary.Rows.push_back({"P-2", "right", 20, 0, {}, {}, {}, "", "\"p2.jpg\": the file is empty"});
-    summary.Rows.push_back({"P-3", "left", 40, 4000, {}, 0.5, {}, "", ""});
+    summary.Rows.push_back({"P-1", "left", 20, 5000, 0.123456, 0.25, -1.2346, "21.2", "", ""});
+    summary.Rows.push_back({"P-2", "right", 20, 0, {}, {}, {}, "", "\"p2.jpg\": the file is empty", ""});
+    summary.Rows.push_back({"P-3", "left", 40, 4000, {}, 0.5, {}, "", "", ""});
     const TDocPage page = StudySummaryPage(summary);
     const TDocBlock* table = nullptr;
     std::string text;
@@ -166,7 +166,7 @@ TEST(ReportPdf, AStudyHasItsSummaryThenAPagePerSpecimenAndALongTableGoesOn) {
     MIXALYS_REQUIRE_PDF_TOOLS();
     TTempDir dir;
     TStudySummary summary{"Cohort A", "9.8.7", "2024-05-01T14:03:09+02:00", {}};
-    for (int i = 1; i <= 3; ++i) summary.Rows.push_back({"P-" + std::to_string(i), "left", 20, 100 * i, 0.1, 0.2, 0.3, "", ""});
+    for (int i = 1; i <= 3; ++i) summary.Rows.push_back({"P-" + std::to_string(i), "left", 20, 100 * i, 0.1, 0.2, 0.3, "", "", ""});
     const auto write = [&](const std::filesystem::path& file) {
         TAtomicFile out(file);
         WriteStudyReportPdf(summary, 2, [](std::size_t i) { return NoisyReport(static_cast<unsigned>(i)); }, out);
@@ -178,7 +178,7 @@ TEST(ReportPdf, AStudyHasItsSummaryThenAPagePerSpecimenAndALongTableGoesOn) {
     EXPECT_THAT(test::PdfText(dir / "short.pdf", 2, 2), HasSubstr(StrRes::ReportSpecimenTitle));
 
     // A table longer than a sheet goes on on the next one, under its header.
-    for (int i = 4; i <= 150; ++i) summary.Rows.push_back({"P-" + std::to_string(i), "left", 20, 100, 0.1, 0.2, 0.3, "", ""});
+    for (int i = 4; i <= 150; ++i) summary.Rows.push_back({"P-" + std::to_string(i), "left", 20, 100, 0.1, 0.2, 0.3, "", "", ""});
     write(dir / "long.pdf");
     const int pages = test::PdfPageCount(dir / "long.pdf");
     EXPECT_GT(pages, 3);

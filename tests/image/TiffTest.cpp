@@ -710,14 +710,17 @@ TEST_P(TiffLoader, GivesAPictureOrSaysWhyNot) {
     test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
     const TDecodedImage decoded = MainOpenImage(path);
     EXPECT_EQ(decoded.Failure.Reason, c.reason);
-    if (c.reason.empty())
+    if (c.reason.empty()) {
         EXPECT_EQ(decoded.Failure.Message, "");
-    else if (c.message)
+    } else if (c.message) {
         EXPECT_EQ(decoded.Failure.Message, "\"" + path.string() + "\": Could not load Tiff file (" + c.reason + ")");
-    else
+    } else {
         EXPECT_EQ(decoded.Failure.Message, "\"" + path.string() + "\": " + c.reason);
+    }
     ASSERT_EQ(decoded.Picture.has_value(), c.reason.empty());
-    if (decoded.Picture) EXPECT_TRUE(std::equal(c.pixels.begin(), c.pixels.end(), decoded.Picture->Data()));
+    if (decoded.Picture) {
+        EXPECT_TRUE(std::equal(c.pixels.begin(), c.pixels.end(), decoded.Picture->Data()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

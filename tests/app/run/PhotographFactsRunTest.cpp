@@ -175,7 +175,9 @@ TEST(SpecimenArea, InSquareMillimetresOfThePhotographWhateverTheRescaling) {
         EXPECT_DOUBLE_EQ(*outcome.Measures.AreaMm2, outcome.Statistics.N * (rescale ? 4 : 1) * 0.01);
         // The band is 400 x 100 pixels; the found edge may lie a little outside it.
         EXPECT_NEAR(*outcome.Measures.AreaMm2, 400.0, 16.0);
-        if (fullSize) EXPECT_NEAR(*outcome.Measures.AreaMm2, *fullSize, 0.03 * *fullSize);
+        if (fullSize) {
+            EXPECT_NEAR(*outcome.Measures.AreaMm2, *fullSize, 0.03 * *fullSize);
+        }
         fullSize = outcome.Measures.AreaMm2;
         const TAudit audit = AuditOf(request, &outcome, "");
         ASSERT_EQ(audit.ImageDpi.size(), 1u);

@@ -203,6 +203,17 @@ TEST(StudyResults, KeepTheAnalysedRowsInStudyOrderAndReadBackWhatStillBelongs) {
     // Nor is a table of other columns anyone's.
     WriteFileBytes(f.Dir / "study.results.csv", "row,image\r\n2,a.png\r\n");
     EXPECT_FALSE(ReadStudyResults(f.Study)[0]);
+
+    // A table written before the later columns were added keeps its rows,
+    // the later cells empty.
+    TCsvRecord earlierHeader = ResultsTableHeader();
+    TCsvRecord earlierRow = *results[0];
+    earlierHeader.resize(kEarlierResultsColumnCount);
+    earlierRow.resize(kEarlierResultsColumnCount);
+    WriteFileBytes(f.Dir / "study.results.csv", CsvLine(earlierHeader) + CsvLine(earlierRow));
+    TCsvRecord expected = earlierRow;
+    expected.resize(kResultsColumnCount);
+    EXPECT_EQ(ReadStudyResults(f.Study)[0], expected);
 }
 
 // kill -9 at any moment of the rewrite leaves the old file or the new one.
