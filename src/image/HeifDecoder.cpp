@@ -107,10 +107,18 @@ TBitmap24 ToPicture(const heif_image* image, int bits, int width, int height) {
 
 }  // namespace
 
+// Longer than any phone's or camera's picture (their HEIF pictures are
+// grids of small tiles), short enough that one plane stays far from the
+// decoded size limit's memory.
+constexpr int kMaxHeifCodedSide = 12288;
+
 TDecodedImage DecodeHeifBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& fileName) {
     const auto fail = [&](const std::string& reason) { return ImageFailure(fileName, reason, StrRes::CouldNotLoadHeif); };
     const std::unique_ptr<heif_context, TContextFree> context(heif_context_alloc());
     if (!context) throw std::bad_alloc();
+    // No side of a coded picture or tile longer than this is decoded: a few
+    // hundred bytes can state a picture of gigabytes.
+    heif_context_set_maximum_image_size_limit(context.get(), kMaxHeifCodedSide);
     heif_error error = heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr);
     if (error.code != heif_error_Ok) return fail(ReasonOf(error, bytes));
     heif_image_handle* rawHandle = nullptr;
@@ -123,6 +131,13 @@ TDecodedImage DecodeHeifBytes(std::span<const std::uint8_t> bytes, const std::fi
     const std::int64_t height = heif_image_handle_get_height(handle.get());
     if (std::string size = detail::DecodedSizeProblem(width, height); !size.empty())
         return ImageFailure(fileName, size);
+    // The coded picture, before a crop or turn, is what the library decodes
+    // into first: a small crop of a huge one must not pass.
+    const std::int64_t codedWidth = heif_image_handle_get_ispe_width(handle.get());
+    const std::int64_t codedHeight = heif_image_handle_get_ispe_height(handle.get());
+    if (codedWidth > 0 || codedHeight > 0)
+        if (std::string size = detail::DecodedSizeProblem(codedWidth, codedHeight); !size.empty())
+            return ImageFailure(fileName, size);
     const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
     if (bits > 16) return fail(Format(StrRes::HeifReasonSampleBitsFormat, {bits}));
 
