@@ -3,7 +3,7 @@
 // byte by byte where the libraries would not write what a camera does.
 
 #include "image/PhotographFacts.h"
-#include "support/BandSpecimen.h"
+#include "support/SmallSpecimen.h"
 #include "support/PhotographFiles.h"
 #include "support/TestSupport.h"
 

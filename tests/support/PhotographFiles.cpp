@@ -1,7 +1,7 @@
 #include "support/PhotographFiles.h"
 
 #include "image/ImageLoading.h"
-#include "support/BandSpecimen.h"
+#include "support/SmallSpecimen.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "common/Text.h"
 #include "image/ScribbleFile.h"
 #include "support/RecordingSheet.h"
-#include "support/BandSpecimen.h"
+#include "support/SmallSpecimen.h"
 #include "support/TestSupport.h"
 #include "support/WindowFixture.h"
 #include "window/MainForm.h"

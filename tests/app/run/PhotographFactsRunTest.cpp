@@ -11,7 +11,7 @@
 #include "common/NumberFormat.h"
 #include "common/StrRes.h"
 #include "image/ScribbleFile.h"
-#include "support/BandSpecimen.h"
+#include "support/SmallSpecimen.h"
 #include "support/PhotographFiles.h"
 #include "support/TestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "common/Csv.h"
 #include "common/StrRes.h"
 #include "image/ScribbleFile.h"
-#include "support/BandSpecimen.h"
+#include "support/SmallSpecimen.h"
 #include "support/TestSupport.h"
 
 #include <QImage>

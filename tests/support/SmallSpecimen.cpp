@@ -1,4 +1,4 @@
-#include "support/BandSpecimen.h"
+#include "support/SmallSpecimen.h"
 
 #include <QColor>
 #include <QImage>
