@@ -327,6 +327,8 @@ private slots:
         QVERIFY(!Child<QPushButton>(&builder, "AddBuiltGumBut")->isEnabled());
         const QString notes = Child<QLabel>(&builder, "BuildNotesLbl")->text();
         QVERIFY2(notes.contains("(at 10 chewing cycles there is only one specimen"), qPrintable(notes));
+        builder.show();
+        test::Screenshot(builder, "build-gum-refused");
     }
 };
 

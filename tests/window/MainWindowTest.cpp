@@ -876,6 +876,7 @@ private slots:
         QVERIFY(window.State().ImageWidth > window.State().ImageHeight);
         QCOMPARE(Controls().StatusBar1->currentMessage(),
                  QString::fromStdString(Format(StrRes::StoredTurnedFormat, {"sideways.jpg"})));
+        test::Screenshot(window, "stored-turned");
 
         Controls().StatusBar1->clearMessage();
         Controls().ActionTurnUpright->trigger();
